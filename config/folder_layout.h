@@ -1,0 +1,29 @@
+// Process-wide folder layout: where the program runs from, the per-user data folder, the
+// logs folder, and the four shared settings files. Nothing here creates a folder.
+#pragma once
+
+#include <string>
+
+class IniFile;
+class LogChannel;
+
+struct FolderLayout {
+  std::string ModulePath;      // full path of the running executable
+  std::string ProgramDrive;    // empty on Linux
+  std::string ProgramDir;      // directory part, ends with "/"
+  std::string ProgramFolder;   // drive + directory; the current directory after set-up
+  std::string AppRoot;         // where files without an explicit destination are received
+  std::string ManagerFolder;   // parent of the base-copy settings folder
+  std::string UserDataFolder;  // $XDG_DATA_HOME or ~/.local/share, ends with "/"
+  std::string LogsFolder;      // UserDataFolder + "pellanor/logs"
+};
+
+FolderLayout& Layout();
+IniFile& ReaderIni();
+IniFile& ClientIni();
+IniFile& ServicesIni();
+IniFile& WebServicesIni();
+
+// Resolves the layout; resourceId and channel have no effect (kept for the callers).
+void SetupLayout(int resourceId, LogChannel* channel, bool noCreate);
+void ReleaseLayout();

@@ -1,0 +1,21 @@
+// The private-profile reader and writer: section and key names compared ignoring case,
+// missing file/section/key gives the default, a write creates what is missing and keeps
+// every other line untouched, and replaces the file atomically (temporary file + rename).
+#pragma once
+
+#include <string>
+
+namespace ini {
+
+// Returns the value (at most maxLength characters) or the default when absent.
+std::string ReadString(const std::string& path, const char* section, const char* key,
+                       const std::string& defaultValue, size_t maxLength = 4095);
+// Optional sign and leading decimal digits of the value; the default when absent.
+int ReadInt(const std::string& path, const char* section, const char* key, int defaultValue);
+// Creates file, section and key as needed. New files get CR LF line ends and, when
+// privateFile is set, mode 0600. Returns false when the file could not be replaced
+// (the old file is then left as it was).
+bool WriteString(const std::string& path, const char* section, const char* key, const std::string& value,
+                 bool privateFile = false);
+
+}  // namespace ini

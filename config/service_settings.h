@@ -1,0 +1,23 @@
+// The implementer-supplied service settings: launcher.ini (program folder, single file),
+// section "Service", each key falling back to its build-time default.
+#pragma once
+
+#include <string>
+
+struct ServiceSettings {
+  std::string switchHost;
+  std::string switchHostPattern;  // one %d for the number
+  std::string logisticsHost;
+  std::string updateHost;
+  std::string publicKey;     // RSA modulus, 256 hex digits, big-endian
+  std::string loginKey;      // 16 characters, or empty: no built-in value
+  std::string loginIV;       // 16 characters, or empty
+  std::string publisher;     // common name the installer's signer must carry
+  std::string trustAnchors;  // PEM file path resolved against the program folder, or empty
+  int timeoutMs = 60000;
+};
+
+// Reads launcher.ini in the program folder (Layout().ProgramFolder) afresh.
+ServiceSettings LoadServiceSettings();
+// The numbered switch host for index n (pattern with %d), at most 255 characters.
+std::string NumberedSwitchHost(const ServiceSettings& s, int n);

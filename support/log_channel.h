@@ -1,0 +1,55 @@
+// Diagnostic writer: printf-style text to any combination of the debugger output (syslog),
+// standard output, standard error and one text file, optionally stamped with the local time.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+enum : uint32_t {
+  LOG_DEBUGGER = 0x01,
+  LOG_FILE = 0x02,
+  LOG_REOPEN = 0x04,
+  LOG_INDENT = 0x08,
+  LOG_APPEND = 0x10,
+  LOG_STDOUT = 0x20,
+  LOG_TIMESTAMP = 0x40,
+  LOG_STDERR = 0x80,
+};
+
+// A channel writes only when one of these outputs is on.
+constexpr uint32_t LOG_OUTPUT_MASK = 0xA3;
+// Flag words used across the program.
+constexpr uint32_t LOG_DEBUG_FILE_PRESET = 0x5F;  // ManagerDebug.LOG
+constexpr uint32_t LOG_CONTEXT_PRESET = 0x53;     // the context log
+constexpr uint32_t LOG_APPLICATION_PRESET = 0x0B;
+
+class LogChannel {
+ public:
+  LogChannel();
+  explicit LogChannel(uint32_t flags);
+  virtual ~LogChannel();
+  LogChannel(const LogChannel&) = delete;
+  LogChannel& operator=(const LogChannel&) = delete;
+
+  uint32_t SetFlags(uint32_t flags);  // returns the previous word
+  uint32_t Flags() const { return flags_; }
+  bool Open(const char* path);        // null path: file output off, nothing opened
+  void Close();
+  void Write(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void WriteLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  bool AtLineStart() const { return atLineStart_; }
+  bool HasFile() const { return file_ != nullptr; }
+  const char* Path() const { return path_; }
+
+  int indentation = 0;
+
+ private:
+  void Emit(const char* text);
+
+  uint32_t flags_ = 0;
+  FILE* file_ = nullptr;
+  char path_[260] = {};
+  bool atLineStart_ = true;
+  std::string name_;  // stamped in front of the date when set; no channel sets one
+};
