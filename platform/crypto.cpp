@@ -1,0 +1,162 @@
+#include "platform/crypto.h"
+
+#include <openssl/bn.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <climits>
+
+namespace {
+
+struct BnDeleter { void operator()(BIGNUM* p) const { BN_free(p); } };
+struct BnCtxDeleter { void operator()(BN_CTX* p) const { BN_CTX_free(p); } };
+struct MdCtxDeleter { void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); } };
+struct CipherCtxDeleter { void operator()(EVP_CIPHER_CTX* p) const { EVP_CIPHER_CTX_free(p); } };
+using BnPtr = std::unique_ptr<BIGNUM, BnDeleter>;
+using BnCtxPtr = std::unique_ptr<BN_CTX, BnCtxDeleter>;
+using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, MdCtxDeleter>;
+using CipherCtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter>;
+
+// One-shot digest of a buffer into out (size bytes).
+bool Digest(const EVP_MD* md, const void* data, size_t len, uint8_t* out, unsigned size) {
+  if (!data && len) return false;
+  unsigned written = 0;
+  if (EVP_Digest(data ? data : "", len, out, &written, md, nullptr) != 1) return false;
+  return written == size;
+}
+
+bool AesCbcNoPad(bool encrypt, const void* key16, const void* iv16, const std::string& data, std::string* out) {
+  if (!out) return false;
+  out->clear();
+  if (!key16 || !iv16) return false;
+  if (data.size() % kAesBlockBytes != 0 || data.size() > static_cast<size_t>(INT_MAX) - kAesBlockBytes) return false;
+  if (data.empty()) return true;
+  CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
+  if (!ctx) return false;
+  const auto* key = static_cast<const unsigned char*>(key16);
+  const auto* iv = static_cast<const unsigned char*>(iv16);
+  if (EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, key, iv, encrypt ? 1 : 0) != 1) return false;
+  if (EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1) return false;
+  std::string result(data.size() + kAesBlockBytes, '\0');
+  auto* dst = reinterpret_cast<unsigned char*>(&result[0]);
+  int n1 = 0, n2 = 0;
+  if (EVP_CipherUpdate(ctx.get(), dst, &n1, reinterpret_cast<const unsigned char*>(data.data()),
+                       static_cast<int>(data.size())) != 1 ||
+      EVP_CipherFinal_ex(ctx.get(), dst + n1, &n2) != 1) {
+    SecureZero(&result[0], result.size());
+    return false;
+  }
+  result.resize(static_cast<size_t>(n1) + static_cast<size_t>(n2));
+  *out = std::move(result);
+  return true;
+}
+
+}  // namespace
+
+struct Md5::State {
+  MdCtxPtr ctx;
+  bool failed = false;
+};
+
+Md5::Md5() : state_(new State) {
+  state_->ctx.reset(EVP_MD_CTX_new());
+  if (!state_->ctx || EVP_DigestInit_ex(state_->ctx.get(), EVP_md5(), nullptr) != 1) state_->failed = true;
+}
+
+Md5::~Md5() = default;
+
+bool Md5::Update(const void* data, size_t len) {
+  if (state_->failed) return false;
+  if (!len) return true;
+  if (!data || EVP_DigestUpdate(state_->ctx.get(), data, len) != 1) {
+    state_->failed = true;
+    return false;
+  }
+  return true;
+}
+
+bool Md5::Final(uint8_t out[kMd5Bytes]) {
+  if (state_->failed) return false;
+  unsigned written = 0;
+  bool ok = EVP_DigestFinal_ex(state_->ctx.get(), out, &written) == 1 && written == kMd5Bytes;
+  state_->failed = true;  // a finished state takes no more data
+  return ok;
+}
+
+std::string Md5::FinalHex() {
+  uint8_t raw[kMd5Bytes];
+  if (!Final(raw)) return std::string();
+  return HexText(raw, sizeof raw);
+}
+
+std::string Md5Hex(const void* data, size_t len) {
+  uint8_t raw[kMd5Bytes];
+  if (!Digest(EVP_md5(), data, len, raw, kMd5Bytes)) return std::string();
+  return HexText(raw, sizeof raw);
+}
+
+bool Sha1(const void* data, size_t len, uint8_t out[kSha1Bytes]) {
+  return out && Digest(EVP_sha1(), data, len, out, kSha1Bytes);
+}
+
+std::string Sha256Hex(const void* data, size_t len) {
+  uint8_t raw[kSha256Bytes];
+  if (!Digest(EVP_sha256(), data, len, raw, kSha256Bytes)) return std::string();
+  return HexText(raw, sizeof raw);
+}
+
+std::string HexText(const void* data, size_t len) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  if (!data) return text;
+  const auto* p = static_cast<const uint8_t*>(data);
+  text.reserve(len * 2);
+  for (size_t i = 0; i < len; ++i) {
+    text += kDigits[p[i] >> 4];
+    text += kDigits[p[i] & 0x0F];
+  }
+  return text;
+}
+
+bool RandomBytes(void* buf, size_t len) {
+  if (!len) return true;
+  if (!buf) return false;
+  auto* p = static_cast<unsigned char*>(buf);
+  constexpr size_t kStep = 1 << 20;  // RAND_bytes takes an int count
+  while (len) {
+    size_t n = len < kStep ? len : kStep;
+    if (RAND_bytes(p, static_cast<int>(n)) != 1) return false;
+    p += n;
+    len -= n;
+  }
+  return true;
+}
+
+void SecureZero(void* buf, size_t len) {
+  if (buf && len) OPENSSL_cleanse(buf, len);
+}
+
+bool RsaPublicRaw(const uint8_t modulus[kRsa1024Bytes], unsigned long exponent,
+                  const uint8_t in[kRsa1024Bytes], uint8_t out[kRsa1024Bytes]) {
+  if (!modulus || !in || !out || exponent < 3 || (exponent & 1) == 0) return false;
+  BnCtxPtr ctx(BN_CTX_new());
+  BnPtr n(BN_bin2bn(modulus, kRsa1024Bytes, nullptr));
+  BnPtr m(BN_bin2bn(in, kRsa1024Bytes, nullptr));
+  BnPtr e(BN_new());
+  BnPtr c(BN_new());
+  if (!ctx || !n || !m || !e || !c) return false;
+  if (BN_num_bits(n.get()) != static_cast<int>(kRsa1024Bytes * 8) || !BN_is_odd(n.get())) return false;
+  if (BN_cmp(m.get(), n.get()) >= 0) return false;
+  if (BN_set_word(e.get(), exponent) != 1) return false;
+  if (BN_mod_exp(c.get(), m.get(), e.get(), n.get(), ctx.get()) != 1) return false;
+  return BN_bn2binpad(c.get(), out, kRsa1024Bytes) == static_cast<int>(kRsa1024Bytes);
+}
+
+bool Aes128CbcDecryptNoPad(const void* key16, const void* iv16, const std::string& data, std::string* out) {
+  return AesCbcNoPad(false, key16, iv16, data, out);
+}
+
+bool Aes128CbcEncryptNoPad(const void* key16, const void* iv16, const std::string& data, std::string* out) {
+  return AesCbcNoPad(true, key16, iv16, data, out);
+}
