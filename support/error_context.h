@@ -98,6 +98,11 @@ class ErrorContext {
 
   // Keeps only the lines of the log dated at most 31 days ago (365/31-day arithmetic).
   static void PruneLog(const std::string& path);
+  // The same, counting from the given day number instead of today's.
+  static void PruneLog(const std::string& path, int today);
+  // 365 * year + 31 * month + day: the day arithmetic of the pruning.
+  static int DayNumber(int year, int month, int day);
+  static int Today();  // DayNumber of the local date
 
  private:
   PartState function_, client_, socket_;
@@ -112,5 +117,8 @@ void ReportClientError(int code, uint32_t details, int line, const char* comment
 
 // Text of a Windows/Winsock error code (every text ends with ". "); others give the number.
 std::string ErrorText(int code);
+size_t ErrorTextCount();  // number of codes with a fixed text
 // Modal "Error" message box with one OK button; the format holds one %s.
 void ShowError(const char* format, const char* text);
+// The message ShowError shows: the first "%s" of format replaced by text, "%%" by "%".
+std::string FormatErrorMessage(const char* format, const char* text);
