@@ -26,6 +26,10 @@ OsVersionInfo OsVersion();
 std::string OsDescription();
 // The Windows edition naming, a pure function over a version record.
 std::string WindowsDescription(const WindowsVersionRecord& v);
+// major.minor.patch of a kernel release text such as "6.1.0-18-amd64".
+OsVersionInfo ParseKernelRelease(const char* release);
+// The PRETTY_NAME value of os-release text, unquoted (empty when missing).
+std::string OsReleasePrettyName(const std::string& content);
 
 class FileVersion {
  public:

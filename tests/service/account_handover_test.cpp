@@ -25,7 +25,7 @@ TEST(AccountHandover, CutsAtTheFirstThreeSlashes) {
       {"7/4142/abcd/ef01", {"7", "4142", "abcd", "ef01"}},
       {"7/4142/abcd/ef/01", {"7", "4142", "abcd", "ef/01"}},
       {"noslash", {"", "", "", "noslash"}},
-      {"1/2", {"1", "", "", "1/2"}},  // p2 and p3 missing: lengths negative, field 4 from 0
+      {"1/2", {"1", "", "1", "2"}},  // p2 missing: p3 searches again from the start
       {"1/2/3", {"1", "2", "", "1/2/3"}},
       {"///", {"", "", "", ""}},
       {"", {"", "", "", ""}},
