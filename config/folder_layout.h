@@ -24,6 +24,7 @@ IniFile& ClientIni();
 IniFile& ServicesIni();
 IniFile& WebServicesIni();
 
-// Resolves the layout; resourceId and channel have no effect (kept for the callers).
+// Resolves the layout; resourceId and channel have no effect (kept for the callers). With
+// noCreate (the launcher always sets it) the settings objects never create their folders.
 void SetupLayout(int resourceId, LogChannel* channel, bool noCreate);
 void ReleaseLayout();

@@ -16,6 +16,7 @@ class LocalisationTable {
   void Clear();
   size_t Count() const { return entries_.size(); }
   const char* ColumnName() const { return columnName_; }
+  const char* FilePath() const { return filePath_; }  // the table file under "localisation/"
 
  private:
   struct Entry {

@@ -1,0 +1,126 @@
+#include "config/file_replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { Reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now; false when the close reports a write error.
+  bool Reset() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a write really replaces: the target of a symbolic link, else the path itself.
+std::string ResolveTarget(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    std::unique_ptr<char, decltype(&free)> real(realpath(path.c_str(), nullptr), &free);
+    if (real) return real.get();
+  }
+  return path;
+}
+
+}  // namespace
+
+bool ReadFileSnapshot(const std::string& path, FileSnapshot* snapshot) {
+  *snapshot = FileSnapshot();
+  if (path.empty()) return true;
+  Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (fd.get() < 0) return errno == ENOENT || errno == ENOTDIR;
+  struct stat st;
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  snapshot->exists = true;
+  snapshot->mode = st.st_mode & 07777;
+  snapshot->uid = st.st_uid;
+  snapshot->gid = st.st_gid;
+  char buffer[16384];
+  for (;;) {
+    ssize_t n = read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *snapshot = FileSnapshot();
+      return false;
+    }
+    if (n == 0) break;
+    snapshot->content.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool ReplaceFileAtomically(const std::string& path, const std::string& content, unsigned mode) {
+  if (path.empty()) return false;
+  const std::string target = ResolveTarget(path);
+  const std::string folder = FolderOf(target);
+  // mkstemp gives an unpredictable name created exclusively with mode 0600, so the content
+  // is never readable by others before its final mode is set.
+  std::string temp = folder + "/." + NameOf(target) + ".XXXXXX";
+  Descriptor fd(mkostemp(&temp[0], O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  bool ok = WriteAll(fd.get(), content.data(), content.size());
+  struct stat old;
+  if (ok && stat(target.c_str(), &old) == 0 && (old.st_uid != geteuid() || old.st_gid != getegid())) {
+    // Keep the owner of a file that another account created (only possible for root).
+    if (fchown(fd.get(), old.st_uid, old.st_gid) != 0) { /* the new file stays ours */ }
+  }
+  ok = ok && fchmod(fd.get(), mode & 07777) == 0;
+  ok = ok && fsync(fd.get()) == 0;
+  ok = fd.Reset() && ok;
+  ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    unlink(temp.c_str());
+    return false;
+  }
+  Descriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) fsync(dir.get());  // makes the rename itself durable; best effort
+  return true;
+}
+
+unsigned DefaultNewFileMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666u & ~static_cast<unsigned>(mask);
+}

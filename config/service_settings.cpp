@@ -1,0 +1,74 @@
+#include "config/service_settings.h"
+
+#include <string>
+
+#include "build_config.h"
+#include "config/folder_layout.h"
+#include "config/ini_file.h"
+#include "config/settings_keys.h"
+
+namespace {
+
+constexpr int kDefaultTimeoutMs = 60000;
+constexpr size_t kLoginSecretLength = 16;  // AES-128 key and initialisation vector
+constexpr size_t kMaxHostName = 255;
+
+std::string ReadSetting(IniFile& ini, const char* key, const char* defaultValue) {
+  return ini.ReadString(keys::kServiceSection, key, std::string(defaultValue));
+}
+
+// The login exchange needs exactly 16 characters; anything else counts as not configured,
+// so no caller ever takes 16 bytes from a shorter value.
+std::string ReadLoginSecret(IniFile& ini, const char* key) {
+  std::string value = ReadSetting(ini, key, "");
+  return value.size() == kLoginSecretLength ? value : std::string();
+}
+
+}  // namespace
+
+ServiceSettings LoadServiceSettings() {
+  const std::string& folder = Layout().ProgramFolder;
+  IniFile ini(folder.c_str(), keys::kLauncherIni, true);
+  ini.noCreate = 1;
+  ServiceSettings s;
+  s.switchHost = ReadSetting(ini, keys::kSwitchHost, LAUNCHER_DEFAULT_SWITCH_HOST);
+  s.switchHostPattern = ReadSetting(ini, keys::kSwitchHostPattern, LAUNCHER_DEFAULT_SWITCH_HOST_PATTERN);
+  s.logisticsHost = ReadSetting(ini, keys::kLogisticsHost, LAUNCHER_DEFAULT_LOGISTICS_HOST);
+  s.updateHost = ReadSetting(ini, keys::kUpdateHost, LAUNCHER_DEFAULT_UPDATE_HOST);
+  s.publicKey = ReadSetting(ini, keys::kPublicKey, LAUNCHER_DEFAULT_PUBLIC_KEY);
+  s.loginKey = ReadLoginSecret(ini, keys::kLoginKey);
+  s.loginIV = ReadLoginSecret(ini, keys::kLoginIV);
+  s.publisher = ReadSetting(ini, keys::kPublisher, LAUNCHER_DEFAULT_PUBLISHER);
+  s.trustAnchors = ReadSetting(ini, keys::kTrustAnchors, "");
+  if (!s.trustAnchors.empty() && s.trustAnchors[0] != '/') s.trustAnchors = folder + s.trustAnchors;
+  s.timeoutMs = ini.ReadInt(keys::kServiceSection, keys::kTimeoutMs, kDefaultTimeoutMs);
+  // A time-out of zero would mean "wait for ever" to the transport.
+  if (s.timeoutMs <= 0) s.timeoutMs = kDefaultTimeoutMs;
+  return s;
+}
+
+std::string NumberedSwitchHost(const ServiceSettings& s, int n) {
+  // The pattern comes from a settings file, so it is never used as a printf format: only the
+  // first "%d" is replaced and "%%" stands for "%"; anything else is copied as it is.
+  std::string out;
+  bool numbered = false;
+  const std::string& p = s.switchHostPattern;
+  for (size_t i = 0; i < p.size(); ++i) {
+    if (p[i] == '%' && i + 1 < p.size()) {
+      if (p[i + 1] == '%') {
+        out += '%';
+        ++i;
+        continue;
+      }
+      if (p[i + 1] == 'd' && !numbered) {
+        out += std::to_string(n);
+        numbered = true;
+        ++i;
+        continue;
+      }
+    }
+    out += p[i];
+  }
+  if (out.size() > kMaxHostName) out.resize(kMaxHostName);
+  return out;
+}
