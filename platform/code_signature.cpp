@@ -1,0 +1,301 @@
+#include "platform/code_signature.h"
+
+#include <fcntl.h>
+#include <openssl/cms.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr char kMarker[] = "~Module signature appended~\n";
+constexpr size_t kMarkerSize = sizeof kMarker - 1;  // 28
+constexpr size_t kDescriptorSize = 12;
+constexpr size_t kTrailerSize = kDescriptorSize + kMarkerSize;
+constexpr unsigned char kIdTypePkcs7 = 2;
+
+// --- RAII for the OpenSSL objects used here ---
+struct CmsFree { void operator()(CMS_ContentInfo* p) const { CMS_ContentInfo_free(p); } };
+struct StoreFree { void operator()(X509_STORE* p) const { X509_STORE_free(p); } };
+struct StoreCtxFree { void operator()(X509_STORE_CTX* p) const { X509_STORE_CTX_free(p); } };
+struct BioFree { void operator()(BIO* p) const { BIO_free(p); } };
+struct X509Free { void operator()(X509* p) const { X509_free(p); } };
+struct CertsFree { void operator()(STACK_OF(X509)* p) const { sk_X509_pop_free(p, X509_free); } };
+using Cms = std::unique_ptr<CMS_ContentInfo, CmsFree>;
+using Store = std::unique_ptr<X509_STORE, StoreFree>;
+using StoreCtx = std::unique_ptr<X509_STORE_CTX, StoreCtxFree>;
+using Bio = std::unique_ptr<BIO, BioFree>;
+using Cert = std::unique_ptr<X509, X509Free>;
+using Certs = std::unique_ptr<STACK_OF(X509), CertsFree>;
+
+struct Verdict {
+  SignatureStatus status;
+  std::string detail;
+};
+
+Verdict Reject(SignatureStatus status, std::string detail) { return {status, std::move(detail)}; }
+
+std::string OpenSslError() {
+  unsigned long code = ERR_peek_last_error();
+  ERR_clear_error();
+  if (!code) return "no further detail";
+  char text[256];
+  ERR_error_string_n(code, text, sizeof text);
+  return text;
+}
+
+// Length of the outer DER object (tag, length octets and contents) at data, or 0 when its
+// header cannot be read; *cut is set when the header claims more than size bytes.
+size_t DerObjectLength(const unsigned char* data, size_t size, bool* cut) {
+  *cut = false;
+  if (size < 2) {
+    *cut = true;
+    return 0;
+  }
+  if (data[0] != 0x30) return 0;  // a ContentInfo is a SEQUENCE
+  size_t header = 2, length = data[1];
+  if (length == 0x80) return 0;  // indefinite length is not DER
+  if (length > 0x80) {
+    size_t octets = length - 0x80;
+    if (octets > 4) return 0;
+    if (size < 2 + octets) {
+      *cut = true;
+      return 0;
+    }
+    length = 0;
+    for (size_t i = 0; i < octets; ++i) length = (length << 8) | data[2 + i];
+    header += octets;
+  }
+  if (length > size - header) *cut = true;
+  return header + length;
+}
+
+// Strict reading of the appended trailer. On success *contentSize is the number of content
+// bytes and *signature the DER bytes.
+Verdict ParseTrailer(const unsigned char* file, size_t size, size_t* contentSize,
+                     std::vector<unsigned char>* signature) {
+  if (size < kMarkerSize || std::memcmp(file + size - kMarkerSize, kMarker, kMarkerSize) != 0)
+    return Reject(SignatureStatus::NoTrailer, "no signature marker at the end of the file");
+  if (size < kTrailerSize)
+    return Reject(SignatureStatus::Truncated, "no room for the signature descriptor");
+  const unsigned char* d = file + size - kTrailerSize;
+  // algorithm, hash, id type, signer length, key id length, three padding bytes
+  if (d[0] || d[1] || d[2] != kIdTypePkcs7 || d[3] || d[4] || d[5] || d[6] || d[7])
+    return Reject(SignatureStatus::BadSignature, "signature descriptor is not a plain PKCS #7 one");
+  uint32_t length = (uint32_t(d[8]) << 24) | (uint32_t(d[9]) << 16) | (uint32_t(d[10]) << 8) | d[11];
+  if (length == 0) return Reject(SignatureStatus::BadSignature, "empty signature");
+  // The content must keep at least one byte.
+  if (length >= size - kTrailerSize)
+    return Reject(SignatureStatus::Truncated, "signature length " + std::to_string(length) +
+                                                  " exceeds the file");
+  const unsigned char* der = d - length;
+  bool cut = false;
+  size_t objectLength = DerObjectLength(der, length, &cut);
+  if (cut)
+    return Reject(SignatureStatus::Truncated, "signature object cut short");
+  if (objectLength != length)
+    return Reject(SignatureStatus::BadSignature, "signature is not one DER object of the stated length");
+  *contentSize = size - kTrailerSize - length;
+  signature->assign(der, der + length);
+  return {SignatureStatus::Ok, {}};
+}
+
+int LoadAnchors(X509_STORE* store, const TrustAnchors& anchors, std::string* source) {
+  Bio bio;
+  if (!anchors.pemFile.empty()) {
+    bio.reset(BIO_new_file(anchors.pemFile.c_str(), "r"));
+    *source = "trust anchors " + anchors.pemFile;
+  } else if (!anchors.pemText.empty()) {
+    bio.reset(BIO_new_mem_buf(anchors.pemText.data(), static_cast<int>(anchors.pemText.size())));
+    *source = "built-in trust anchors";
+  } else {
+    *source = "no trust anchors configured";
+    return 0;
+  }
+  int count = 0;
+  while (bio) {
+    Cert cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
+    if (!cert) break;
+    if (X509_STORE_add_cert(store, cert.get()) == 1) ++count;
+  }
+  ERR_clear_error();
+  return count;
+}
+
+std::string CommonNames(X509* cert, int* count) {
+  X509_NAME* subject = X509_get_subject_name(cert);
+  std::string first;
+  *count = 0;
+  for (int i = X509_NAME_get_index_by_NID(subject, NID_commonName, -1); i >= 0;
+       i = X509_NAME_get_index_by_NID(subject, NID_commonName, i)) {
+    if (++*count > 1) continue;
+    unsigned char* utf8 = nullptr;
+    int n = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, i)));
+    if (n >= 0) first.assign(reinterpret_cast<char*>(utf8), static_cast<size_t>(n));
+    OPENSSL_free(utf8);
+  }
+  return first;
+}
+
+Verdict CheckChain(X509_STORE* store, X509* signer, STACK_OF(X509)* certs) {
+  StoreCtx ctx(X509_STORE_CTX_new());
+  if (!ctx || X509_STORE_CTX_init(ctx.get(), store, signer, certs) != 1)
+    return Reject(SignatureStatus::UnknownCA, "cannot set up chain check: " + OpenSslError());
+  X509_STORE_CTX_set_purpose(ctx.get(), X509_PURPOSE_ANY);
+  if (X509_verify_cert(ctx.get()) == 1) return {SignatureStatus::Ok, {}};
+  int error = X509_STORE_CTX_get_error(ctx.get());
+  ERR_clear_error();
+  std::string why = std::string("certificate chain: ") + X509_verify_cert_error_string(error);
+  switch (error) {
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+      return Reject(SignatureStatus::Expired, why);
+    case X509_V_ERR_INVALID_PURPOSE:
+    case X509_V_ERR_KEYUSAGE_NO_CERTSIGN:
+      return Reject(SignatureStatus::WrongKeyUsage, why);
+    default:
+      return Reject(SignatureStatus::UnknownCA, why);
+  }
+}
+
+// OpenSSL has no code-signing purpose, so the usages are checked here. Both extensions must
+// be present: a certificate without them is not a code-signing certificate.
+Verdict CheckUsage(X509* signer) {
+  uint32_t flags = X509_get_extension_flags(signer);
+  if (!(flags & EXFLAG_XKUSAGE) || !(X509_get_extended_key_usage(signer) & XKU_CODE_SIGN))
+    return Reject(SignatureStatus::WrongKeyUsage, "signer lacks the code-signing extended key usage");
+  if (!(flags & EXFLAG_KUSAGE) || !(X509_get_key_usage(signer) & KU_DIGITAL_SIGNATURE))
+    return Reject(SignatureStatus::WrongKeyUsage, "signer lacks the digital-signature key usage");
+  return {SignatureStatus::Ok, {}};
+}
+
+// --- security-critical: the signature check proper ---
+Verdict VerifySignature(const unsigned char* content, size_t contentSize,
+                        const std::vector<unsigned char>& der, const std::string& publisher,
+                        const TrustAnchors& anchors) {
+  const unsigned char* p = der.data();
+  Cms cms(d2i_CMS_ContentInfo(nullptr, &p, static_cast<long>(der.size())));
+  if (!cms || p != der.data() + der.size())
+    return Reject(SignatureStatus::BadSignature, "signature is not a CMS object: " + OpenSslError());
+  if (OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed)
+    return Reject(SignatureStatus::BadSignature, "signature is not SignedData");
+  if (CMS_is_detached(cms.get()) != 1 ||
+      OBJ_obj2nid(CMS_get0_eContentType(cms.get())) != NID_pkcs7_data)
+    return Reject(SignatureStatus::BadSignature, "signature is not detached over plain data");
+  STACK_OF(CMS_SignerInfo)* signers = CMS_get0_SignerInfos(cms.get());
+  if (sk_CMS_SignerInfo_num(signers) != 1)
+    return Reject(SignatureStatus::BadSignature, "signature must carry exactly one signer");
+  CMS_SignerInfo* info = sk_CMS_SignerInfo_value(signers, 0);
+  Certs certs(CMS_get1_certs(cms.get()));
+  X509* signer = nullptr;
+  for (int i = 0; certs && i < sk_X509_num(certs.get()) && !signer; ++i)
+    if (CMS_SignerInfo_cert_cmp(info, sk_X509_value(certs.get(), i)) == 0)
+      signer = sk_X509_value(certs.get(), i);
+  if (!signer) return Reject(SignatureStatus::BadSignature, "signer certificate not embedded");
+
+  Store store(X509_STORE_new());
+  if (!store) return Reject(SignatureStatus::IoError, "no memory for the certificate store");
+  std::string source;
+  if (LoadAnchors(store.get(), anchors, &source) == 0)
+    return Reject(SignatureStatus::UnknownCA, "nothing trusted: " + source + " holds no certificate");
+  // The default purpose (e-mail signing) refuses code-signing certificates.
+  X509_STORE_set_purpose(store.get(), X509_PURPOSE_ANY);
+
+  Verdict chain = CheckChain(store.get(), signer, certs.get());
+  if (chain.status != SignatureStatus::Ok) return chain;
+  Verdict usage = CheckUsage(signer);
+  if (usage.status != SignatureStatus::Ok) return usage;
+  int names = 0;
+  std::string name = CommonNames(signer, &names);
+  if (names != 1 || name != publisher)
+    return Reject(SignatureStatus::WrongPublisher,
+                  names == 1 ? "signer is \"" + name + "\", expected \"" + publisher + "\""
+                             : "signer has " + std::to_string(names) + " common names");
+
+  Bio data(BIO_new_mem_buf(content, static_cast<int>(contentSize)));
+  if (!data) return Reject(SignatureStatus::IoError, "no memory for the content");
+  // Full verification: chain again and the signature over the content. No flag that skips
+  // any part of it is ever passed.
+  if (CMS_verify(cms.get(), nullptr, store.get(), data.get(), nullptr, CMS_BINARY) != 1)
+    return Reject(SignatureStatus::BadSignature, "content does not match: " + OpenSslError());
+  return {SignatureStatus::Ok, "signed by \"" + name + "\" (" + source + ")"};
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() { if (fd_ >= 0) close(fd_); }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+const char* SignatureStatusText(SignatureStatus status) {
+  switch (status) {
+    case SignatureStatus::Ok: return "valid signature";
+    case SignatureStatus::NoTrailer: return "no trailer";
+    case SignatureStatus::BadSignature: return "bad signature";
+    case SignatureStatus::WrongPublisher: return "wrong publisher";
+    case SignatureStatus::UnknownCA: return "unknown CA";
+    case SignatureStatus::Expired: return "expired certificate";
+    case SignatureStatus::WrongKeyUsage: return "wrong key usage";
+    case SignatureStatus::Truncated: return "truncated";
+    case SignatureStatus::IoError: return "input/output error";
+  }
+  return "unknown status";
+}
+
+SignatureCheck VerifyCodeSignature(const std::string& path, const std::string& publisher,
+                                   const TrustAnchors& anchors) {
+  SignatureCheck check;
+  auto finish = [&check](SignatureStatus status, const std::string& detail) {
+    check.status = status;
+    check.detail = std::string(SignatureStatusText(status)) + ": " + detail;
+    if (status != SignatureStatus::Ok) check.program.Close();
+    return std::move(check);
+  };
+  ERR_clear_error();
+
+  std::string error;
+  {
+    FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) return finish(SignatureStatus::IoError, path + ": " + std::strerror(errno));
+    if (!check.program.CopyFrom(file.get(), kMaxSignedFileBytes, &error))
+      return finish(SignatureStatus::IoError, path + ": " + error);
+  }
+  if (check.program.Size() < kMarkerSize)
+    return finish(SignatureStatus::NoTrailer, "file of " + std::to_string(check.program.Size()) +
+                                                  " bytes has no room for a signature");
+
+  size_t contentSize = 0;
+  std::vector<unsigned char> der;
+  {
+    ReadOnlyMapping whole;
+    if (!whole.Map(check.program.Fd(), check.program.Size(), &error))
+      return finish(SignatureStatus::IoError, error);
+    Verdict trailer = ParseTrailer(whole.Data(), whole.Size(), &contentSize, &der);
+    if (trailer.status != SignatureStatus::Ok) return finish(trailer.status, trailer.detail);
+  }
+
+  // --- security-critical: seal first, then verify the sealed bytes themselves ---
+  if (!check.program.Truncate(contentSize, &error) || !check.program.Seal(&error))
+    return finish(SignatureStatus::IoError, error);
+  ReadOnlyMapping content;
+  if (!content.Map(check.program.Fd(), contentSize, &error))
+    return finish(SignatureStatus::IoError, error);
+  Verdict verdict = VerifySignature(content.Data(), content.Size(), der, publisher, anchors);
+  ERR_clear_error();
+  return finish(verdict.status, verdict.detail);
+}

@@ -1,0 +1,52 @@
+// Code signature of a downloaded program.
+//
+// Layout, the one Linux uses for signed kernel modules: the content, then a DER CMS
+// SignedData detached signature over the content, then a 12-byte descriptor (algorithm 0,
+// hash 0, id type 2 = PKCS #7, signer length 0, key id length 0, three zero bytes, signature
+// length as a big-endian 32-bit number), then the marker "~Module signature appended~\n".
+// An ELF program still runs with these bytes appended.
+//
+// The check copies the content into a sealed memory file, verifies that copy, and on success
+// hands the sealed file over to be started: nothing can change the program in between.
+#pragma once
+
+#include <string>
+
+#include "platform/sealed_program.h"
+
+enum class SignatureStatus {
+  Ok,
+  NoTrailer,       // no signature marker at the very end of the file
+  BadSignature,    // malformed descriptor or signature, or a signature that does not match
+  WrongPublisher,  // signer's common name missing, repeated or not the publisher
+  UnknownCA,       // signer not issued by a trusted anchor (or no anchors at all)
+  Expired,         // a certificate of the chain outside its validity period
+  WrongKeyUsage,   // signer lacks code-signing extended usage or digital-signature usage
+  Truncated,       // signature longer than the file, or cut short inside its trailer
+  IoError,         // file missing, unreadable, too large, or no memory file
+};
+
+// Short name of a status for the debug log ("no trailer", "bad signature", ...).
+const char* SignatureStatusText(SignatureStatus status);
+
+// The trusted certificates: the PEM file when a path is given, else the PEM text. With
+// neither, nothing is trusted. The system certificate store is never consulted.
+struct TrustAnchors {
+  std::string pemFile;
+  std::string pemText;
+};
+
+struct SignatureCheck {
+  SignatureStatus status = SignatureStatus::IoError;
+  std::string detail;     // one line for the debug log: the status text and what was found
+  SealedProgram program;  // on Ok: the sealed content, ready to start; empty otherwise
+  bool ok() const { return status == SignatureStatus::Ok; }
+};
+
+// Largest file accepted; an installer is far smaller.
+constexpr size_t kMaxSignedFileBytes = size_t(1) << 30;
+
+// Verifies the file at path; publisher is compared with the signer's common name exactly
+// (bytes of its UTF-8 form). Never throws; every input gives a status.
+SignatureCheck VerifyCodeSignature(const std::string& path, const std::string& publisher,
+                                   const TrustAnchors& anchors);
