@@ -1,5 +1,7 @@
 #include "support/log_channel.h"
 
+#include <sys/stat.h>
+
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
@@ -44,6 +46,13 @@ void AppendCut(char* dst, size_t& used, size_t max, const char* src) {
   memcpy(dst + used, src, n);
   used += n;
   dst[used] = '\0';
+}
+
+// True while path names the file the stream writes to.
+bool StillNamesFile(FILE* stream, const char* path) {
+  struct stat open, named;
+  if (fstat(fileno(stream), &open) != 0 || stat(path, &named) != 0) return false;
+  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 }  // namespace
@@ -144,6 +153,12 @@ void LogChannel::Emit(const char* text) {
     fflush(stdout);
   }
   if (flags_ & LOG_STDERR) toStream(stderr);
+  if ((flags_ & LOG_FILE) && file_ && (flags_ & LOG_REOPEN) && !StillNamesFile(file_, path_)) {
+    // The debug log was deleted or moved since the last write: the text goes to a new file
+    // at the path rather than to the old one.
+    fclose(file_);
+    file_ = fopen(path_, kModeAppend);
+  }
   if ((flags_ & LOG_FILE) && file_) {
     toStream(file_);
     fflush(file_);
