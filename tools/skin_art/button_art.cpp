@@ -25,7 +25,7 @@ Look LookOf(ButtonKind kind, ButtonState state) {
       return hover ? Look{Hex(0x2FBBCB), Hex(0x168E9F), Hex(0x0E6F7E), kWhite, 0.35f, 0.30f, 3}
                    : Look{Hex(0x1E96A7), Hex(0x0F6878), Hex(0x0B5261), kWhite, 0.35f, 0.18f, 1.5f};
     case ButtonKind::kSecondary:
-      return hover ? Look{kWhite, Hex(0xE4F4F6), kBrightTeal, kTeal, 0, 0.0f, 3}
+      return hover ? Look{kWhite, Hex(0xD6EEF2), kBrightTeal, kTeal, 0, 0.0f, 3}
                    : Look{kWhite, Hex(0xE9EFF1), Hex(0x9DB3BA), kInk, 0, 0.0f, 1.5f};
     case ButtonKind::kAccent:
       return hover ? Look{Hex(0xFFC865), Hex(0xF0862E), Hex(0xC9611A), kWhite, 0.35f, 0.30f, 3}
@@ -120,7 +120,8 @@ Canvas RenderCaptionButton(CaptionGlyph glyph, bool hover) {
     c.Fill(Segment({m - d, m - d}, {m + d, m + d}, 0.95f), ink);
     c.Fill(Segment({m - d, m + d}, {m + d, m - d}, 0.95f), ink);
   } else {
-    c.Fill(Segment({m - 4, m + 0.5f}, {m + 4, m + 0.5f}, 0.95f), ink);
+    // Centred on a pixel boundary so the dash is two crisp rows.
+    c.Fill(Segment({m - 4, m}, {m + 4, m}, 1.0f), ink);
   }
   return c;
 }

@@ -22,9 +22,9 @@ void DrawFrame(Canvas& c) {
                                {{0, kTeal}, {0.45f, kDeepTeal}, {1, kNavy}}));
   c.Fill(WindowShape(), Radial(40, 10, 300, {{0, WithAlpha(kBrightTeal, 0.55f)},
                                              {1, WithAlpha(kBrightTeal, 0)}}));
-  // A warm glow low in the side band.
-  c.Fill(WindowShape(), Radial(10, 380, 190, {{0, WithAlpha(kOrange, 0.30f)},
-                                              {1, WithAlpha(kOrange, 0)}}));
+  // A soft glow low in the side band, where the arcs start.
+  c.Fill(WindowShape(), Radial(0, 400, 200, {{0, WithAlpha(kGlowTeal, 0.22f)},
+                                             {1, WithAlpha(kGlowTeal, 0)}}));
   // Thin concentric arcs sweeping out of the lower left corner.
   for (int i = 0; i < 6; ++i) {
     float r = 95 + i * 34.0f;

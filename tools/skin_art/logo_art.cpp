@@ -25,7 +25,7 @@ void DrawEmblem(Canvas& c, float x, float y, float s) {
   c.Fill(front, Solid(kWhite));
   const float left = cx - w / 2 - s * 0.05f + s * 0.1f;
   const float top = cy - h / 2 + s * 0.02f + s * 0.13f;
-  const float bar = std::max(0.9f, s * 0.035f);
+  const float bar = std::max(0.8f, s * 0.028f);
   for (int i = 0; i < 3; ++i) {
     float len = (i == 2 ? 0.14f : 0.24f) * s;
     float ly = top + i * s * 0.11f;

@@ -1,5 +1,7 @@
 #include "tools/skin_art/preview.h"
 
+#include <vector>
+
 #include "tools/skin_art/palette.h"
 #include "tools/skin_art/skin_layout.h"
 
@@ -46,26 +48,33 @@ Canvas Window(const SkinSet& skin, const SkinFonts& fonts, bool install) {
 }  // namespace
 
 Canvas RenderPreview(const SkinSet& skin, const SkinFonts& fonts) {
-  const int gap = 16, strip = 3 * (kButtonHeight + 8) + 16;
-  Canvas c(kWidth + 2 * gap, 2 * kHeight + 3 * gap + strip);
+  const int gap = 16, rowHeight = kButtonHeight + 8;
+  const char* states[] = {"bnext_on.png",  "bnext_ov.png",  "binstallfinished_on.png",
+                          "binstallfinished_ov.png", "bprev_on.png", "bprev_ov.png",
+                          "bprev_di.png", "bclose_on.png", "bclose_ov.png", "bminimize_on.png",
+                          "icon.png", "bend_on.png", "bend_ov.png", "bend_di2.png"};
+  // Lay the button states out in rows across the width, wrapping as needed.
+  struct Placed {
+    const Canvas* image;
+    int x, row;
+  };
+  std::vector<Placed> placed;
+  int x = gap + 10, row = 0;
+  for (const char* name : states) {
+    const Canvas& img = skin.Get(name);
+    if (x + img.width() > gap + kWidth - 10) x = gap + 10, ++row;
+    placed.push_back({&img, x, row});
+    x += img.width() + 12;
+  }
+  const int strip = (row + 1) * rowHeight + 8;
+
+  Canvas c(kWidth + 2 * gap, 2 * kHeight + 3 * gap + strip + gap);
   c.Fill([](float, float) { return -1.0f; }, Solid(Hex(0x5A6770)));  // a desktop
   c.Draw(Window(skin, fonts, false), gap, gap);
   c.Draw(Window(skin, fonts, true), gap, kHeight + 2 * gap);
-
-  // Every button state on the panel colour.
   const int top = 2 * kHeight + 3 * gap;
   c.Fill(RoundedRect(gap, top, gap + kWidth, top + strip, 8), Solid(kPanelShade));
-  const char* rows[3][4] = {
-      {"bnext_on.png", "bnext_ov.png", "binstallfinished_on.png", "binstallfinished_ov.png"},
-      {"bprev_on.png", "bprev_ov.png", "bprev_di.png", "bclose_ov.png"},
-      {"bend_on.png", "bend_ov.png", "bend_di2.png", "icon.png"}};
-  for (int r = 0; r < 3; ++r) {
-    int x = gap + 10;
-    for (const char* name : rows[r]) {
-      const Canvas& img = skin.Get(name);
-      c.Draw(img, x, top + 8 + r * (kButtonHeight + 8) + (kButtonHeight - img.height()) / 2);
-      x += img.width() + 12;
-    }
-  }
+  for (const Placed& p : placed)
+    c.Draw(*p.image, p.x, top + 8 + p.row * rowHeight + (kButtonHeight - p.image->height()) / 2);
   return c;
 }
