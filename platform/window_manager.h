@@ -1,0 +1,22 @@
+// What the wizard asks of the window manager: a taskbar entry for its frameless window
+// and the caption drag of a window that has no caption.
+#pragma once
+
+class Fl_Window;
+
+// FLTK marks a frameless window skip-taskbar; the wizard must still appear in the taskbar.
+// Call right after show().
+void ShowInTaskbar(Fl_Window* window);
+
+// True when a live window manager advertises _NET_WM_MOVERESIZE in the root's
+// _NET_SUPPORTED (a property left behind by a window manager that has exited is ignored).
+bool WindowManagerCanMove();
+
+// Hands a drag that started at the root position (xRoot, yRoot) with the left button to
+// the window manager: ungrabs the pointer and sends _NET_WM_MOVERESIZE. False when no
+// window manager can move windows; the caller then follows the drag itself.
+bool BeginWindowManagerMove(Fl_Window* window, int xRoot, int yRoot);
+
+// Whether the window's _NET_WM_STATE currently lists _NET_WM_STATE_SKIP_TASKBAR
+// (display: an X Display*, or null for FLTK's connection).
+bool HasSkipTaskbarState(void* display, unsigned long window);
