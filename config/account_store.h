@@ -1,0 +1,64 @@
+// The stored accounts of services.ini: the services named there and their accounts,
+// numbered per service ("<section>.<k>", k = 1..Accounts). Every save renumbers the accounts
+// from 1 in list order; sections left over from a longer list stay but are no longer counted.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/account.h"
+#include "config/service_entry.h"
+
+class IniFile;
+
+class AccountStore {
+ public:
+  // A section count above this is not believed: loading stops there instead of reading
+  // millions of absent sections from a damaged file.
+  static constexpr int kMaxAccountsPerService = 1000;
+  static constexpr const char* kLockName = "PellanorGetAccountList";
+
+  explicit AccountStore(IniFile& file);
+  AccountStore();  // on the process-wide services.ini
+
+  IniFile& File() { return *file_; }
+
+  // The services of the file: every section without "." that has an "Accounts" or a "Name"
+  // key, in file order (the user copy first, then sections only the base copy has).
+  void LoadServices();
+  // Empties the accounts, then reads every service's accounts in list order; the count of
+  // each service goes to its entry's accountCounter.
+  void LoadAll();
+  // Renumbers and writes every account whose service has an entry, then each service's
+  // "Accounts" count. Accounts without a service, or with an unknown one, are not written.
+  void SaveAll();
+
+  // First account whose login and shop name equal the texts ignoring case; null if none.
+  Account* FindByLoginAndShop(const std::string& login, const std::string& shop);
+  // First entry with a non-empty section name equal to the name, with case; null if none.
+  ServiceEntry* FindService(const std::string& name);
+  // Appends a copy of the account and returns it; the pointer stays valid while the store
+  // lives (accounts are never moved).
+  Account* Append(const Account& account);
+
+  std::vector<ServiceEntry> services;
+  std::vector<std::unique_ptr<Account>> accounts;
+
+ private:
+  IniFile* file_;
+};
+
+// Runs merge on the stored accounts while holding the named lock "PellanorGetAccountList":
+// takes the lock without waiting, retrying attempts times with pauseMs between tries; loads
+// the services and the accounts, runs merge, saves all, releases the lock. Without the lock
+// nothing is read or written, the debug log says so, and the result is false.
+struct LockRetry {
+  int attempts = 5;
+  int pauseMs = 100;
+};
+bool MergeUnderLock(const std::function<void(AccountStore&)>& merge, LockRetry retry = LockRetry());
+// The same on a given file, with the lock file's fallback folder given (tests).
+bool MergeUnderLock(IniFile& file, const std::string& lockFallbackFolder,
+                    const std::function<void(AccountStore&)>& merge, LockRetry retry = LockRetry());
