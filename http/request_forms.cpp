@@ -1,0 +1,271 @@
+#include "http/request_forms.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "http/credential_seal.h"
+#include "http/debug_trace.h"
+#include "http/request_flags.h"
+#include "http/service_client.h"
+#include "http/socket_scope.h"
+#include "platform/crypto.h"
+
+namespace {
+
+const char* const kServicesRoot = "/services/";
+const char* const kDefaultShop = "Pellanor";
+const char* const kScriptExtension = ".PHP";
+constexpr int kDeviceIdMajor = 1;
+constexpr int kDeviceIdMinor = 0;
+constexpr int kEmptyReply = 502;  // a reply that announced no body where one was needed
+
+bool NeedsPercent(unsigned char c) {
+  static const char kReserved[] = "\"<>%\\^[]`+$,@:;/!#?=&";
+  return c <= 32 || c >= 123 || strchr(kReserved, c) != nullptr;
+}
+
+std::string ScriptName(const char* name, bool addExtension) {
+  std::string script = name ? std::string(name, strnlen(name, kScriptNameMax)) : std::string();
+  if (addExtension && script.find('.') == std::string::npos) script += kScriptExtension;
+  return script;
+}
+
+// Wipes a credential text once it has been sealed.
+void Forget(std::string& text) {
+  if (!text.empty()) SecureZero(&text[0], text.size());
+  text.clear();
+}
+
+}  // namespace
+
+std::string ProtocolVersion() {
+  char text[16];
+  snprintf(text, sizeof text, "%d.%d", kProtocolMajor, kProtocolMinor);
+  return text;
+}
+
+std::string PercentEncode(const char* text) {
+  std::string out;
+  if (!text) return out;
+  static const char kHex[] = "0123456789ABCDEF";
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+    if (NeedsPercent(*p)) {
+      out += '%';
+      out += kHex[*p >> 4];
+      out += kHex[*p & 0x0F];
+    } else {
+      out += static_cast<char>(*p);
+    }
+  }
+  return out;
+}
+
+bool ReplyContentLength(const HttpConnection& request, long long* length) {
+  std::string value;
+  if (!request.Header("Content-Length", &value)) return false;
+  const char* p = value.c_str();
+  while (*p == ' ' || *p == '\t') ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
+  long long n = 0;
+  for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) {
+    if (n > (1LL << 53)) return false;  // no real reply is that long
+    n = n * 10 + (*p - '0');
+  }
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p) return false;
+  *length = negative ? -n : n;
+  return true;
+}
+
+size_t ReadReplyBody(HttpConnection& request, char* dest, size_t length) {
+  size_t received = 0;
+  while (received < length) {
+    long available = request.Available();
+    if (available <= 0) break;
+    size_t want = std::min(static_cast<size_t>(available), length - received);
+    long n = request.Read(dest + received, want);
+    if (n <= 0) break;
+    received += static_cast<size_t>(n);
+  }
+  return received;
+}
+
+std::string ServiceClient::BuildCredentials(int flags) const {
+  const bool encode = (flags & REQ_ENCODE) != 0;
+  const std::string prefix = encode ? "u/" : "";
+  const std::string user = encode ? PercentEncode(login) : std::string(login);
+  const std::string secret = encode ? PercentEncode(password) : std::string(password);
+  std::string text = prefix;
+
+  if (strcasecmp(authMode, "pln") == 0) {
+    const std::string shopIdForm =
+        prefix + "BSHOPID:" + std::to_string(shopId) + "/login:" + user + ";pwd:" + secret;
+    if (flags & REQ_SHOP_LOGIN) {
+      if (shopId != 0) {
+        text = shopIdForm;
+      } else if (strcasecmp(shopName, kDefaultShop) != 0) {
+        text = prefix + "BSHOP:" + shopName + "/login:" + user + ";pwd:" + secret;
+      } else {
+        text += user;
+        if (flags & REQ_PASSWORD) text += "/" + secret;
+      }
+    }
+    if (flags & REQ_BSHOPID) text = shopIdForm;
+  } else if (strcasecmp(authMode, "xellogin") == 0) {
+    text += "MODE:XELLOGIN/login:" + user + ";pwd:" + secret;
+  } else if (strcasecmp(authMode, "magiccode") == 0) {
+    text += "MODE:MAGICCODE/code:" + user;
+  } else if (strcasecmp(authMode, "serial") == 0) {
+    text += "MODE:SERIAL/";
+  }
+  return text;
+}
+
+int ServiceClient::GenericGetService(const char* name, bool readBody, int flags, const char* extraQuery,
+                                     bool addExtension) {
+  SocketScope scope(this, SOCK_GenericGetService);
+  const std::string script = ScriptName(name, addExtension);
+  if (!_connect()) {
+    httpStatus = kNoAnswer;
+    return kNoAnswer;
+  }
+  const std::string version = ProtocolVersion();
+  std::string path = kServicesRoot + script + "?version=" + version;
+  httpStatus = kNoAnswer;
+
+  if (flags != 0) {
+    // Credentials never travel in clear: without sealed pieces nothing is sent at all.
+    std::string text = BuildCredentials(flags);
+    auto separator = [&text]() { return text.empty() ? "" : "/"; };
+    if (flags & REQ_DEVICE) {
+      char versionText[16];
+      snprintf(versionText, sizeof versionText, "%d.%d", kDeviceIdMajor, kDeviceIdMinor);
+      text += separator();
+      text += deviceId;
+      text += "/";
+      text += versionText;
+    }
+    if (flags & REQ_AUTO) {
+      text += separator();
+      text += "AUTO:" + std::to_string(autoValue);
+    }
+    if (text.empty()) {
+      ReportFailure(SERR_GenericFailed, CTX_SERVER, __LINE__, "no credential text to seal");
+      Disconnect();
+      return httpStatus;
+    }
+    SealedText sealed = SealText(text.data(), text.size());
+    Forget(text);
+    if (!sealed.ok || sealed.count == 0) {
+      ReportFailure(SERR_GenericFailed, CTX_SERVER, __LINE__, "credential sealing failed, nothing sent");
+      Disconnect();
+      return httpStatus;
+    }
+    static const char* const kPieceNames[kSealMaxChunks] = {"&p1=", "&p2=", "&p3="};
+    for (int i = 0; i < sealed.count && i < kSealMaxChunks; ++i) path += kPieceNames[i] + sealed.chunk[i];
+  }
+  if (extraQuery && *extraQuery) {
+    path += "&";
+    path += extraQuery;
+  }
+  if (path.size() >= kPathAreaSize) {
+    ReportFailure(SERR_OpenRequest, CTX_SERVER, __LINE__, "request path longer than its 8192-byte area");
+    Disconnect();
+    return httpStatus;
+  }
+
+  DebugTrace trace;
+  if (trace.On()) trace.Line("REQUEST:\nhttp://%s:%d%s", host, port, path.c_str());
+
+  HttpConnection& request = *connectHandle;
+  if (!request.OpenRequest("GET", path.c_str())) {
+    ReportFailure(SERR_OpenRequest, CTX_SERVER, __LINE__, path.c_str());
+  } else if (!request.Send(std::string(), nullptr, 0)) {
+    ReportFailure(SERR_SendRequest, CTX_SERVER, __LINE__, path.c_str());
+    CheckStatus(request);
+  } else if (CheckStatus(request) && readBody && httpStatus != 0) {
+    long long length = 0;
+    if (!ReplyContentLength(request, &length)) {
+      ReportFailure(SERR_QueryInfo, 0, __LINE__, nullptr);
+    } else if (length <= 0) {
+      replyLength = static_cast<int32_t>(std::max(length, static_cast<long long>(INT32_MIN)));
+      httpStatus = kEmptyReply;
+      ReportFailure(SERR_EmptyContent, 0, __LINE__, nullptr);
+    } else if (static_cast<unsigned long long>(length) > kMaxReplyBytes || !PrepareReply(static_cast<size_t>(length))) {
+      replyLength = 0;
+      ReportFailure(SERR_Alloc, 0, __LINE__, nullptr);
+    } else {
+      size_t received = ReadReplyBody(request, replyBuffer, static_cast<size_t>(length));
+      if (received < static_cast<size_t>(length)) {
+        // The server closed (or stalled) before the announced length: a cut reply is no answer.
+        replyLength = static_cast<int32_t>(received);
+        httpStatus = kNoAnswer;
+        ReportFailure(SERR_InternetReadFile, CTX_SERVER | CTX_CONTENTLENGTH, __LINE__, "reply body ended early");
+      }
+    }
+  }
+  request.CloseRequest();
+  Disconnect();
+  return httpStatus;
+}
+
+int ServiceClient::GenericPostService(const char* name, bool readBody, const char* extraQuery, bool addExtension,
+                                      const char* formBody) {
+  SocketScope scope(this, SOCK_GenericPostService);
+  const std::string script = ScriptName(name, addExtension);
+  if (!_connect()) {
+    httpStatus = kNoAnswer;
+    return kNoAnswer;
+  }
+  std::string path = kServicesRoot + script + "?version=" + ProtocolVersion();
+  if (extraQuery && *extraQuery) {
+    path += "&";
+    path += extraQuery;
+  }
+  httpStatus = kNoAnswer;
+  HttpConnection& request = *connectHandle;
+  if (path.size() >= kPathAreaSize || !request.OpenRequest("POST", path.c_str())) {
+    ReportFailure(SERR_HTTPOpenRequest, 0, __LINE__, nullptr);
+    request.CloseRequest();
+    Disconnect();
+    return httpStatus;
+  }
+  const std::string body = formBody ? formBody : "";
+  char headers[256];
+  snprintf(headers, sizeof headers,
+           "Cache-Control: max-age=0\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: %d\r\n\r\n",
+           static_cast<int>(body.size()));
+  bool statusRead = false;
+  if (!request.Send(headers, body.data(), body.size())) {
+    ReportFailure(SERR_SendRequest, 0, __LINE__, nullptr);
+    CheckStatus(request);
+  } else {
+    statusRead = CheckStatus(request);
+  }
+  DebugTrace trace;
+  if (trace.On()) trace.Line("REQUEST (POST \"%s\"):\n\thttp://%s:%d%s", body.c_str(), host, port, path.c_str());
+
+  long long length = 0;
+  if (statusRead && readBody && httpStatus != 0 && ReplyContentLength(request, &length) && length > 0) {
+    if (static_cast<unsigned long long>(length) > kMaxReplyBytes || !PrepareReply(static_cast<size_t>(length))) {
+      replyLength = 0;
+    } else {
+      size_t received = ReadReplyBody(request, replyBuffer, static_cast<size_t>(length));
+      if (received < static_cast<size_t>(length)) {
+        replyLength = static_cast<int32_t>(received);
+        httpStatus = kNoAnswer;
+        ReportFailure(SERR_InternetReadFile, CTX_SERVER | CTX_CONTENTLENGTH, __LINE__, "reply body ended early");
+      }
+    }
+  }
+  request.CloseRequest();
+  Disconnect();
+  return httpStatus;
+}

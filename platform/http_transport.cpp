@@ -1,0 +1,326 @@
+#include "platform/http_transport.h"
+
+#include <curl/curl.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+std::mutex g_networkMutex;
+int g_networkUsers = 0;
+bool g_implicitInit = false;
+
+constexpr int kPollMs = 1000;
+constexpr int kDefaultPort = 80;
+
+bool IsHostByte(unsigned char c) {
+  return std::isalnum(c) || c == '.' || c == '-' || c == '_' || c == ':' || c == '[' || c == ']';
+}
+
+// A target goes on the request line as it is, so it must hold no byte that would end
+// or split that line, and no "#" (the URL parser would cut the target there).
+bool IsSendableTarget(const char* target) {
+  if (!target || target[0] != '/') return false;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(target); *p; ++p)
+    if (*p <= 0x20 || *p == 0x7F || *p == '#') return false;
+  return true;
+}
+
+std::string Trim(const char* begin, const char* end) {
+  while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
+  while (end > begin && std::isspace(static_cast<unsigned char>(end[-1]))) --end;
+  return std::string(begin, end);
+}
+
+}  // namespace
+
+int NetworkStartup() {
+  std::lock_guard<std::mutex> lock(g_networkMutex);
+  if (g_networkUsers == 0) {
+    CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (rc != CURLE_OK) return static_cast<int>(rc);
+  }
+  ++g_networkUsers;
+  return 0;
+}
+
+void NetworkShutdown() {
+  std::lock_guard<std::mutex> lock(g_networkMutex);
+  if (g_networkUsers == 0) return;
+  if (--g_networkUsers == 0) curl_global_cleanup();
+}
+
+bool NetworkAvailable() {
+  std::lock_guard<std::mutex> lock(g_networkMutex);
+  if (g_networkUsers > 0 || g_implicitInit) return true;
+  // Used without a started network layer (tools, tests): set the library up once for the
+  // rest of the process, as libcurl itself would on the first handle.
+  g_implicitInit = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return g_implicitInit;
+}
+
+HttpSession::HttpSession(std::string userAgent, int timeoutMs)
+    : userAgent_(std::move(userAgent)), timeoutMs_(timeoutMs > 0 ? timeoutMs : 60000) {}
+
+struct HttpConnection::Handles {
+  CURLM* multi = nullptr;
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  bool attached = false;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+
+  ~Handles() {
+    Detach();
+    if (headers) curl_slist_free_all(headers);
+    if (easy) curl_easy_cleanup(easy);
+    if (multi) curl_multi_cleanup(multi);
+  }
+  void Detach() {
+    if (attached) curl_multi_remove_handle(multi, easy);
+    attached = false;
+  }
+};
+
+HttpConnection::~HttpConnection() { CloseRequest(); }
+
+std::unique_ptr<HttpConnection> HttpConnection::Open(const HttpSession& session, const char* host, int port) {
+  if (!host || !*host) return nullptr;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(host); *p; ++p)
+    if (!IsHostByte(*p)) return nullptr;
+  std::unique_ptr<HttpConnection> c(new HttpConnection);
+  c->handles_ = std::make_unique<Handles>();
+  c->handles_->multi = curl_multi_init();
+  c->handles_->easy = curl_easy_init();
+  if (!c->handles_->multi || !c->handles_->easy) return nullptr;
+  c->userAgent_ = session.UserAgent();
+  c->timeoutMs_ = session.TimeoutMs();
+  c->host_ = host;
+  // The port travels as a 16-bit value; 0 stands for the protocol's default port.
+  int p = static_cast<unsigned short>(port);
+  c->port_ = p == 0 ? kDefaultPort : p;
+  return c;
+}
+
+bool HttpConnection::OpenRequest(const char* method, const char* target) {
+  CloseRequest();
+  if (!method || !*method || !IsSendableTarget(target)) return false;
+  CURL* easy = handles_->easy;
+  curl_easy_reset(easy);
+
+  std::string hostPart = host_;
+  if (hostPart.find(':') != std::string::npos && hostPart.front() != '[') hostPart = "[" + hostPart + "]";
+  std::string url = "http://" + hostPart + ":" + std::to_string(port_) + target;
+  long lowSpeedSeconds = std::max(1L, static_cast<long>((timeoutMs_ + 999) / 1000));
+
+  bool ok = curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK;
+  // The target is sent exactly as built: no squashing of "./" or "../" by the library.
+  curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
+#if LIBCURL_VERSION_NUM >= 0x075500
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
+#endif
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent_.c_str());
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs_));
+  // Receive and send time-outs: a transfer that moves less than one byte per second for
+  // that long is given up.
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(kBufferLimit));
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpConnection::OnHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpConnection::OnBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+  handles_->errorBuffer[0] = 0;
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, handles_->errorBuffer);
+  if (strcmp(method, "GET") == 0) {
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  } else if (strcmp(method, "POST") == 0) {
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+  } else {
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method);
+  }
+  isPost_ = strcmp(method, "POST") == 0;
+  requestOpen_ = ok;
+  return ok;
+}
+
+bool HttpConnection::Send(const std::string& extraHeaders, const void* body, size_t bodyLength) {
+  if (!requestOpen_ || running_ || finished_) return false;
+  CURL* easy = handles_->easy;
+  if (handles_->headers) curl_slist_free_all(handles_->headers);
+  handles_->headers = nullptr;
+  curl_slist* list = curl_slist_append(nullptr, "Accept: */*, application/octet-stream");
+  // The service does not answer "100 Continue"; a body goes out with the request at once.
+  if (list) list = curl_slist_append(list, "Expect:");
+  size_t start = 0;
+  while (list && start < extraHeaders.size()) {
+    size_t end = extraHeaders.find("\r\n", start);
+    if (end == std::string::npos) end = extraHeaders.size();
+    std::string line = extraHeaders.substr(start, end - start);
+    if (!line.empty()) {
+      curl_slist* grown = curl_slist_append(list, line.c_str());
+      if (!grown) {
+        curl_slist_free_all(list);
+        list = nullptr;
+      }
+      list = grown;
+    }
+    start = end + 2;
+  }
+  if (!list) return false;
+  handles_->headers = list;
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+  if (isPost_) {
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body ? bodyLength : 0));
+    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body ? static_cast<const char*>(body) : "");
+  }
+  if (curl_multi_add_handle(handles_->multi, easy) != CURLM_OK) return false;
+  handles_->attached = true;
+  running_ = true;
+  while (!headComplete_ && !finished_) Drive(true);
+  return headComplete_;
+}
+
+void HttpConnection::CloseRequest() {
+  if (handles_) handles_->Detach();
+  requestOpen_ = running_ = finished_ = failed_ = paused_ = headComplete_ = isPost_ = false;
+  statusCode_ = 0;
+  reasonPhrase_.clear();
+  headers_.clear();
+  headerBytes_ = 0;
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  bufferStart_ = 0;
+}
+
+bool HttpConnection::Header(const char* name, std::string* value) const {
+  if (!headComplete_ || !name) return false;
+  for (auto it = headers_.rbegin(); it != headers_.rend(); ++it) {
+    if (strcasecmp(it->first.c_str(), name) == 0) {
+      if (value) *value = it->second;
+      return true;
+    }
+  }
+  return false;
+}
+
+long HttpConnection::Available() {
+  if (!WaitForBody()) return failed_ ? -1 : 0;
+  return static_cast<long>(buffer_.size() - bufferStart_);
+}
+
+long HttpConnection::Read(void* buffer, size_t max) {
+  if (!buffer || max == 0) return 0;
+  if (!WaitForBody()) return failed_ ? -1 : 0;
+  size_t n = std::min(max, buffer_.size() - bufferStart_);
+  memcpy(buffer, buffer_.data() + bufferStart_, n);
+  bufferStart_ += n;
+  if (bufferStart_ == buffer_.size()) {
+    buffer_.clear();
+    bufferStart_ = 0;
+  }
+  return static_cast<long>(n);
+}
+
+bool HttpConnection::WaitForBody() {
+  if (!headComplete_) return false;
+  while (buffer_.size() == bufferStart_) {
+    if (paused_) {
+      // Hands the chunk refused earlier back to OnBody, which now has room for it.
+      paused_ = false;
+      curl_easy_pause(handles_->easy, CURLPAUSE_CONT);
+      continue;
+    }
+    if (finished_ || !running_) return false;
+    Drive(true);
+  }
+  return true;
+}
+
+void HttpConnection::Drive(bool wait) {
+  if (!running_ || finished_) return;
+  int stillRunning = 0;
+  CURLMcode mc = curl_multi_perform(handles_->multi, &stillRunning);
+  if (mc != CURLM_OK) {
+    finished_ = failed_ = true;
+    errorText_ = curl_multi_strerror(mc);
+    return;
+  }
+  int queued = 0;
+  while (CURLMsg* msg = curl_multi_info_read(handles_->multi, &queued)) {
+    if (msg->msg != CURLMSG_DONE || msg->easy_handle != handles_->easy) continue;
+    finished_ = true;
+    failed_ = msg->data.result != CURLE_OK;
+    if (failed_)
+      errorText_ = handles_->errorBuffer[0] ? handles_->errorBuffer : curl_easy_strerror(msg->data.result);
+  }
+  if (!finished_ && !paused_ && wait) curl_multi_poll(handles_->multi, nullptr, 0, kPollMs, nullptr);
+}
+
+size_t HttpConnection::OnHeader(char* data, size_t size, size_t count, void* self) {
+  static_cast<HttpConnection*>(self)->TakeHeaderLine(data, size * count);
+  return size * count;
+}
+
+void HttpConnection::TakeHeaderLine(const char* data, size_t length) {
+  // Trailers after a chunked body, or anything after the final head, are not needed.
+  if (headComplete_) return;
+  const char* end = data + length;
+  while (end > data && (end[-1] == '\r' || end[-1] == '\n')) --end;
+  size_t lineLength = static_cast<size_t>(end - data);
+
+  if (lineLength >= 5 && strncmp(data, "HTTP/", 5) == 0) {
+    // A new status line: an interim (1xx) reply's headers are forgotten.
+    headers_.clear();
+    headerBytes_ = 0;
+    statusCode_ = 0;
+    reasonPhrase_.clear();
+    const char* p = data + 5;
+    while (p < end && *p != ' ') ++p;
+    while (p < end && *p == ' ') ++p;
+    int code = 0, digits = 0;
+    while (p < end && std::isdigit(static_cast<unsigned char>(*p)) && digits < 3) code = code * 10 + (*p++ - '0'), ++digits;
+    statusCode_ = digits == 3 ? code : 0;
+    if (p < end && *p == ' ') ++p;
+    reasonPhrase_.assign(p, end);
+    return;
+  }
+  if (lineLength == 0) {
+    if (statusCode_ >= 200) headComplete_ = true;
+    return;
+  }
+  if (statusCode_ == 0 || headerBytes_ + lineLength > kHeaderBytesLimit) return;
+  headerBytes_ += lineLength;
+  if ((data[0] == ' ' || data[0] == '\t') && !headers_.empty()) {
+    headers_.back().second += " " + Trim(data, end);  // folded continuation line
+    return;
+  }
+  const char* colon = static_cast<const char*>(memchr(data, ':', lineLength));
+  if (!colon) return;
+  std::string name = Trim(data, colon);
+  if (name.empty()) return;
+  headers_.emplace_back(std::move(name), Trim(colon + 1, end));
+}
+
+size_t HttpConnection::OnBody(char* data, size_t size, size_t count, void* self) {
+  auto* c = static_cast<HttpConnection*>(self);
+  size_t length = size * count;
+  size_t pending = c->buffer_.size() - c->bufferStart_;
+  // Keep at most one block waiting; libcurl offers the same chunk again after unpausing.
+  if (pending > 0 && pending + length > kBufferLimit) {
+    c->paused_ = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
+  if (c->bufferStart_ > 0) {
+    c->buffer_.erase(c->buffer_.begin(), c->buffer_.begin() + static_cast<long>(c->bufferStart_));
+    c->bufferStart_ = 0;
+  }
+  if (c->buffer_.capacity() < kBufferLimit) c->buffer_.reserve(kBufferLimit);
+  c->buffer_.insert(c->buffer_.end(), data, data + length);
+  return length;
+}

@@ -1,0 +1,106 @@
+// The HTTP client of the program, over libcurl, in the shape the service client expects:
+// a session (user agent and time-outs), a connection to one host and port, and one request
+// at a time on that connection: open, send, status and headers, then the body pulled in
+// blocks. Nothing of libcurl shows here.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Reference-counted start and stop of the HTTP library's global state. NetworkStartup
+// returns 0 on success, else the library's error code (for the start-up error box).
+int NetworkStartup();
+void NetworkShutdown();
+// Whether the HTTP library can be used at all (its global state is, or can be, set up).
+bool NetworkAvailable();
+
+// The settings every request of one session carries.
+class HttpSession {
+ public:
+  HttpSession(std::string userAgent, int timeoutMs);
+  const std::string& UserAgent() const { return userAgent_; }
+  int TimeoutMs() const { return timeoutMs_; }
+
+ private:
+  std::string userAgent_;
+  int timeoutMs_;
+};
+
+// One connection target and the request in progress on it. Requests run one after the
+// other; the body of a reply is never held whole: at most kBufferLimit bytes wait in the
+// connection until Read takes them, and the transfer is paused meanwhile.
+class HttpConnection {
+ public:
+  static constexpr size_t kBufferLimit = 32768;
+  // Response headers kept per reply; a server sending more is cut off here, not trusted.
+  static constexpr size_t kHeaderBytesLimit = 65536;
+
+  ~HttpConnection();
+  HttpConnection(const HttpConnection&) = delete;
+  HttpConnection& operator=(const HttpConnection&) = delete;
+
+  // Null when the host is empty or not a host name, or the library gives no handle.
+  // A port of 0 means the HTTP default, 80; ports travel as 16-bit values.
+  static std::unique_ptr<HttpConnection> Open(const HttpSession& session, const char* host, int port);
+
+  // Prepares a request ("GET", "POST", ...) for a target that starts with "/". False when
+  // the target is not sendable as it is (control bytes, spaces, a fragment mark).
+  bool OpenRequest(const char* method, const char* target);
+  // Sends the request with extra header lines ("Name: value\r\n" each) and a body, and
+  // waits for the head of the reply. False when no complete reply head arrived.
+  bool Send(const std::string& extraHeaders, const void* body, size_t bodyLength);
+  // Ends the request in progress (an unfinished transfer is abandoned).
+  void CloseRequest();
+
+  // The reply head, once Send succeeded: status code and reason phrase exactly as sent.
+  bool HasStatus() const { return headComplete_; }
+  int StatusCode() const { return statusCode_; }
+  const std::string& ReasonPhrase() const { return reasonPhrase_; }
+  // Value of a reply header (name compared ignoring case; the last one wins).
+  bool Header(const char* name, std::string* value) const;
+
+  // Bytes that can be read now; waits for the next block when none are waiting.
+  // 0 at the end of the body, -1 when the transfer failed or stalled past the time-out.
+  long Available();
+  // Up to max bytes of the body: the count read, 0 at the end, -1 on failure.
+  long Read(void* buffer, size_t max);
+
+  const std::string& Host() const { return host_; }
+  int Port() const { return port_; }
+  // Text of the last transfer error, for the debug log.
+  const std::string& ErrorText() const { return errorText_; }
+
+ private:
+  HttpConnection() = default;
+  struct Handles;
+  static size_t OnHeader(char* data, size_t size, size_t count, void* self);
+  static size_t OnBody(char* data, size_t size, size_t count, void* self);
+  // Runs the transfer once; waits for socket activity when wait is set.
+  void Drive(bool wait);
+  void TakeHeaderLine(const char* data, size_t length);
+  bool WaitForBody();
+
+  std::unique_ptr<Handles> handles_;
+  std::string userAgent_;
+  int timeoutMs_ = 60000;
+  std::string host_;
+  int port_ = 80;
+
+  bool requestOpen_ = false;
+  bool isPost_ = false;
+  bool running_ = false;   // the transfer is attached and not finished
+  bool finished_ = false;  // the transfer ended (successfully or not)
+  bool failed_ = false;
+  bool paused_ = false;
+  bool headComplete_ = false;
+  int statusCode_ = 0;
+  std::string reasonPhrase_;
+  std::vector<std::pair<std::string, std::string>> headers_;
+  size_t headerBytes_ = 0;
+  std::string errorText_;
+  std::vector<char> buffer_;  // body bytes not yet read
+  size_t bufferStart_ = 0;
+};
