@@ -1,0 +1,127 @@
+// The login at the DRM server, and the merge and acknowledgement of the accounts the
+// service hands over in its reply.
+#include <string>
+
+#include "config/account.h"
+#include "config/account_store.h"
+#include "config/settings_keys.h"
+#include "http/reply_lines.h"
+#include "http/request_flags.h"
+#include "service/account_flags.h"
+#include "service/account_handover.h"
+#include "service/client_scope.h"
+#include "service/client_setup.h"
+#include "service/reply_log.h"
+#include "service/server_directory.h"
+#include "support/error_context.h"
+#include "support/log_channel.h"
+
+namespace {
+
+constexpr int kLoginFlags = REQ_SHOP_LOGIN | REQ_PASSWORD | REQ_DEVICE | REQ_AUTO;
+
+void DebugNote(const char* text) {
+  if (DebugLevel() == 0) return;
+  LogChannel log(LOG_DEBUG_FILE_PRESET);
+  log.Open(DebugLogPath().c_str());
+  log.WriteLine("%s", text);
+}
+
+void TakeHandedOverFields(Account& target, const HandedOverAccount& h) {
+  target.shopId = h.shopId;
+  target.shopName = h.shopName;
+  target.login = h.login;
+  target.SetStoredPassword(h.password, 1);
+}
+
+}  // namespace
+
+int ServerDirectory::DrmReqLogin(Account* account, int autoValue) {
+  ClientScope scope(this, CLI_DrmReqLogin);
+  if (!account) {
+    ReportClientError(CLIERR_NULLACCOUNT, 0, __LINE__, nullptr);
+    return 0;
+  }
+  ServiceClient login;
+  ConfigureFromAccount(login, *account);
+  login.SetAutoValue(autoValue);
+  if (!login._connect()) return 0;
+  login.SetAuthMode("pln");
+  login.SetAuthMode(account->mode.c_str());
+  int flags = kLoginFlags | (encodeCredentials ? REQ_ENCODE : 0);
+  int status = login.GenericGetService("drm/DRM-C-REQLOGIN.PHP", true, flags, nullptr, false);
+  if (status != 200) {
+    LogRejectedReply(login, "REQLOGIN");
+    login.Disconnect();
+    return 0;
+  }
+  account->flags |= ACC_LOGIN_ANSWERED;
+  directoryFlags |= kDirectoryLoginAnswered;
+
+  bool handedOver = false;
+  if (SkipToOkLine(login)) {
+    while (char* line = login.NextLine()) {
+      KeyValue kv = SplitKeyValue(line);
+      if (kv.key == "USERID") {
+        account->userId = ReplyNumber(kv.value);
+      } else if (kv.key == "BSHOP") {
+        account->shopName = kv.value;
+      } else if (kv.key == "BSHOPID") {
+        account->shopId = kv.value.empty() ? 0 : ReplyNumber(kv.value);
+      } else if (kv.key == "ADDACCOUNT") {
+        MergeHandedOverAccount(*account, kv.value);
+        handedOver = true;
+      }
+    }
+  }
+  account->flags |= ACC_LOGIN_READ;
+  directoryFlags |= kDirectoryLoginRead;
+  login.Disconnect();
+  return handedOver ? -1 : 1;
+}
+
+void ServerDirectory::MergeHandedOverAccount(const Account& loggedIn, const std::string& value) {
+  if (settings_.loginKey.size() != 16 || settings_.loginIV.size() != 16)
+    DebugNote("ADDACCOUNT: no login-exchange key and IV in launcher.ini [Service]; fields kept as received");
+  HandedOverAccount fields = ParseAddAccount(value, settings_.loginKey, settings_.loginIV);
+
+  // The wizard's own account names no service; a handed-over account is filed under the
+  // default service, so that it can be stored at all.
+  std::string service = loggedIn.service.empty() ? defaultEntry.sectionName : loggedIn.service;
+  if (service.empty()) service = "ZRN1";
+
+  Account merged;
+  bool stored = MergeUnderLock([&](AccountStore& store) {
+    Account* found = store.FindByLoginAndShop(fields.login, fields.shopName);
+    if (found) {
+      TakeHandedOverFields(*found, fields);
+      found->drmPort = loggedIn.drmPort;
+      found->drmHost = loggedIn.drmHost;
+      found->betaLevel = loggedIn.betaLevel;
+    } else {
+      Account fresh;
+      fresh.CopyFrom(loggedIn);
+      fresh.clearPassword.clear();  // the customer's typed password does not belong to it
+      fresh.service = service;
+      TakeHandedOverFields(fresh, fields);
+      found = store.Append(fresh);
+    }
+    if (!store.FindService(found->service)) {
+      ServiceEntry entry;
+      entry.sectionName = found->service;
+      entry.description = defaultEntry.description;
+      store.services.push_back(entry);
+    }
+    merged.CopyFrom(*found);
+  });
+  if (!stored) {
+    DebugNote("ADDACCOUNT: the stored accounts are locked by another program; account not stored");
+    merged.CopyFrom(loggedIn);
+    merged.clearPassword.clear();
+    TakeHandedOverFields(merged, fields);
+  }
+
+  ServiceClient ack;
+  ConfigureFromAccount(ack, merged);
+  ack.GenericGetService("drm/DRM-C-ACKACCOUNT.PHP", true, REQ_BSHOPID, nullptr, false);
+}

@@ -1,0 +1,32 @@
+// Fetching one named file of the update service into the application folder.
+#include "config/debug_log.h"
+#include "download/cat_entry.h"
+#include "download/receive_file.h"
+#include "http/request_flags.h"
+#include "service/client_scope.h"
+#include "service/server_directory.h"
+#include "support/log_channel.h"
+
+namespace {
+
+// Beta level and the three fields the service's file requests have always carried.
+constexpr int kUpdateRequestFlags = 0x06C0;
+
+}  // namespace
+
+int ServerDirectory::GetUpdate(const char* fileName) {
+  ClientScope scope(this, CLI_GetUpdate);
+  LogChannel log;
+  EnableDebugLog(log, "Manager", 1, "ManagerDebug");
+  CatEntry entry;
+  entry.SetFileName(fileName);
+  log.WriteLine("Receiving file %s ...", fileName);
+  int status;
+  {
+    ClientScope receiving(this, CLI_ReceiveFile);
+    status = ReceiveFile(updateClient, &entry, kUpdateRequestFlags | (encodeCredentials ? REQ_ENCODE : 0));
+  }
+  if (status == 200) return 1;
+  log.WriteLine("Failed, cancelling");
+  return 0;
+}

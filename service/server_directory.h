@@ -1,0 +1,71 @@
+// The servers of one attempt: the switch (account checks, identity), the default service
+// and the update service, each with its entry and its long-lived client.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "config/service_entry.h"
+#include "config/service_settings.h"
+#include "http/service_client.h"
+
+class Account;
+
+class ServerDirectory {
+ public:
+  // Starts the network layer first: a failure shows the start-up error box and ends the
+  // process with exit code 1.
+  ServerDirectory();
+  virtual ~ServerDirectory();
+  ServerDirectory(const ServerDirectory&) = delete;
+  ServerDirectory& operator=(const ServerDirectory&) = delete;
+
+  // Fills in the three servers: 0, or the negative result of the identity request.
+  int Start();
+  void SetBetaLevel(int level);
+  // Closes the handles of the update, switch and default-service clients; always 1.
+  int Disconnect();
+
+  // Asks the switch hosts whether the account is known; the account's flags word after the
+  // check, or 0 without an account.
+  int SwiCheckFlags(Account* account);
+  // Logs the account in at its DRM server: 0 failed, 1 read, -1 read with handed-over accounts.
+  int DrmReqLogin(Account* account, int autoValue);
+  // 0 done, -1 the first request got no status, -2 neither request answered 200.
+  int SwiReqIdentity();
+  // 200 when the service opened the access, else 404 or the request's status.
+  int RequestAccess(int shopId, int productId, const char* email, const char* lastName, const char* firstName,
+                    const char* logCode);
+  // 1 when the file was received into the application folder, else 0.
+  int GetUpdate(const char* fileName);
+
+  const ServiceSettings& Settings() const { return settings_; }
+
+ private:
+  // Declared first: the network layer is up before the clients exist and down after them.
+  struct NetworkLayer {
+    NetworkLayer();
+    ~NetworkLayer();
+  } network_;
+  ServiceSettings settings_;
+
+  void ParseCheckFlagsReply(Account& account);
+  void ApplyUpdateServer(const std::string& host, int port);
+  void MergeHandedOverAccount(const Account& loggedIn, const std::string& value);
+  int IdentityRequest(const char* name);
+
+ public:
+  int32_t directoryFlags = 0;
+  std::string directoryDeviceId;
+  std::string clientVersion;
+  ServiceEntry switchEntry;
+  ServiceClient switchClient;
+  ServiceEntry defaultEntry;
+  ServiceClient defaultClient;
+  ServiceEntry updateEntry;
+  ServiceClient updateClient;
+  int32_t encodeCredentials = 0;
+};
+
+// "host:port" cut at the first colon; an empty port text counts as "80".
+void SplitHostPort(const std::string& value, std::string* host, int* port);
