@@ -120,6 +120,13 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content, 
 }
 
 unsigned DefaultNewFileMode() {
+  // The kernel reports the umask without changing it; setting and restoring it is the
+  // fallback for kernels that do not.
+  FileSnapshot status;
+  if (ReadFileSnapshot("/proc/self/status", &status)) {
+    size_t at = status.content.find("\nUmask:");
+    if (at != std::string::npos) return 0666u & ~static_cast<unsigned>(strtoul(status.content.c_str() + at + 7, nullptr, 8));
+  }
   mode_t mask = umask(0);
   umask(mask);
   return 0666u & ~static_cast<unsigned>(mask);

@@ -12,9 +12,11 @@ std::string ReadString(const std::string& path, const char* section, const char*
                        const std::string& defaultValue, size_t maxLength = 4095);
 // Optional sign and leading decimal digits of the value; the default when absent.
 int ReadInt(const std::string& path, const char* section, const char* key, int defaultValue);
-// Creates file, section and key as needed. New files get CR LF line ends and, when
-// privateFile is set, mode 0600. Returns false when the file could not be replaced
-// (the old file is then left as it was).
+// Creates file, section and key as needed. New files get CR LF line ends; a file written
+// with privateFile set always ends with mode 0600, others keep their mode. Returns false
+// when the file could not be replaced (the old file is then left as it was), and refuses
+// names and values that would add or split lines (line ends, NUL, "]" in a section name,
+// "=" in a key name).
 bool WriteString(const std::string& path, const char* section, const char* key, const std::string& value,
                  bool privateFile = false);
 
