@@ -125,7 +125,10 @@ unsigned DefaultNewFileMode() {
   FileSnapshot status;
   if (ReadFileSnapshot("/proc/self/status", &status)) {
     size_t at = status.content.find("\nUmask:");
-    if (at != std::string::npos) return 0666u & ~static_cast<unsigned>(strtoul(status.content.c_str() + at + 7, nullptr, 8));
+    if (at != std::string::npos) {
+      unsigned long mask = strtoul(status.content.c_str() + at + 7, nullptr, 8);
+      return 0666u & ~static_cast<unsigned>(mask);
+    }
   }
   mode_t mask = umask(0);
   umask(mask);

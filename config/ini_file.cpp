@@ -124,6 +124,7 @@ void IniFile::WriteString(const char* section, const char* key, const std::strin
     ini::WriteString(basePath, section, key, value, privateFile);
     return;
   }
-  std::string current = ReadString(section, key, std::string(value == kStringMarker ? kStringMarkerAlt : kStringMarker));
+  const char* marker = value == kStringMarker ? kStringMarkerAlt : kStringMarker;
+  std::string current = ReadString(section, key, std::string(marker));
   if (!EqualsIgnoreCase(value, current)) ini::WriteString(userPath, section, key, value, privateFile);
 }

@@ -88,7 +88,8 @@ void LocalisationTable::Load(const char* baseName, const char* columnName, bool 
     return;
   }
   FileSnapshot file;
-  if (ReadFileSnapshot(filePath_, &file) && file.exists) LoadFromBytes(file.content.data(), file.content.size());
+  if (ReadFileSnapshot(filePath_, &file) && file.exists)
+    LoadFromBytes(file.content.data(), file.content.size());
 }
 
 void LocalisationTable::LoadFromBytes(const char* data, size_t size) {

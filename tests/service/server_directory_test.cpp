@@ -1,0 +1,154 @@
+// The protocol requests of one authentication attempt, against the stand-in service.
+#include "service/server_directory.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "config/account.h"
+#include "config/folder_layout.h"
+#include "download/digest.h"
+#include "service/account_flags.h"
+#include "testkit/standin_process.h"
+#include "testkit/temp_world.h"
+#include "testkit/world_layout.h"
+
+namespace {
+
+constexpr const char* kDemoLogin = "demo@trevan.example";
+constexpr const char* kDemoPassword = "Trevan2026!";
+
+class ServerDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world_.WriteFile("files/_launcher_PellanorAutoInstall.exe", "installer bytes\n");
+    std::filesystem::create_directories(world_.DataHome() + "/Pellanor/settings");
+    standin_ = std::make_unique<StandinProcess>(std::vector<std::string>{
+        "--write-settings", world_.ProgramDir(), "--files", world_.Root() + "/files"});
+    ASSERT_TRUE(standin_->Ready()) << standin_->Error();
+    layout_ = std::make_unique<WorldLayout>(world_);
+  }
+
+  Account WizardAccount(const char* login, const char* password) {
+    Account a;
+    a.mode = "pln";
+    a.login = login;
+    a.SetPassword(password);
+    a.flags = ACC_CALLER_BUILT;
+    a.shopId = 2;
+    return a;
+  }
+
+  std::string ServicesIniText() {
+    return TempWorld::ReadFile(world_.DataHome() + "/Pellanor/settings/services.ini");
+  }
+
+  TempWorld world_;
+  std::unique_ptr<StandinProcess> standin_;
+  std::unique_ptr<WorldLayout> layout_;
+};
+
+TEST_F(ServerDirectoryTest, KnownLoginWithRightPasswordLogsInAndStoresTheHandedOverAccount) {
+  ServerDirectory dir;
+  EXPECT_EQ(dir.Start(), 0);
+  dir.encodeCredentials = 1;
+  EXPECT_EQ(dir.updateClient.port, standin_->Port());  // the identity reply named the update server
+
+  Account account = WizardAccount(kDemoLogin, kDemoPassword);
+  int flags = dir.SwiCheckFlags(&account);
+  EXPECT_TRUE(flags & ACC_KNOWN);
+  EXPECT_TRUE(flags & ACC_SWITCH_ANSWERED);
+  EXPECT_EQ(account.drmHost, "127.0.0.1");
+  EXPECT_EQ(account.drmPort, standin_->Port());
+  EXPECT_EQ(account.lastStatusFlags, 0);
+  EXPECT_NE(account.lastStatusDate.year, 0);
+
+  EXPECT_EQ(dir.DrmReqLogin(&account, 0), -1);
+  EXPECT_TRUE(account.flags & ACC_LOGIN_ANSWERED);
+  EXPECT_TRUE(account.flags & ACC_LOGIN_READ);
+  std::string services = ServicesIniText();
+  EXPECT_NE(services.find("Login=lecteur@trevan.example"), std::string::npos) << services;
+  EXPECT_NE(services.find("PasswordLen=1"), std::string::npos);
+  EXPECT_EQ(services.find(kDemoPassword), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(stat((world_.DataHome() + "/Pellanor/settings/services.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // The service received the credentials sealed, and they open to the expected texts.
+  std::string md5 = BufferDigest(kDemoPassword, strlen(kDemoPassword));
+  bool sawCheck = false, sawLogin = false, sawAck = false;
+  for (const auto& r : standin_->RequestFields()) {
+    ASSERT_GE(r.size(), 3u);
+    if (r[1].find("SWI-C-CHECKFLAGS") != std::string::npos) {
+      sawCheck = true;
+      EXPECT_EQ(r[2], "u/BSHOPID:2/login:demo%40trevan.example;pwd:" + md5);
+    } else if (r[1].find("DRM-C-REQLOGIN") != std::string::npos) {
+      sawLogin = true;
+      EXPECT_EQ(r[2].rfind("u/BSHOPID:2/login:demo%40trevan.example;pwd:" + md5 + "/", 0), 0u) << r[2];
+      EXPECT_NE(r[2].find("/1.0/AUTO:0"), std::string::npos) << r[2];
+    } else if (r[1].find("DRM-C-ACKACCOUNT") != std::string::npos) {
+      sawAck = true;
+      EXPECT_EQ(r[2].rfind("BSHOPID:7/login:lecteur@trevan.example;pwd:", 0), 0u) << r[2];
+    }
+    EXPECT_EQ(r[1].find(kDemoPassword), std::string::npos);
+  }
+  EXPECT_TRUE(sawCheck && sawLogin && sawAck);
+}
+
+TEST_F(ServerDirectoryTest, UnknownLoginAndWrongPasswordAreRefused) {
+  ServerDirectory dir;
+  dir.Start();
+  dir.encodeCredentials = 1;
+  Account unknown = WizardAccount("nobody@trevan.example", kDemoPassword);
+  int flags = dir.SwiCheckFlags(&unknown);
+  EXPECT_FALSE(flags & ACC_KNOWN);
+  EXPECT_EQ(unknown.lastStatusFlags, kLastStatusNotRecognised);
+
+  Account wrong = WizardAccount(kDemoLogin, "not the password");
+  EXPECT_TRUE(dir.SwiCheckFlags(&wrong) & ACC_KNOWN);
+  EXPECT_EQ(dir.DrmReqLogin(&wrong, 0), 0);
+  EXPECT_FALSE(wrong.flags & ACC_LOGIN_ANSWERED);
+  EXPECT_EQ(ServicesIniText(), "");
+  EXPECT_EQ(dir.DrmReqLogin(nullptr, 0), 0);
+}
+
+TEST_F(ServerDirectoryTest, GetUpdateReceivesTheInstallerIntoTheApplicationFolder) {
+  ServerDirectory dir;
+  dir.Start();
+  dir.encodeCredentials = 1;
+  EXPECT_EQ(dir.GetUpdate("_launcher_PellanorAutoInstall.exe"), 1);
+  EXPECT_EQ(TempWorld::ReadFile(world_.ProgramDir() + "_launcher_PellanorAutoInstall.exe"), "installer bytes\n");
+  EXPECT_EQ(dir.GetUpdate("missing.exe"), 0);
+  EXPECT_FALSE(TempWorld::Exists(world_.ProgramDir() + "missing.exe"));
+}
+
+TEST_F(ServerDirectoryTest, NoSwitchAnswerLeavesTheLoginUnrecognised) {
+  standin_->Stop();  // nothing listens any more: every attempt ends without status
+  ServerDirectory dir;
+  EXPECT_LT(dir.Start(), 0);
+  Account account = WizardAccount(kDemoLogin, kDemoPassword);
+  int flags = dir.SwiCheckFlags(&account);
+  EXPECT_FALSE(flags & ACC_KNOWN);
+  EXPECT_FALSE(flags & ACC_SWITCH_ANSWERED);
+}
+
+TEST(ServerDirectorySplit, HostPortValues) {
+  struct Case {
+    const char* value;
+    const char* host;
+    int port;
+  } cases[] = {{"drm.example:8080", "drm.example", 8080}, {"drm.example", "drm.example", 80},
+               {"drm.example:", "drm.example", 80},       {"drm.example:0", "drm.example", 0},
+               {" h : 81 ", "h", 81}};
+  for (const Case& c : cases) {
+    std::string host;
+    int port = -1;
+    SplitHostPort(c.value, &host, &port);
+    EXPECT_EQ(host, c.host) << c.value;
+    EXPECT_EQ(port, c.port) << c.value;
+  }
+}
+
+}  // namespace
