@@ -1,0 +1,100 @@
+#include "reply_sender.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "text_util.h"
+
+namespace {
+
+// Service replies are sent as opaque bytes so that no compression is ever applied to them:
+// the client relies on Content-Length being the length of the body it reads.
+constexpr char kReplyType[] = "application/octet-stream";
+constexpr size_t kBlock = 32768;
+constexpr size_t kDigestHeader = 16;
+
+std::string WithoutOkLine(const std::string& body) {
+  std::string out;
+  size_t start = 0;
+  bool replaced = false;
+  while (start < body.size()) {
+    size_t end = body.find("\r\n", start);
+    size_t next = end == std::string::npos ? body.size() : end + 2;
+    std::string line = body.substr(start, (end == std::string::npos ? body.size() : end) - start);
+    if (!replaced && EqualsNoCase(line, "OK")) {
+      out += "ERROR;fault" + body.substr(start + line.size(), next - start - line.size());
+      replaced = true;
+    } else {
+      out += body.substr(start, next - start);
+    }
+    start = next;
+  }
+  return out;
+}
+
+// How many bytes of the body the fault lets through, out of total.
+unsigned long long Allowed(const Fault* fault, unsigned long long total) {
+  if (!fault || fault->earlyClose < 0) return total;
+  return std::min<unsigned long long>(total, static_cast<unsigned long long>(fault->earlyClose));
+}
+
+}  // namespace
+
+void ReplySender::SendText(httplib::Response& res, int status, std::string body, const Fault* fault) {
+  if (fault) {
+    if (fault->replaceBody) {
+      body = fault->body;
+    } else {
+      if (fault->noOk) body = WithoutOkLine(body);
+      body += fault->extra;
+    }
+    if (fault->status) status = fault->status;
+  }
+  res.status = status;
+  if (!fault || (fault->earlyClose < 0 && fault->slowMs == 0)) {
+    res.set_content(body, kReplyType);
+    return;
+  }
+  auto shared = std::make_shared<std::string>(std::move(body));
+  unsigned long long allowed = Allowed(fault, shared->size());
+  int slowMs = fault->slowMs;
+  res.set_content_provider(shared->size(), kReplyType,
+                           [this, shared, allowed, slowMs](size_t offset, size_t length, httplib::DataSink& sink) {
+                             if (offset >= allowed) return false;  // the early close
+                             if (slowMs > 0 && !stop_.Wait(slowMs)) return false;
+                             size_t n = std::min<size_t>({length, kBlock, size_t(allowed - offset)});
+                             return sink.write(shared->data() + offset, n);
+                           });
+}
+
+void ReplySender::SendFile(httplib::Response& res, const ServedFile& file, const Fault* fault) {
+  if (fault && fault->status && fault->status != 200) {
+    SendText(res, fault->status, "ERROR;fault\r\n", fault);
+    return;
+  }
+  std::string header = file.md5;
+  if (fault && fault->wrongDigest) header[0] = char(~header[0]);
+  unsigned long long total = kDigestHeader + file.size;
+  unsigned long long allowed = Allowed(fault, total);
+  int slowMs = fault ? fault->slowMs : 0;
+  std::shared_ptr<OpenFile> open = file.file;
+  res.status = 200;
+  res.set_content_provider(
+      total, kReplyType,
+      [this, header, open, allowed, slowMs](size_t offset, size_t length, httplib::DataSink& sink) {
+        if (offset >= allowed) return false;  // the early close
+        if (slowMs > 0 && !stop_.Wait(slowMs)) return false;
+        size_t n = std::min<size_t>({length, kBlock, size_t(allowed - offset)});
+        if (offset < kDigestHeader) {
+          n = std::min(n, kDigestHeader - offset);
+          return sink.write(header.data() + offset, n);
+        }
+        std::vector<char> block(n);
+        ssize_t got = pread(open->Fd(), block.data(), n, off_t(offset - kDigestHeader));
+        if (got <= 0) return false;  // the file shrank under us: end the reply short
+        return sink.write(block.data(), size_t(got));
+      });
+}
