@@ -58,26 +58,33 @@ int ServerDirectory::DrmReqLogin(Account* account, int autoValue) {
   account->flags |= ACC_LOGIN_ANSWERED;
   directoryFlags |= kDirectoryLoginAnswered;
 
-  bool handedOver = false;
-  if (SkipToOkLine(login)) {
-    while (char* line = login.NextLine()) {
-      KeyValue kv = SplitKeyValue(line);
-      if (kv.key == "USERID") {
-        account->userId = ReplyNumber(kv.value);
-      } else if (kv.key == "BSHOP") {
-        account->shopName = kv.value;
-      } else if (kv.key == "BSHOPID") {
-        account->shopId = kv.value.empty() ? 0 : ReplyNumber(kv.value);
-      } else if (kv.key == "ADDACCOUNT") {
-        MergeHandedOverAccount(*account, kv.value);
-        handedOver = true;
-      }
-    }
-  }
+  bool handedOver = ParseLoginReply(login, *account, [&](const std::string& value) {
+    MergeHandedOverAccount(*account, value);
+  });
   account->flags |= ACC_LOGIN_READ;
   directoryFlags |= kDirectoryLoginRead;
   login.Disconnect();
   return handedOver ? -1 : 1;
+}
+
+bool ServerDirectory::ParseLoginReply(ServiceClient& reply, Account& account,
+                                      const std::function<void(const std::string&)>& onHandover) {
+  bool handedOver = false;
+  if (!SkipToOkLine(reply)) return false;
+  while (char* line = reply.NextLine()) {
+    KeyValue kv = SplitKeyValue(line);
+    if (kv.key == "USERID") {
+      account.userId = ReplyNumber(kv.value);
+    } else if (kv.key == "BSHOP") {
+      account.shopName = kv.value;
+    } else if (kv.key == "BSHOPID") {
+      account.shopId = kv.value.empty() ? 0 : ReplyNumber(kv.value);
+    } else if (kv.key == "ADDACCOUNT") {
+      onHandover(kv.value);
+      handedOver = true;
+    }
+  }
+  return handedOver;
 }
 
 void ServerDirectory::MergeHandedOverAccount(const Account& loggedIn, const std::string& value) {

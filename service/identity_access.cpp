@@ -40,7 +40,12 @@ int ServerDirectory::SwiReqIdentity() {
       return -2;
     }
   }
-  if (!SkipToOkLine(switchClient)) return 0;
+  ParseIdentityReply();
+  return 0;
+}
+
+void ServerDirectory::ParseIdentityReply() {
+  if (!SkipToOkLine(switchClient)) return;
   while (char* line = switchClient.NextLine()) {
     KeyValue kv = SplitKeyValue(line);
     if (kv.key == "CODE") {
@@ -61,7 +66,6 @@ int ServerDirectory::SwiReqIdentity() {
       ApplyUpdateServer(updateHost, updatePort);
     }
   }
-  return 0;
 }
 
 int ServerDirectory::RequestAccess(int shopId, int productId, const char* email, const char* lastName,

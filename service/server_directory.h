@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "config/service_entry.h"
@@ -41,6 +42,15 @@ class ServerDirectory {
 
   const ServiceSettings& Settings() const { return settings_; }
 
+  // The reply parsers, on the reply held by the client they read from (public for the
+  // tests and fuzzers that feed them hostile replies).
+  void ParseCheckFlagsReply(Account& account);  // switchClient's reply
+  void ParseIdentityReply();                     // switchClient's reply
+  // A login reply's keys applied to the account; each "ADDACCOUNT" value goes to onHandover.
+  // True when at least one was handed over.
+  static bool ParseLoginReply(ServiceClient& reply, Account& account,
+                              const std::function<void(const std::string&)>& onHandover);
+
  private:
   // Declared first: the network layer is up before the clients exist and down after them.
   struct NetworkLayer {
@@ -49,7 +59,6 @@ class ServerDirectory {
   } network_;
   ServiceSettings settings_;
 
-  void ParseCheckFlagsReply(Account& account);
   void ApplyUpdateServer(const std::string& host, int port);
   void MergeHandedOverAccount(const Account& loggedIn, const std::string& value);
   int IdentityRequest(const char* name);
