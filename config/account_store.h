@@ -50,14 +50,16 @@ class AccountStore {
   IniFile* file_;
 };
 
-// Runs merge on the stored accounts while holding the named lock "PellanorGetAccountList":
-// takes the lock without waiting, retrying attempts times with pauseMs between tries; loads
-// the services and the accounts, runs merge, saves all, releases the lock. Without the lock
-// nothing is read or written, the debug log says so, and the result is false.
+// How a writer that does not get the named lock at once tries again.
 struct LockRetry {
   int attempts = 5;
   int pauseMs = 100;
 };
+
+// Runs merge on the stored accounts while holding the named lock "PellanorGetAccountList":
+// takes the lock without waiting (retrying as LockRetry says), loads the services and the
+// accounts, runs merge, saves all, releases the lock. Without the lock nothing is read or
+// written, the debug log says so, and the result is false.
 bool MergeUnderLock(const std::function<void(AccountStore&)>& merge, LockRetry retry = LockRetry());
 // The same on a given file, with the lock file's fallback folder given (tests).
 bool MergeUnderLock(IniFile& file, const std::string& lockFallbackFolder,
