@@ -120,6 +120,7 @@ int LoadAnchors(X509_STORE* store, const TrustAnchors& anchors, std::string* sou
     *source = "no trust anchors configured";
     return 0;
   }
+  const std::string where = *source;
   int count = 0;
   while (bio) {
     Cert cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
@@ -127,6 +128,7 @@ int LoadAnchors(X509_STORE* store, const TrustAnchors& anchors, std::string* sou
     if (X509_STORE_add_cert(store, cert.get()) == 1) ++count;
   }
   ERR_clear_error();
+  if (count == 0) *source = "no certificate in the " + where;
   return count;
 }
 
@@ -205,7 +207,7 @@ Verdict VerifySignature(const unsigned char* content, size_t contentSize,
   if (!store) return Reject(SignatureStatus::IoError, "no memory for the certificate store");
   std::string source;
   if (LoadAnchors(store.get(), anchors, &source) == 0)
-    return Reject(SignatureStatus::UnknownCA, "nothing trusted: " + source + " holds no certificate");
+    return Reject(SignatureStatus::UnknownCA, "nothing trusted: " + source);
   // The default purpose (e-mail signing) refuses code-signing certificates.
   X509_STORE_set_purpose(store.get(), X509_PURPOSE_ANY);
 
@@ -225,7 +227,7 @@ Verdict VerifySignature(const unsigned char* content, size_t contentSize,
   // Full verification: chain again and the signature over the content. No flag that skips
   // any part of it is ever passed.
   if (CMS_verify(cms.get(), nullptr, store.get(), data.get(), nullptr, CMS_BINARY) != 1)
-    return Reject(SignatureStatus::BadSignature, "content does not match: " + OpenSslError());
+    return Reject(SignatureStatus::BadSignature, "signature does not match the content: " + OpenSslError());
   return {SignatureStatus::Ok, "signed by \"" + name + "\" (" + source + ")"};
 }
 

@@ -10,6 +10,7 @@
 #   no-codesign   CN=PUBLISHER, issued by ca, extended usage server/client auth only
 #   no-digsig     CN=PUBLISHER, issued by ca, code-signing but key usage keyEncipherment only
 #   expired       CN=PUBLISHER, issued by ca, valid 2020-01-01 to 2021-01-01 only
+#   two-names     subject with CN=PUBLISHER twice, otherwise like publisher
 #   intermediate  a CA issued by ca
 #   chained       CN=PUBLISHER, issued by intermediate (sign with --chain intermediate.pem)
 # The end-entity certificates share one key. Keys are fresh every run and never leave OUTDIR; nothing here is meant to be kept.
@@ -143,27 +144,30 @@ self_signed() {
     -sha256 -extensions "$3" -out "$out/$1.pem"
 }
 
-# issue NAME CN CA_SECTION EXTENSIONS [extra openssl ca options]
+# issue NAME SUBJECT CA_SECTION EXTENSIONS [extra openssl ca options]
 issue() {
-  local name=$1 cn=$2 section=$3 ext=$4
+  local name=$1 subject=$2 section=$3 ext=$4
   shift 4
   if [ "$ext" = intermediate_ext ]; then key "$name"; else leaf_key "$name"; fi
-  openssl req -config "$cnf" -new -key "$out/$name.key" -subj "/CN=$cn" -out "$work/$name.csr"
-  openssl ca -config "$cnf" -name "$section" -batch -notext -extensions "$ext" "$@" \
+  openssl req -config "$cnf" -new -key "$out/$name.key" -subj "$subject" -out "$work/$name.csr"
+  openssl ca -config "$cnf" -name "$section" -batch -notext -preserveDN -extensions "$ext" "$@" \
     -in "$work/$name.csr" -out "$out/$name.pem" 2>/dev/null
 }
 
+# A "/" in the publisher name would end the subject's field.
+cn=${publisher//\//\\/}
 self_signed ca "Pellanor Test CA" root_ext key
 self_signed other-ca "Unrelated Test CA" root_ext key
-self_signed self-signed "$publisher" self_ext leaf_key
-issue publisher "$publisher" root codesign_ext
-issue wrong-name "Someone Else" root codesign_ext
-issue no-codesign "$publisher" root tls_ext
-issue no-digsig "$publisher" root no_digsig_ext
-issue expired "$publisher" root codesign_ext -startdate 20200101000000Z -enddate 20210101000000Z
-issue intermediate "Pellanor Test Intermediate CA" root intermediate_ext
-issue chained "$publisher" intermediate_ca codesign_ext
-issue foreign "$publisher" other_ca codesign_ext
+self_signed self-signed "$cn" self_ext leaf_key
+issue publisher "/CN=$cn" root codesign_ext
+issue wrong-name "/CN=Someone Else" root codesign_ext
+issue no-codesign "/CN=$cn" root tls_ext
+issue no-digsig "/CN=$cn" root no_digsig_ext
+issue expired "/CN=$cn" root codesign_ext -startdate 20200101000000Z -enddate 20210101000000Z
+issue two-names "/CN=$cn/CN=$cn" root codesign_ext
+issue intermediate "/CN=Pellanor Test Intermediate CA" root intermediate_ext
+issue chained "/CN=$cn" intermediate_ca codesign_ext
+issue foreign "/CN=$cn" other_ca codesign_ext
 
 chmod 0644 "$out"/*.pem
 rm -rf "$work"

@@ -1,0 +1,300 @@
+#include "platform/code_signature.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <openssl/cms.h>
+#include <openssl/pem.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <functional>
+#include <random>
+
+#include "signing_kit.h"
+#include "testkit/temp_world.h"
+
+namespace {
+
+constexpr char kMarker[] = "~Module signature appended~\n";
+constexpr size_t kTrailer = 40;  // descriptor + marker
+
+std::string Content(unsigned seed, size_t size) {
+  std::mt19937 random(seed);
+  std::string bytes = "\x7f" "ELF";
+  while (bytes.size() < size) bytes.push_back(static_cast<char>(random() & 0xff));
+  return bytes;
+}
+
+uint32_t SignatureLength(const std::string& file) {
+  const unsigned char* d =
+      reinterpret_cast<const unsigned char*>(file.data() + file.size() - kTrailer + 8);
+  return (uint32_t(d[0]) << 24) | (uint32_t(d[1]) << 16) | (uint32_t(d[2]) << 8) | d[3];
+}
+
+std::string ContentOf(const std::string& file) {
+  return file.substr(0, file.size() - kTrailer - SignatureLength(file));
+}
+
+std::string DerOf(const std::string& file) {
+  return file.substr(file.size() - kTrailer - SignatureLength(file), SignatureLength(file));
+}
+
+std::string Descriptor(uint32_t length, unsigned char idType = 2, unsigned char algorithm = 0) {
+  std::string d = {static_cast<char>(algorithm), 0, static_cast<char>(idType), 0, 0, 0, 0, 0};
+  for (int shift = 24; shift >= 0; shift -= 8) d.push_back(static_cast<char>(length >> shift));
+  return d;
+}
+
+std::string WithTrailer(const std::string& content, const std::string& der) {
+  return content + der + Descriptor(static_cast<uint32_t>(der.size())) + kMarker;
+}
+
+// CMS made directly with OpenSSL for the shapes the signing tool refuses to make.
+std::string CmsDer(const std::string& content, const std::vector<std::string>& signers,
+                   bool detached) {
+  const SigningKit& kit = SigningKit::Get();
+  unsigned int flags = CMS_BINARY | CMS_NOATTR | CMS_PARTIAL | (detached ? CMS_DETACHED : 0);
+  CMS_ContentInfo* cms = CMS_sign(nullptr, nullptr, nullptr, nullptr, flags);
+  for (const std::string& name : signers) {
+    BIO* cb = BIO_new_file(kit.Cert(name).c_str(), "r");
+    BIO* kb = BIO_new_file(kit.Key(name).c_str(), "r");
+    X509* cert = PEM_read_bio_X509(cb, nullptr, nullptr, nullptr);
+    EVP_PKEY* key = PEM_read_bio_PrivateKey(kb, nullptr, nullptr, nullptr);
+    CMS_add1_signer(cms, cert, key, EVP_sha256(), flags);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    BIO_free(cb);
+    BIO_free(kb);
+  }
+  BIO* data = BIO_new_mem_buf(content.data(), static_cast<int>(content.size()));
+  CMS_final(cms, data, nullptr, flags);
+  unsigned char* der = nullptr;
+  int n = i2d_CMS_ContentInfo(cms, &der);
+  std::string bytes(reinterpret_cast<char*>(der), static_cast<size_t>(n > 0 ? n : 0));
+  OPENSSL_free(der);
+  BIO_free(data);
+  CMS_ContentInfo_free(cms);
+  return bytes;
+}
+
+class CodeSignatureTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    ASSERT_TRUE(SigningKit::Get().Ok()) << "test PKI could not be made";
+    content_ = Content(1, 5000);
+  }
+
+  // content_ signed by the named certificate, as file bytes.
+  std::string SignedBy(const std::string& signer, const std::string& chain = "",
+                       const std::string& content = "") const {
+    std::string in = world_.Root() + "/unsigned", out = world_.Root() + "/signed";
+    SigningKit::Write(in, content.empty() ? content_ : content);
+    EXPECT_TRUE(SigningKit::Get().Sign(in, out, signer, chain)) << signer;
+    return SigningKit::Read(out);
+  }
+
+  TempWorld world_;
+  std::string content_;
+};
+
+enum class Anchors { CaFile, CaText, None, MissingFile, NotPem };
+
+struct Case {
+  const char* name;
+  std::function<std::string(const CodeSignatureTest&, const std::string& content)> make;
+  SignatureStatus expected;
+  Anchors anchors = Anchors::CaFile;
+  const char* publisher = SigningKit::kPublisher;
+};
+
+TEST_F(CodeSignatureTest, EachFileGetsItsVerdict) {
+  auto signedBy = [](const char* signer, const char* chain = "") {
+    return [=](const CodeSignatureTest& t, const std::string&) {
+      return t.SignedBy(signer, chain);
+    };
+  };
+  auto valid = signedBy("publisher");
+  const Case cases[] = {
+      {"valid", valid, SignatureStatus::Ok},
+      {"valid, anchors as PEM text", valid, SignatureStatus::Ok, Anchors::CaText},
+      {"valid through an embedded intermediate", signedBy("chained", "intermediate"),
+       SignatureStatus::Ok},
+      {"intermediate not embedded", signedBy("chained"), SignatureStatus::UnknownCA},
+      {"unsigned file", [](auto&, auto& c) { return c; }, SignatureStatus::NoTrailer},
+      {"empty file", [](auto&, auto&) { return std::string(); }, SignatureStatus::NoTrailer},
+      {"marker alone", [](auto&, auto&) { return std::string(kMarker); },
+       SignatureStatus::Truncated},
+      {"one flipped content byte",
+       [&](auto& t, auto& c) { std::string f = valid(t, c); f[10] ^= 0x01; return f; },
+       SignatureStatus::BadSignature},
+      {"one flipped signature byte",
+       [&](auto& t, auto& c) { std::string f = valid(t, c); f[f.size() - kTrailer - 1] ^= 0x01; return f; },
+       SignatureStatus::BadSignature},
+      {"wrong publisher name", signedBy("wrong-name"), SignatureStatus::WrongPublisher},
+      {"publisher differing in case", valid, SignatureStatus::WrongPublisher, Anchors::CaFile,
+       "pellanor installer"},
+      {"common name twice", signedBy("two-names"), SignatureStatus::WrongPublisher},
+      {"self-signed certificate with the right name", signedBy("self-signed"),
+       SignatureStatus::UnknownCA},
+      {"right name from an untrusted CA", signedBy("foreign"), SignatureStatus::UnknownCA},
+      {"right CA without code-signing usage", signedBy("no-codesign"),
+       SignatureStatus::WrongKeyUsage},
+      {"right CA without digital-signature usage", signedBy("no-digsig"),
+       SignatureStatus::WrongKeyUsage},
+      {"expired certificate", signedBy("expired"), SignatureStatus::Expired},
+      {"truncated trailer: signature cut, length adjusted",
+       [&](auto& t, auto& c) {
+         std::string f = valid(t, c);
+         std::string der = DerOf(f);
+         return WithTrailer(ContentOf(f), der.substr(0, der.size() - 100));
+       },
+       SignatureStatus::Truncated},
+      {"file cut inside the marker",
+       [&](auto& t, auto& c) { std::string f = valid(t, c); return f.substr(0, f.size() - 5); },
+       SignatureStatus::NoTrailer},
+      {"signature length larger than the file",
+       [&](auto& t, auto& c) {
+         std::string f = valid(t, c);
+         return f.substr(0, f.size() - kTrailer) + Descriptor(0xFFFFFF00u) + kMarker;
+       },
+       SignatureStatus::Truncated},
+      {"signature length leaving no content byte",
+       [&](auto& t, auto& c) {
+         std::string f = valid(t, c);
+         return f.substr(0, f.size() - kTrailer) +
+                Descriptor(static_cast<uint32_t>(f.size() - kTrailer)) + kMarker;
+       },
+       SignatureStatus::Truncated},
+      {"valid signature grafted from another file",
+       [](auto& t, auto& c) {
+         std::string other = t.SignedBy("publisher", "", Content(2, 5000));
+         return WithTrailer(c, DerOf(other));
+       },
+       SignatureStatus::BadSignature},
+      {"garbage trailer bytes",
+       [](auto&, auto& c) { return WithTrailer(c, Content(3, 600)); },
+       SignatureStatus::BadSignature},
+      {"descriptor with id type 1",
+       [&](auto& t, auto& c) {
+         std::string f = valid(t, c);
+         return f.substr(0, f.size() - kTrailer) + Descriptor(SignatureLength(f), 1) + kMarker;
+       },
+       SignatureStatus::BadSignature},
+      {"descriptor with an algorithm",
+       [&](auto& t, auto& c) {
+         std::string f = valid(t, c);
+         return f.substr(0, f.size() - kTrailer) + Descriptor(SignatureLength(f), 2, 1) + kMarker;
+       },
+       SignatureStatus::BadSignature},
+      {"bytes after the signature object",
+       [&](auto& t, auto& c) { std::string f = valid(t, c); return WithTrailer(ContentOf(f), DerOf(f) + "xyz"); },
+       SignatureStatus::BadSignature},
+      {"signature with the content attached",
+       [](auto&, auto& c) { return WithTrailer(c, CmsDer(c, {"publisher"}, false)); },
+       SignatureStatus::BadSignature},
+      {"two signers",
+       [](auto&, auto& c) { return WithTrailer(c, CmsDer(c, {"publisher", "chained"}, true)); },
+       SignatureStatus::BadSignature},
+      {"no trust anchors", valid, SignatureStatus::UnknownCA, Anchors::None},
+      {"trust anchor file missing", valid, SignatureStatus::UnknownCA, Anchors::MissingFile},
+      {"trust anchor file not PEM", valid, SignatureStatus::UnknownCA, Anchors::NotPem},
+  };
+
+  const SigningKit& kit = SigningKit::Get();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = world_.Root() + "/installer.exe";
+    std::string file = c.make(*this, content_);
+    SigningKit::Write(path, file);
+    TrustAnchors anchors;
+    switch (c.anchors) {
+      case Anchors::CaFile: anchors.pemFile = kit.CaPem(); break;
+      case Anchors::CaText: anchors.pemText = SigningKit::Read(kit.CaPem()); break;
+      case Anchors::None: break;
+      case Anchors::MissingFile: anchors.pemFile = world_.Root() + "/missing.pem"; break;
+      case Anchors::NotPem:
+        anchors.pemFile = world_.Root() + "/garbage.pem";
+        SigningKit::Write(anchors.pemFile, "-----BEGIN CERTIFICATE-----\nnot base64\n");
+        break;
+    }
+    SignatureCheck check = VerifyCodeSignature(path, c.publisher, anchors);
+    EXPECT_EQ(check.status, c.expected) << check.detail;
+    EXPECT_EQ(check.detail.rfind(SignatureStatusText(c.expected), 0), 0u) << check.detail;
+    EXPECT_EQ(check.program.IsValid(), c.expected == SignatureStatus::Ok);
+    // The file on disk is the caller's to delete; the check never changes it.
+    EXPECT_EQ(SigningKit::Read(path), file);
+  }
+}
+
+TEST_F(CodeSignatureTest, MissingFileIsAnInputError) {
+  TrustAnchors anchors{SigningKit::Get().CaPem(), ""};
+  SignatureCheck check = VerifyCodeSignature(world_.Root() + "/absent.exe",
+                                             SigningKit::kPublisher, anchors);
+  EXPECT_EQ(check.status, SignatureStatus::IoError);
+  EXPECT_FALSE(check.program.IsValid());
+}
+
+TEST_F(CodeSignatureTest, AcceptedContentIsSealedInMemory) {
+  std::string path = world_.Root() + "/installer.exe";
+  SigningKit::Write(path, SignedBy("publisher"));
+  SignatureCheck check =
+      VerifyCodeSignature(path, SigningKit::kPublisher, TrustAnchors{SigningKit::Get().CaPem(), ""});
+  ASSERT_TRUE(check.ok()) << check.detail;
+  int fd = check.program.Fd();
+
+  // Exactly the content, without the trailer.
+  std::string copy(content_.size() + 16, '\0');
+  ssize_t n = pread(fd, copy.data(), copy.size(), 0);
+  ASSERT_EQ(n, static_cast<ssize_t>(content_.size()));
+  copy.resize(static_cast<size_t>(n));
+  EXPECT_EQ(copy, content_);
+
+  int seals = fcntl(fd, F_GET_SEALS);
+  for (int seal : {F_SEAL_WRITE, F_SEAL_GROW, F_SEAL_SHRINK, F_SEAL_SEAL})
+    EXPECT_TRUE(seals & seal) << "seal " << seal;
+  EXPECT_LT(pwrite(fd, "x", 1, 0), 0);
+  EXPECT_LT(pwrite(fd, "x", 1, static_cast<off_t>(content_.size())), 0);
+  EXPECT_NE(ftruncate(fd, 1), 0);
+  EXPECT_NE(fcntl(fd, F_ADD_SEALS, 0), 0) << "further seals refused";
+  struct stat st;
+  ASSERT_EQ(fstat(fd, &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC) << "not inherited by unrelated children";
+}
+
+// Whatever a damaged trailer holds, the check answers with a status and never crashes; a
+// change to the descriptor or marker is never accepted.
+TEST_F(CodeSignatureTest, DamagedTrailersNeverCrash) {
+  std::string path = world_.Root() + "/installer.exe";
+  std::string valid = SignedBy("publisher");
+  size_t trailerStart = valid.size() - kTrailer - SignatureLength(valid);
+  TrustAnchors anchors{SigningKit::Get().CaPem(), ""};
+  std::mt19937 random(7);
+  for (int round = 0; round < 300; ++round) {
+    std::string file = valid;
+    bool descriptorTouched = true;
+    if (round % 3 == 0) {
+      file.resize(trailerStart + random() % (file.size() - trailerStart));
+    } else {
+      size_t at = trailerStart + random() % (file.size() - trailerStart);
+      file[at] = static_cast<char>(file[at] ^ (1 + random() % 255));
+      descriptorTouched = at >= valid.size() - kTrailer;
+    }
+    SigningKit::Write(path, file);
+    SignatureCheck check = VerifyCodeSignature(path, SigningKit::kPublisher, anchors);
+    if (descriptorTouched) {
+      EXPECT_FALSE(check.ok()) << "round " << round;
+    }
+    if (check.ok()) {
+      // A few DER bytes (such as the outer digest algorithm list) carry no meaning for the
+      // signature; the accepted content must still be the signed one.
+      std::string copy(content_.size(), '\0');
+      ASSERT_EQ(pread(check.program.Fd(), copy.data(), copy.size(), 0),
+                static_cast<ssize_t>(content_.size()));
+      EXPECT_EQ(copy, content_) << "round " << round;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+# The code-signature, child-process and named-message tests run the project's own tools (the
+# signing tool, the notify tool, the test PKI script) and a probe program that reports how
+# it was started.
+if(TARGET platform_tests)
+  add_executable(platform_child_probe ${CMAKE_CURRENT_LIST_DIR}/child_probe.cpp)
+  add_dependencies(platform_tests platform_child_probe pellanor-sign pellanor-notify)
+  target_compile_definitions(platform_tests PRIVATE
+    CHILD_PROBE="$<TARGET_FILE:platform_child_probe>"
+    SIGN_TOOL="$<TARGET_FILE:pellanor-sign>"
+    NOTIFY_TOOL="$<TARGET_FILE:pellanor-notify>"
+    TEST_PKI_SCRIPT="${CMAKE_SOURCE_DIR}/tools/sign_installer/make-test-pki.sh")
+endif()
