@@ -1,0 +1,38 @@
+#include "app/dialog_fonts.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+
+#include <cstring>
+
+void RegisterDialogFonts() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  // The first character is FLTK's style code: " " plain, "B" bold.
+  Fl::set_font(kBodyFont, " Liberation Sans");
+  Fl::set_font(kBodyBoldFont, "BLiberation Sans");
+  Fl::set_font(kTitleFont, "BDejaVu Sans");
+}
+
+Fl_Font FontFace(const LogFont& font) { return font.lfWeight >= kBoldWeight ? kBodyBoldFont : kBodyFont; }
+
+int FontSize(const LogFont& font) {
+  // A positive height is the cell height; FLTK sizes are close to the em height, so the
+  // cell height itself gives text of the same visual size once the face is metric-
+  // compatible. A negative height is already the character height.
+  int h = font.lfHeight < 0 ? -font.lfHeight : font.lfHeight;
+  return h > 0 ? h : kControlFontSize;
+}
+
+void SelectFont(const LogFont& font) { fl_font(FontFace(font), FontSize(font)); }
+
+LogFont StockDialogFont() {
+  LogFont f;
+  f.lfHeight = 12;
+  f.lfWeight = 400;
+  f.lfCharSet = 0;          // ANSI
+  f.lfPitchAndFamily = 1;   // fixed pitch, as the dialog sets it (the face stays the sans)
+  std::strncpy(f.lfFaceName, "MS Sans Serif", sizeof f.lfFaceName - 1);
+  return f;
+}

@@ -1,0 +1,183 @@
+// The installer's named messages and their effect on the Install page, the End button,
+// and the failure states of the installer's start.
+#include <FL/Fl_Progress.H>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "app/dialog_window.h"
+#include "app/format_text.h"
+#include "app/install_progress.h"
+#include "app/launcher2_dlg.h"
+#include "config/localisation_table.h"
+#include "platform/named_messages.h"
+#include "support/log_channel.h"
+
+namespace {
+
+constexpr const char* kReaderQuit = "PellanorReaderQuit";
+constexpr const char* kShellParameters = "-openlastPLN";
+constexpr const char* kOpenFailedText = "une erreur c'est produite";
+constexpr const char* kRetryDot = " .";
+
+// Every message the dialog answers.
+const char* const kMessageNames[] = {
+    "dim-installingpellanor", "dim-pellanorinstalled", kReaderQuit,
+    "dim-gettingdocuments", "dim-nodocuments", "dim-getcatalogfailed",
+    "dim-documentsfinished", "dim-documentdownload", "dim-updatedownload",
+    "dim-reqdocretry", "dim-reqdocnomoreretry", "dim-reqencryptretry",
+    "dim-reqencryptnomoreretry", "dim-autoinstallfinished",
+};
+
+void SetProgress(Fl_Progress* progress, int position) {
+  if (!progress) return;
+  // The bar's range is 0 to 100; FLTK would draw a larger value past its own edge.
+  progress->minimum(0);
+  progress->maximum(100);
+  progress->value(static_cast<float>(position < 0 ? 0 : position > 100 ? 100 : position));
+}
+
+std::string WithDots(const char* text, int count) {
+  std::string out = text;
+  for (int i = 0; i < count; ++i) out += kRetryDot;
+  return out;
+}
+
+}  // namespace
+
+InstallProgress& TheInstallProgress() {
+  static InstallProgress progress;
+  return progress;
+}
+
+bool ProgressPercent(long received, long total, int* percent) {
+  // Parameters travel as 32-bit values.
+  double r = static_cast<double>(static_cast<uint32_t>(received));
+  double t = static_cast<double>(static_cast<int32_t>(total));
+  if (t == 0) return false;
+  double p = std::trunc(r * 100.0 / t);
+  if (!(p >= INT32_MIN && p <= INT32_MAX)) return false;
+  *percent = static_cast<int>(p);
+  return true;
+}
+
+bool CLauncher2Dlg::WindowProc(const char* name, long p1, long p2) {
+  if (!name) return false;
+  auto is = [name](const char* n) { return std::strcmp(name, n) == 0; };
+  InstallProgress& state = TheInstallProgress();
+  CRect progressArea(m_rcTitle.left, m_rcTitle.top, m_rcProgress.right, m_rcProgress.bottom);
+
+  if (is("dim-installingpellanor")) {
+    SetupInstallPage();
+    m_nPage = 4;
+    Invalidate();
+  } else if (is("dim-pellanorinstalled")) {
+    SetProgress(m_progress, 0);
+    Invalidate();
+  } else if (is(kReaderQuit)) {
+    // Sent by the dialog itself to the Reader; nothing to do here.
+  } else if (is("dim-gettingdocuments")) {
+    int count = static_cast<int>(p1);
+    m_strTitle = FormatText(Tr("IDS_RECDOCBEG"), count, static_cast<unsigned>(count) > 1 ? "s" : "");
+    SetProgress(m_progress, 0);
+    m_nDocCount = count;
+    Invalidate();
+    state.lastPercent = 0;
+    state.abandoned = false;
+    state.retryCount = 0;
+  } else if (is("dim-nodocuments") || is("dim-getcatalogfailed")) {
+    m_strTitle = Tr("IDS_RECNODOC");
+    SetProgress(m_progress, 100);
+    EnableItem(IDC_BTN_PREV, true);
+    ReplaceImage(m_pBtnPrev, "BPREV_ON");
+    m_strCode.clear();
+    if (m_editCode) SetItemText(IDC_EDIT_CODE, "");
+    if (m_editPassword) SetItemText(IDC_EDIT_PASSWORD, "");
+    m_bKeyError = false;
+    m_bFieldError = false;
+    m_nPage = 3;  // Previous goes back to the input page
+    Invalidate();
+  } else if (is("dim-documentsfinished") || is("dim-autoinstallfinished")) {
+    if (state.abandoned) return true;
+    bool installation = is("dim-autoinstallfinished");
+    m_strText.clear();
+    m_rcTitle.top = 150;
+    m_rcTitle.bottom = 200;
+    m_strTitle = Tr(installation ? "IDS_INSTALLFINISHED" : "IDS_RECDOCEND");
+    if (m_pBtnEnd) {
+      if (installation) ReplaceImage(m_pBtnEnd, "BINSTALLFINISHED_ON", "BINSTALLFINISHED_OV");
+      else ReplaceImage(m_pBtnEnd, "BEND_ON");
+      EnableItem(IDC_BTN_END, true);
+    }
+    ShowItem(IDC_PROGRESS, false);
+    Invalidate();
+  } else if (is("dim-documentdownload")) {
+    int percent = 0;
+    // A total of 0 has no percentage: the message changes nothing.
+    if (!ProgressPercent(p1, p2, &percent) || percent == state.lastPercent) return true;
+    if (percent < state.lastPercent) m_nDocIndex += 1;  // the next document has started
+    if (m_nDocCount > 1) m_strTitle = FormatText(Tr("IDS_RECDOCDL_PLURAL"), m_nDocIndex, m_nDocCount, percent);
+    else m_strTitle = FormatText(Tr("IDS_RECDOCDL_SINGLE"), percent);
+    SetProgress(m_progress, percent);
+    state.lastPercent = percent;
+    InvalidateRect(progressArea);
+  } else if (is("dim-updatedownload")) {
+    int percent = 0;
+    if (!ProgressPercent(p1, p2, &percent) || percent == state.lastPercent) return true;
+    SetProgress(m_progress, percent);
+    m_strTitle = FormatText(Tr("IDS_RECUPDDL"), percent);
+    state.lastPercent = percent;
+    InvalidateRect(progressArea);
+  } else if (is("dim-reqdocretry") || is("dim-reqencryptretry")) {
+    state.retryCount += 1;
+    m_strTitle = WithDots(Tr(is("dim-reqdocretry") ? "IDS_REQDOCRETRY" : "IDS_REQENCRYPTRETRY"), state.retryCount);
+    InvalidateRect(m_rcTitle);
+  } else if (is("dim-reqdocnomoreretry") || is("dim-reqencryptnomoreretry")) {
+    state.abandoned = true;
+    m_strTitle = Tr(is("dim-reqdocnomoreretry") ? "IDS_REQDOCNOMORERETRY" : "IDS_REQENCRYPTNOMORERETRY");
+    InvalidateRect(m_rcTitle);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void CLauncher2Dlg::InstallMessageHandler() {
+  if (!m_pWindow || !m_pWindow->shown()) return;
+  for (const char* name : kMessageNames) RegisterNamedMessage(name);
+  MarkWindowForMessages(m_pWindow);
+  InstallNamedMessageHandler([this](const char* name, long p1, long p2) { return WindowProc(name, p1, p2); });
+}
+
+void CLauncher2Dlg::ShowInstallFailure(const char* key) {
+  ShowMessage(Tr(key));
+  ShowItem(IDC_BTN_PREV, true);
+  EnableItem(IDC_BTN_PREV, true);
+  ReplaceImage(m_pBtnPrev, "BPREV_ON");
+  m_nPage = 3;  // Previous goes back to the input page for another try
+  Invalidate();
+  UpdateWindow();
+}
+
+int CLauncher2Dlg::OnEndButton(void* context, int, SkinButtonEvent kind, SkinButton* button, unsigned, int, int) {
+  auto* dlg = static_cast<CLauncher2Dlg*>(context);
+  if (kind == LeftUp) {
+    BroadcastNamedMessage(kReaderQuit, 0, 0);
+    if (dlg->m_flow.authLoginPassword) {
+      dlg->OnCancel();
+    } else {
+      std::string error;
+      if (OpenWithShell(dlg->m_strInstallerPath, kShellParameters, dlg->m_strTempFolder, &error)) {
+        dlg->OnCancel();
+      } else {
+        LogChannel(LOG_DEBUGGER).WriteLine("End: the Reader could not be opened: %s", error.c_str());
+        dlg->m_strText = kOpenFailedText;
+        dlg->Invalidate();
+      }
+    }
+  } else if (kind == MouseLeave) {
+    dlg->InvalidateRect(dlg->ItemRect(button->Id()));
+  }
+  return 0;
+}

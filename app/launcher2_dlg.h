@@ -1,0 +1,200 @@
+// The wizard dialog: one frameless, shaped window whose pages are set up by showing,
+// hiding, moving and enabling its controls, and whose face, texts and labels its paint
+// handler draws. FLTK sits underneath; the dialog keeps the vocabulary of a dialog with
+// controls by id.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/control_ids.h"
+#include "app/dialog_types.h"
+#include "app/skin_button.h"
+#include "app/skin_image.h"
+#include "app/wizard_flow.h"
+#include "config/ini_file.h"
+#include "platform/child_process.h"
+#include "platform/window_shape.h"
+
+class CLauncher2DlgAutoProxy;
+class ColorEdit;
+class DialogWindow;
+class Fl_Input;
+class Fl_Progress;
+class TransparentRadio;
+class Fl_Widget;
+
+class CLauncher2Dlg {
+ public:
+  enum { IDD = IDD_LAUNCHER2_DIALOG };
+
+  // Builds the run's temporary folder and the launcher.ini accessor; the window is built
+  // by Create (or DoModal).
+  explicit CLauncher2Dlg(const WizardFlow& flow = WizardFlow());
+  virtual ~CLauncher2Dlg();
+  CLauncher2Dlg(const CLauncher2Dlg&) = delete;
+  CLauncher2Dlg& operator=(const CLauncher2Dlg&) = delete;
+
+  // --- Modal run -----------------------------------------------------------------------
+  // Create, show, then dispatch events until EndDialog. Returns IDOK or IDCANCEL.
+  int DoModal();
+  // Builds the window (template size), shapes and centres it, runs OnInitDialog. Not shown.
+  bool Create();
+  // Shows the window: position set before, shape and taskbar entry right after show().
+  void ShowDialog();
+  void EndDialog(int result);
+  bool Ended() const { return m_bEnded; }
+  int Result() const { return m_nResult; }
+  DialogWindow* Window() const { return m_pWindow; }
+
+  // --- Framework overrides and message handlers -----------------------------------------
+  // The installer's named messages; true when the message is one of the dialog's.
+  virtual bool WindowProc(const char* name, long p1, long p2);
+  virtual bool OnInitDialog();
+  virtual void OnOK();       // Enter
+  virtual void OnCancel();   // Escape, Close and Minimise buttons
+  void OnClose();            // the window manager's close request
+  bool CanExit();
+  const SkinImage* OnQueryDragIcon() const { return m_hIcon.get(); }
+  void OnPaint();
+  void OnSize();
+  // A left press on the face (no child took it): starts the caption drag.
+  void OnLButtonDown(int xRoot, int yRoot);
+  void OnMouseDrag(int xRoot, int yRoot);
+  void OnLButtonUp();
+  void OnRadioCode();   // control 1400
+  void OnRadioIdent();  // control 1401
+
+  // --- Pages ------------------------------------------------------------------------------
+  void GoToPage(int page);
+  void SetupHomePage();
+  void SetupFormPage();
+  void SetupCodePage();
+  void SetupLoginPage();
+  void SetupInstallPage();
+  // "\n" (backslash, n) sequences become line breaks; the caller repaints.
+  void ShowMessage(const std::string& text);
+
+  // The authentication step started by a valid input page, with m_nPage already back at
+  // the input page.
+  virtual void Authenticate(const std::string& identifier, const std::string& mode, const std::string& password);
+  // The access request of the form page; the service's status (200 on success).
+  virtual int RequestFormAccess(int shopId, int productId, const std::string& mail, const std::string& lastName,
+                                const std::string& firstName, const std::string& logCode);
+  // An installer that could not be downloaded, verified or started: the red message line
+  // with the text of key (IDS_ERROR_DOWNLOAD, IDS_ERROR_SIGNATURE, IDS_ERROR_START), and
+  // Previous enabled to go back to the input page for another try.
+  void ShowInstallFailure(const char* key);
+  // Hooks the installer's messages to WindowProc (done by ShowDialog).
+  void InstallMessageHandler();
+
+  // --- Skin ---------------------------------------------------------------------------
+  SkinButton* CreateSkinButton(const char* baseName, int id, int x, int y);
+  static int OnNextButton(void* context, int value, SkinButtonEvent kind, SkinButton* button, unsigned flags,
+                          int x, int y);
+  static int OnPrevButton(void* context, int value, SkinButtonEvent kind, SkinButton* button, unsigned flags,
+                          int x, int y);
+  static int OnCancelButton(void* context, int value, SkinButtonEvent kind, SkinButton* button, unsigned flags,
+                            int x, int y);
+  static int OnEndButton(void* context, int value, SkinButtonEvent kind, SkinButton* button, unsigned flags,
+                         int x, int y);
+  // Replaces the normal (and, when given, hover) image of a button.
+  static void ReplaceImage(SkinButton* button, const char* normalName, const char* hoverName = nullptr);
+
+  // --- Dialog vocabulary over FLTK --------------------------------------------------------
+  Fl_Widget* GetDlgItem(int id) const;
+  void ShowItem(int id, bool show);
+  void EnableItem(int id, bool enable);
+  void MoveItem(int id, const CRect& rect);
+  bool IsItemVisible(int id) const;
+  bool IsItemEnabled(int id) const;
+  CRect ItemRect(int id) const;
+  // Field texts in Windows-1252.
+  std::string GetItemText(int id) const;
+  void SetItemText(int id, const std::string& text);
+  void SelectAllText(int id);
+  void GotoDlgCtrl(int id);
+  void Invalidate(bool erase = true);
+  void InvalidateRect(const CRect& rect);
+  void UpdateWindow();
+  void SetWindowText(const std::string& text);
+  // The body font as the paint handler selects it.
+  void SetBodyFont(int weight, int height);
+
+  // --- Members, in declaration order of the design -------------------------------------
+  std::string m_strInstallerPath;
+  std::string m_strTempFolder;
+  std::string m_strInstallerName;
+  bool m_hHollowBrush = false;   // controls are drawn over the face (no background fill)
+  bool m_hDialogFont = false;    // the dialog font has been set on the controls
+  LogFont m_logFont;
+  BitmapSize m_bmShape;
+  ShapeBitmap m_hShapeBitmap;    // the rectangles of bitmap 132
+  CLauncher2DlgAutoProxy* m_pAutoProxy = nullptr;
+  std::unique_ptr<SkinImage> m_hIcon;
+  int m_nPage = 0;
+  std::string m_strCode;
+  std::string m_strAuthMode;
+  int m_nShopId = 0;
+  SkinButton* m_pBtnNext = nullptr;
+  SkinButton* m_pBtnPrev = nullptr;
+  SkinButton* m_pBtnClose = nullptr;
+  SkinButton* m_pBtnMinimize = nullptr;
+  SkinButton* m_pBtnEnd = nullptr;
+  TransparentRadio* m_radioCode = nullptr;
+  TransparentRadio* m_radioIdent = nullptr;
+  std::string m_strText, m_strTitle;
+  CRect m_rcText, m_rcTitle;
+  std::string m_strLastName, m_strFirstName, m_strMail, m_strLogin, m_strPassword;
+  CRect m_rcCode, m_rcLastName, m_rcFirstName, m_rcMail, m_rcLogin, m_rcPassword, m_rcProgress;
+  int m_nFormShopId = 0;
+  int m_nFormProductId = 0;
+  std::string m_strFormLogCode;
+  bool m_bKeyError = false;
+  bool m_bFieldError = false;
+  bool m_bLoginUnknown = false;
+  bool m_bBadPassword = false;
+  bool m_bShowMessage = false;
+  std::string m_strMessage;
+  bool m_bControlsCreated = false;
+  bool m_bProgressCreated = false;
+  // TODO(lead): ServerDirectory m_directory; used by RequestFormAccess, disconnected by
+  // the destructor.
+  IniFile m_launcherIni;
+  int m_nDocCount = 0;
+  int m_nDocIndex = 0;
+  std::unique_ptr<SkinImage> m_pLogo;
+  std::unique_ptr<SkinImage> m_pBackground;
+  ColorEdit* m_editCode = nullptr;
+  Fl_Input* m_editLastName = nullptr;
+  Fl_Input* m_editFirstName = nullptr;
+  Fl_Input* m_editMail = nullptr;
+  Fl_Input* m_editLogin = nullptr;
+  Fl_Input* m_editPassword = nullptr;
+  Fl_Progress* m_progress = nullptr;
+  // The installer process (started from its verified, sealed image); ended by the
+  // destructor when still running.
+  ChildProcess m_processInfo;
+
+  // The page flow this dialog follows (the build constants unless a test says otherwise).
+  WizardFlow m_flow;
+
+ private:
+  friend class DialogWindow;
+  void ReleaseGdiObjects();
+  void PaintPageContent();
+  void CreateInputField(Fl_Input*& field, int id, const CRect& rect, bool masked);
+  void CreateRadio(TransparentRadio*& radio, int id, const CRect& rect, const char* textKey);
+
+  DialogWindow* m_pWindow = nullptr;
+  bool m_bEnded = false;
+  int m_nResult = 0;
+  // A validation (and the authentication it starts) pumps window events while it runs;
+  // Next, Previous and Enter are ignored until it returns, so it cannot start again.
+  bool m_bInValidation = false;
+  // Caption drag followed by the dialog itself when no window manager moves windows.
+  bool m_bDragging = false;
+  int m_nDragDX = 0;
+  int m_nDragDY = 0;
+  std::string m_strWindowText;
+};

@@ -1,0 +1,84 @@
+#include "app/launcher_app.h"
+
+#include <strings.h>
+
+#include "app/control_ids.h"
+#include "app/launcher2_dlg.h"
+#include "app/launcher2_dlg_auto_proxy.h"
+#include "app/run_temp_folder.h"
+#include "config/folder_layout.h"
+#include "config/localisation_table.h"
+#include "platform/message_box.h"
+#include "support/error_context.h"
+#include "support/log_channel.h"
+
+namespace {
+
+// The object system needs no start-up on Linux; the failure path stays for a platform
+// that has one.
+bool InitialiseObjectSystem() { return true; }
+
+}  // namespace
+
+CLauncherApp& TheApp() {
+  static CLauncherApp app;
+  return app;
+}
+
+LogChannel& ApplicationLog() {
+  static LogChannel channel(LOG_APPLICATION_PRESET);
+  return channel;
+}
+
+LogChannel& DefaultLog() {
+  static LogChannel channel;
+  return channel;
+}
+
+void CLauncherApp::SetCommandLine(int argc, char** argv) {
+  m_arguments.clear();
+  for (int i = 1; i < argc; ++i) m_arguments.emplace_back(argv[i]);
+}
+
+bool CLauncherApp::RunEmbedded() const {
+  for (const std::string& a : m_arguments) {
+    if (a.size() < 2 || (a[0] != '-' && a[0] != '/')) continue;
+    const char* word = a.c_str() + 1;
+    if (strcasecmp(word, "Embedding") == 0 || strcasecmp(word, "Automation") == 0) return true;
+  }
+  return false;
+}
+
+bool CLauncherApp::InitInstance() {
+  // 1. The object system.
+  if (!InitialiseObjectSystem()) {
+    MessageBox("", kOleFailureText);
+    return false;
+  }
+  // 2. Control container and 3-D look: nothing to enable with FLTK.
+  // 3. The process-wide folders; the launcher creates none of the service's folders.
+  SetupLayout(IDR_LOCALISATION, &ApplicationLog(), true);
+  // 4. Class factories: registered as running when an automation client started us.
+  if (RunEmbedded()) RegisterClassFactories();
+  else UpdateRegistryAll();
+  // 5. The wizard, modally; its result is not used.
+  {
+    CLauncher2Dlg dialog;
+    m_pMainWnd = &dialog;
+    dialog.DoModal();
+    // 6. Destroyed here.
+    m_pMainWnd = nullptr;
+  }
+  return false;
+}
+
+int CLauncherApp::ExitInstance() {
+  // 1. The temporary folders of every run that has ended, this one included.
+  std::string root = Layout().UserDataFolder + kTempRootName + "/";
+  if (!Layout().UserDataFolder.empty()) RemoveUnusedRunFolders(root, &TheRunTempFolder());
+  // 2. to 4.
+  ReleaseLayout();
+  TheLocalisationTable().Clear();
+  TheErrorContext().ClearContext();
+  return 0;
+}

@@ -1,0 +1,141 @@
+#include "app/skin_button.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Window.H>
+
+#include <string>
+
+SkinButton::SkinButton(int x, int y, int w, int h, int id) : Fl_Widget(x, y, w, h), id_(id) {
+  box(FL_NO_BOX);
+  clear_visible_focus();
+}
+
+SkinButton::~SkinButton() = default;
+
+void SkinButton::SetCallback(OnSkinButtonEvent function, void* context, int value) {
+  eventCallback_ = function;
+  callbackContext_ = context;
+  callbackValue_ = value;
+}
+
+const SkinImage* SkinButton::ChosenImage() const {
+  const SkinImage* chosen = normalImage.get();
+  if (!active_r()) {
+    if (disabledImage) chosen = disabledImage.get();
+  } else if (hover_ && pushed_) {
+    if (pressedImage) chosen = pressedImage.get();
+  } else if (hover_) {
+    if (hoverImage) chosen = hoverImage.get();
+  }
+  return chosen;
+}
+
+void SkinButton::draw() {
+  // No background: the dialog's face under the button was painted just before.
+  if (const SkinImage* image = ChosenImage()) image->Draw(x(), y());
+}
+
+void SkinButton::Invalidate() {
+  if (Fl_Window* w = window()) {
+    if (w->shown()) w->damage(FL_DAMAGE_ALL, x(), y(), this->w(), this->h());
+  }
+}
+
+void SkinButton::SetHover() {
+  if (hover_) return;
+  hover_ = true;
+  Invalidate();
+}
+
+void SkinButton::ClearHover() {
+  if (!hover_) return;
+  hover_ = false;
+  Invalidate();
+}
+
+namespace {
+
+unsigned MouseFlags() {
+  int state = Fl::event_state();
+  unsigned flags = 0;
+  if (state & FL_BUTTON1) flags |= MK_LBUTTON;
+  if (state & FL_BUTTON2) flags |= MK_MBUTTON;
+  if (state & FL_BUTTON3) flags |= MK_RBUTTON;
+  if (state & FL_SHIFT) flags |= MK_SHIFT;
+  if (state & FL_CTRL) flags |= MK_CONTROL;
+  return flags;
+}
+
+}  // namespace
+
+int SkinButton::Notify(SkinButtonEvent kind, int x, int y) {
+  if (eventCallback_) eventCallback_(callbackContext_, callbackValue_, kind, this, MouseFlags(), x, y);
+  return 1;
+}
+
+int SkinButton::handle(int event) {
+  switch (event) {
+    case FL_ENTER:
+      // Must answer 1, or FLTK never sends the leave event.
+      SetHover();
+      Notify(MouseMove, Fl::event_x_root(), Fl::event_y_root());
+      return 1;
+    case FL_MOVE:
+      SetHover();
+      return Notify(MouseMove, Fl::event_x_root(), Fl::event_y_root());
+    case FL_DRAG:
+      // While a button is held the pointer belongs to it: the hover state follows
+      // whether the pointer is still over the button.
+      if (Fl::event_inside(this)) SetHover();
+      else ClearHover();
+      return Notify(MouseMove, Fl::event_x_root(), Fl::event_y_root());
+    case FL_LEAVE:
+      ClearHover();
+      return Notify(MouseLeave, 0, 0);
+    case FL_PUSH: {
+      // A double click arrives as a second press and is handled like one.
+      bool right = Fl::event_button() == FL_RIGHT_MOUSE;
+      if (!right) {
+        pushed_ = true;
+        Invalidate();
+      }
+      return Notify(right ? RightDown : LeftDown, Fl::event_x() - x(), Fl::event_y() - y());
+    }
+    case FL_RELEASE: {
+      bool right = Fl::event_button() == FL_RIGHT_MOUSE;
+      if (!right && pushed_) {
+        pushed_ = false;
+        Invalidate();
+      }
+      return Notify(right ? RightUp : LeftUp, Fl::event_x() - x(), Fl::event_y() - y());
+    }
+    case FL_UNFOCUS:
+    case FL_HIDE:
+    case FL_DEACTIVATE:
+      pushed_ = false;
+      ClearHover();
+      Fl_Widget::handle(event);
+      return event == FL_UNFOCUS ? 1 : 0;
+    case FL_ACTIVATE:
+    case FL_SHOW:
+      Invalidate();
+      return Fl_Widget::handle(event);
+    default:
+      return Fl_Widget::handle(event);
+  }
+}
+
+SkinButton* CreateSkinButton(Fl_Group* parent, const char* baseName, int id, int x, int y) {
+  if (!parent || !baseName) return nullptr;
+  std::string base = baseName;
+  std::unique_ptr<SkinImage> normal = LoadSkinImage((base + "_ON").c_str());
+  if (!normal) return nullptr;
+  auto* button = new SkinButton(x, y, normal->Width(), normal->Height(), id);
+  button->normalImage = std::move(normal);
+  button->disabledImage = LoadSkinImage((base + "_OF").c_str());
+  button->hoverImage = LoadSkinImage((base + "_OV").c_str());
+  button->pressedImage = LoadSkinImage((base + "_CL").c_str());
+  parent->add(button);
+  return button;
+}

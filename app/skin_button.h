@@ -1,0 +1,74 @@
+// An image button of the skin: normal, disabled, hover and pressed pictures, drawn over
+// the dialog's face without erasing, and every mouse event handed to one callback.
+#pragma once
+
+#include <FL/Fl_Widget.H>
+
+#include <memory>
+
+#include "app/skin_image.h"
+
+class Fl_Group;
+class SkinButton;
+
+enum SkinButtonEvent { MouseMove = 0, LeftDown = 1, LeftUp = 2, RightDown = 3, RightUp = 4, MouseLeave = 5 };
+
+// Key and button state handed to the callback, in the window system's mouse-flag values.
+enum : unsigned {
+  MK_LBUTTON = 0x0001,
+  MK_RBUTTON = 0x0002,
+  MK_SHIFT = 0x0004,
+  MK_CONTROL = 0x0008,
+  MK_MBUTTON = 0x0010,
+};
+
+// For MouseMove, x and y are screen coordinates; for the press and release events they
+// are relative to the button; for MouseLeave both are 0. The result is not used.
+using OnSkinButtonEvent = int (*)(void* context, int value, SkinButtonEvent kind, SkinButton* button,
+                                  unsigned flags, int x, int y);
+
+class SkinButton : public Fl_Widget {
+ public:
+  SkinButton(int x, int y, int w, int h, int id);
+  ~SkinButton() override;
+
+  int Id() const { return id_; }
+  void SetCallback(OnSkinButtonEvent function, void* context, int value);
+
+  // The image the next draw shows: disabled, then pressed, then hover, each falling back
+  // to the normal image; null when nothing is drawn.
+  const SkinImage* ChosenImage() const;
+  bool Hover() const { return hover_; }
+  bool Pressed() const { return pushed_ && hover_; }
+
+  // Owned images (base name + "_ON", "_OF", "_OV", "_CL"); the dialog replaces them directly.
+  std::unique_ptr<SkinImage> normalImage;
+  std::unique_ptr<SkinImage> disabledImage;
+  std::unique_ptr<SkinImage> hoverImage;
+  std::unique_ptr<SkinImage> pressedImage;
+
+  // Repaints the face under the button and then the button: its images have transparent
+  // parts, and redrawing the button alone would blend them over their previous picture.
+  void Invalidate();
+
+ protected:
+  void draw() override;
+  int handle(int event) override;
+
+ private:
+  void SetHover();
+  void ClearHover();
+  int Notify(SkinButtonEvent kind, int x, int y);
+
+  int id_;
+  bool pushed_ = false;
+  bool hover_ = false;
+  OnSkinButtonEvent eventCallback_ = nullptr;
+  void* callbackContext_ = nullptr;
+  int callbackValue_ = 0;
+};
+
+// Loads the four images of base name; without the "_ON" image nothing is created and the
+// result is null. Otherwise the button is added to parent at (x, y) with the normal
+// image's size, visible.
+SkinButton* CreateSkinButton(Fl_Group* parent, const char* baseName, int id, int x, int y);
