@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 #include <functional>
-#include <regex>
 #include <string>
 
+#include "log_stamp.h"
 #include "testkit/temp_world.h"
 
 namespace {
@@ -227,8 +227,11 @@ TEST_F(ContextLogTest, EachNewFailureAppendsOneStampedLine) {
     ReportSocketError(s.code, CTX_SERVER, s.line, nullptr);
     EXPECT_EQ(Lines(log_).size(), s.linesAfter) << s.line;
   }
-  const std::regex stamped(R"(\[\d{4}/\d{2}/\d{2} - \d{2}:\d{2}:\d{2}\]: CONTEXT\(SOCKET\(.*\))");
-  for (const std::string& line : Lines(log_)) EXPECT_TRUE(std::regex_match(line, stamped)) << line;
+  for (const std::string& line : Lines(log_)) {
+    EXPECT_TRUE(IsLogStampAt(line, 0)) << line;
+    EXPECT_EQ(line.compare(25, 15, "CONTEXT(SOCKET("), 0) << line;
+    EXPECT_EQ(line.back(), ')') << line;
+  }
   EXPECT_NE(Lines(log_)[0].find("line=\"200\",login=\"\",server=\"drm.example:8080\")"), std::string::npos);
   EXPECT_EQ(Lines(debugCopy_).size(), 3u);  // the debugger output receives the same lines
 

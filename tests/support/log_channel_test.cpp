@@ -6,18 +6,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "log_stamp.h"
 #include "testkit/temp_world.h"
 
 namespace {
-
-const std::regex kStamp(R"(\[\d{4}/\d{2}/\d{2} - \d{2}:\d{2}:\d{2}\]: )");
-
-// Replaces every date prefix by "<S>" so lines compare exactly.
-std::string Unstamped(const std::string& text) { return std::regex_replace(text, kStamp, "<S>"); }
 
 class LogChannelTest : public ::testing::Test {
  protected:
