@@ -14,7 +14,7 @@ namespace {
 constexpr size_t kFormatBuffer = 32768;
 constexpr size_t kMaxText = 32766;     // a formatted text keeps at most this many characters
 constexpr size_t kMaxStamped = 32767;  // a stamped line keeps at most this many characters
-constexpr size_t kMaxPath = 259;    // characters of the stored path, plus its terminator
+constexpr size_t kMaxPath = 259;       // characters of the stored path, plus its terminator
 
 // Text-mode names of the design; the C library on Linux ignores the "t".
 constexpr const char kModeAppend[] = "a+t";

@@ -34,7 +34,9 @@ class LogChannel {
 
   uint32_t SetFlags(uint32_t flags);  // returns the previous word
   uint32_t Flags() const { return flags_; }
-  bool Open(const char* path);        // null path: file output off, nothing opened
+  // Null path: file output off, nothing opened, true. A path longer than the 259 characters
+  // the channel keeps for reopening is refused.
+  bool Open(const char* path);
   void Close();
   void Write(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void WriteLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
