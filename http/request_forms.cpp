@@ -190,6 +190,7 @@ int ServiceClient::GenericGetService(const char* name, bool readBody, int flags,
   } else if (!request.Send(std::string(), nullptr, 0)) {
     ReportFailure(SERR_SendRequest, CTX_SERVER, __LINE__, path.c_str());
     CheckStatus(request);
+    lastFailure = SERR_SendRequest;  // the step that failed first, not the status read after it
   } else if (CheckStatus(request) && readBody && httpStatus != 0) {
     long long length = 0;
     if (!ReplyContentLength(request, &length)) {
@@ -246,6 +247,7 @@ int ServiceClient::GenericPostService(const char* name, bool readBody, const cha
   if (!request.Send(headers, body.data(), body.size())) {
     ReportFailure(SERR_SendRequest, 0, __LINE__, nullptr);
     CheckStatus(request);
+    lastFailure = SERR_SendRequest;
   } else {
     statusRead = CheckStatus(request);
   }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -71,7 +72,10 @@ class ServiceClient : public SocketOwner {
   const char* ContextDeviceIdVersion() const override { return deviceIdVersion; }
   const char* ContextHost() const override { return host; }
   int ContextPort() const override { return port; }
-  std::string ContextContent() const override { return replyBuffer ? std::string(replyBuffer) : std::string(); }
+  std::string ContextContent() const override {
+    return replyBuffer && replyLength > 0 ? std::string(replyBuffer, strnlen(replyBuffer, static_cast<size_t>(replyLength)))
+                                          : std::string();
+  }
   int ContextContentLength() const override { return replyLength; }
   int ContextHttpStatus() const override { return httpStatus; }
   const char* ContextStatusText() const override { return statusText; }
