@@ -13,7 +13,8 @@ namespace {
 // Service replies are sent as opaque bytes so that no compression is ever applied to them:
 // the client relies on Content-Length being the length of the body it reads.
 constexpr char kReplyType[] = "application/octet-stream";
-constexpr size_t kBlock = 32768;
+constexpr size_t kBlock = 32768;      // a slow reply's unit: the client's own block size
+constexpr size_t kFileBlock = 262144;  // an unhurried file goes in larger pieces
 constexpr size_t kDigestHeader = 16;
 
 std::string WithoutOkLine(const std::string& body) {
@@ -80,19 +81,21 @@ void ReplySender::SendFile(httplib::Response& res, const ServedFile& file, const
   unsigned long long total = kDigestHeader + file.size;
   unsigned long long allowed = Allowed(fault, total);
   int slowMs = fault ? fault->slowMs : 0;
+  size_t blockSize = slowMs > 0 ? kBlock : kFileBlock;
   std::shared_ptr<OpenFile> open = file.file;
   res.status = 200;
   res.set_content_provider(
       total, kReplyType,
-      [this, header, open, allowed, slowMs](size_t offset, size_t length, httplib::DataSink& sink) {
+      [this, header, open, allowed, slowMs, blockSize](size_t offset, size_t length, httplib::DataSink& sink) {
         if (offset >= allowed) return false;  // the early close
         if (slowMs > 0 && !stop_.Wait(slowMs)) return false;
-        size_t n = std::min<size_t>({length, kBlock, size_t(allowed - offset)});
+        size_t n = std::min<size_t>({length, blockSize, size_t(allowed - offset)});
         if (offset < kDigestHeader) {
           n = std::min(n, kDigestHeader - offset);
           return sink.write(header.data() + offset, n);
         }
-        std::vector<char> block(n);
+        thread_local std::vector<char> block;
+        block.resize(n);
         ssize_t got = pread(open->Fd(), block.data(), n, off_t(offset - kDigestHeader));
         if (got <= 0) return false;  // the file shrank under us: end the reply short
         return sink.write(block.data(), size_t(got));
