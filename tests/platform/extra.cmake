@@ -10,3 +10,9 @@ if(TARGET platform_tests)
     NOTIFY_TOOL="$<TARGET_FILE:pellanor-notify>"
     TEST_PKI_SCRIPT="${CMAKE_SOURCE_DIR}/tools/sign_installer/make-test-pki.sh")
 endif()
+
+# The demo installer is checked as the launcher meets it: signed at build time, verified
+# against the build's demo CA and started from its sealed copy.
+if(TARGET platform_tests AND TARGET demo-installer-signed)
+  add_dependencies(platform_tests demo-installer-signed)
+endif()
