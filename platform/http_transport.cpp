@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstring>
 #include <mutex>
@@ -16,6 +17,11 @@ bool g_implicitInit = false;
 
 constexpr int kPollMs = 1000;
 constexpr int kDefaultPort = 80;
+
+long long NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 bool IsHostByte(unsigned char c) {
   return std::isalnum(c) || c == '.' || c == '-' || c == '_' || c == ':' || c == '[' || c == ']';
@@ -62,6 +68,27 @@ bool NetworkAvailable() {
   g_implicitInit = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   return g_implicitInit;
 }
+
+struct HttpCallbacks {
+  static size_t Header(char* data, size_t size, size_t count, void* self) {
+    auto* c = static_cast<HttpConnection*>(self);
+    c->Touch();
+    c->TakeHeaderLine(data, size * count);
+    return size * count;
+  }
+  static size_t Body(char* data, size_t size, size_t count, void* self) {
+    return static_cast<HttpConnection*>(self)->TakeBody(data, size * count);
+  }
+  // Upload progress counts as activity for the time-out; downloads are seen in Body.
+  static int Progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t upNow) {
+    auto* c = static_cast<HttpConnection*>(self);
+    if (upNow != c->lastUpNow_) {
+      c->lastUpNow_ = upNow;
+      c->Touch();
+    }
+    return 0;
+  }
+};
 
 HttpSession::HttpSession(std::string userAgent, int timeoutMs)
     : userAgent_(std::move(userAgent)), timeoutMs_(timeoutMs > 0 ? timeoutMs : 60000) {}
@@ -131,10 +158,13 @@ bool HttpConnection::OpenRequest(const char* method, const char* target) {
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(kBufferLimit));
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpConnection::OnHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpCallbacks::Header);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpConnection::OnBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpCallbacks::Body);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &HttpCallbacks::Progress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
   handles_->errorBuffer[0] = 0;
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, handles_->errorBuffer);
   if (strcmp(method, "GET") == 0) {
@@ -182,6 +212,8 @@ bool HttpConnection::Send(const std::string& extraHeaders, const void* body, siz
   if (curl_multi_add_handle(handles_->multi, easy) != CURLM_OK) return false;
   handles_->attached = true;
   running_ = true;
+  lastUpNow_ = 0;
+  Touch();
   while (!headComplete_ && !finished_) Drive(true);
   return headComplete_;
 }
@@ -233,6 +265,7 @@ bool HttpConnection::WaitForBody() {
     if (paused_) {
       // Hands the chunk refused earlier back to OnBody, which now has room for it.
       paused_ = false;
+      Touch();  // time spent paused is the reader's, not the server's
       curl_easy_pause(handles_->easy, CURLPAUSE_CONT);
       continue;
     }
@@ -259,13 +292,20 @@ void HttpConnection::Drive(bool wait) {
     if (failed_)
       errorText_ = handles_->errorBuffer[0] ? handles_->errorBuffer : curl_easy_strerror(msg->data.result);
   }
-  if (!finished_ && !paused_ && wait) curl_multi_poll(handles_->multi, nullptr, 0, kPollMs, nullptr);
+  if (finished_ || paused_ || !wait) return;
+  long long idle = NowMs() - lastActivityMs_;
+  int waitMs = static_cast<int>(std::max(1LL, std::min<long long>(kPollMs, timeoutMs_ - idle)));
+  curl_multi_poll(handles_->multi, nullptr, 0, waitMs, nullptr);
+  // The receive and send time-out: nothing arrived and nothing left for that long.
+  if (NowMs() - lastActivityMs_ >= timeoutMs_) {
+    finished_ = failed_ = true;
+    errorText_ = "no data moved for " + std::to_string(timeoutMs_) + " ms";
+  }
 }
 
-size_t HttpConnection::OnHeader(char* data, size_t size, size_t count, void* self) {
-  static_cast<HttpConnection*>(self)->TakeHeaderLine(data, size * count);
-  return size * count;
-}
+void HttpConnection::Touch() { lastActivityMs_ = NowMs(); }
+
+
 
 void HttpConnection::TakeHeaderLine(const char* data, size_t length) {
   // Trailers after a chunked body, or anything after the final head, are not needed.
@@ -307,20 +347,20 @@ void HttpConnection::TakeHeaderLine(const char* data, size_t length) {
   headers_.emplace_back(std::move(name), Trim(colon + 1, end));
 }
 
-size_t HttpConnection::OnBody(char* data, size_t size, size_t count, void* self) {
-  auto* c = static_cast<HttpConnection*>(self);
-  size_t length = size * count;
-  size_t pending = c->buffer_.size() - c->bufferStart_;
+size_t HttpConnection::TakeBody(const char* data, size_t length) {
+  size_t pending = buffer_.size() - bufferStart_;
   // Keep at most one block waiting; libcurl offers the same chunk again after unpausing.
   if (pending > 0 && pending + length > kBufferLimit) {
-    c->paused_ = true;
+    paused_ = true;
     return CURL_WRITEFUNC_PAUSE;
   }
-  if (c->bufferStart_ > 0) {
-    c->buffer_.erase(c->buffer_.begin(), c->buffer_.begin() + static_cast<long>(c->bufferStart_));
-    c->bufferStart_ = 0;
+  if (bufferStart_ > 0) {
+    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<long>(bufferStart_));
+    bufferStart_ = 0;
   }
-  if (c->buffer_.capacity() < kBufferLimit) c->buffer_.reserve(kBufferLimit);
-  c->buffer_.insert(c->buffer_.end(), data, data + length);
+  if (buffer_.capacity() < kBufferLimit) buffer_.reserve(kBufferLimit);
+  Touch();
+  buffer_.insert(buffer_.end(), data, data + length);
   return length;
 }
+

@@ -76,8 +76,9 @@ class HttpConnection {
  private:
   HttpConnection() = default;
   struct Handles;
-  static size_t OnHeader(char* data, size_t size, size_t count, void* self);
-  static size_t OnBody(char* data, size_t size, size_t count, void* self);
+  friend struct HttpCallbacks;  // the library's callbacks, in the source file
+  void Touch();
+  size_t TakeBody(const char* data, size_t length);  // the length taken, or the pause mark
   // Runs the transfer once; waits for socket activity when wait is set.
   void Drive(bool wait);
   void TakeHeaderLine(const char* data, size_t length);
@@ -101,6 +102,9 @@ class HttpConnection {
   std::vector<std::pair<std::string, std::string>> headers_;
   size_t headerBytes_ = 0;
   std::string errorText_;
+  // When bytes last moved; a transfer idle for longer than the time-out is given up.
+  long long lastActivityMs_ = 0;
+  long long lastUpNow_ = 0;
   std::vector<char> buffer_;  // body bytes not yet read
   size_t bufferStart_ = 0;
 };

@@ -1,0 +1,253 @@
+// File reception against the stand-in service (whole files, faults) and the scripted
+// responder (broken replies), with what each outcome leaves on disk.
+#include "download/receive_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "download/cat_entry.h"
+#include "download/digest.h"
+#include "http/request_flags.h"
+#include "http/service_client.h"
+#include "platform/crypto.h"
+#include "support/system_info.h"
+#include "tests/http/client_world.h"
+#include "testkit/standin_process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kOldContent = "the file as it was before\n";
+
+std::string Pattern(size_t size) {
+  std::string s(size, '\0');
+  for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return s;
+}
+
+// A responder line that sends the bytes exactly, without a line end.
+std::string Escaped(const std::string& bytes) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  }
+  return out + "\\";
+}
+
+std::string RawDigest(const std::string& bytes) {
+  Md5 md5;
+  md5.Update(bytes.data(), bytes.size());
+  unsigned char raw[kMd5Bytes];
+  md5.Final(raw);
+  return std::string(reinterpret_cast<char*>(raw), sizeof raw);
+}
+
+StandinFault FileFault(int status, bool wrongDigest, long long earlyClose) {
+  StandinFault f;
+  f.endpoint = "file";
+  f.status = status;
+  f.wrongDigest = wrongDigest;
+  f.earlyClose = earlyClose;
+  return f;
+}
+
+class ReceiveFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files_["app.bin"] = Pattern(100000);  // several blocks, the last one short
+    files_["empty.bin"] = "";
+    files_["localisation/manager.csv"] = "KEY;Trevan\r\n";
+    for (const auto& f : files_) world_.WriteFile("files/" + f.first, f.second);
+    standin_ = std::make_unique<StandinProcess>(
+        std::vector<std::string>{"--write-settings", world_.ProgramDir(), "--files", world_.Root() + "/files"});
+    ASSERT_TRUE(standin_->Ready()) << standin_->Error();
+    world_.SetService("TimeoutMs", "1000");
+    fs::create_directories(world_.Root() + "/dest");
+  }
+
+  ClientWorld world_;
+  std::map<std::string, std::string> files_;
+  std::unique_ptr<StandinProcess> standin_;
+};
+
+TEST_F(ReceiveFileTest, OutcomesAndWhatTheyLeaveOnDisk) {
+  enum Server { kStandin, kResponder, kClosedPort, kNoHost, kPlaceStep };
+  enum Setup { kPlain, kNoEntry, kPartialIsFolder, kFinalIsFolder, kStaleReadOnlyPartial, kUnreadablePartial, kRenameFails };
+  enum Final { kOld, kNew };
+  const std::string app = files_["app.bin"];
+  const std::string header = RawDigest(app);
+  const std::string head = "HTTP/1.1 200 OK\nContent-Length: " + std::to_string(16 + app.size()) + "\n\n";
+  struct Case {
+    const char* name;
+    Server server;
+    const char* file;
+    Setup setup;
+    bool faulty;
+    StandinFault fault;
+    std::string script;
+    int status;
+    int lastFailure;
+    Final final;
+    bool partialLeft;
+  } cases[] = {
+      {"received and placed", kStandin, "app.bin", kPlain, false, {}, "", 200, 0, kNew, false},
+      {"an earlier read-only partial is overwritten", kStandin, "app.bin", kStaleReadOnlyPartial, false, {}, "", 200,
+       0, kNew, false},
+      {"an empty file", kStandin, "empty.bin", kPlain, false, {}, "", 200, 0, kNew, false},
+      {"a folder in the final place is replaced", kStandin, "app.bin", kFinalIsFolder, false, {}, "", 200, 0, kNew,
+       false},
+      {"no entry", kStandin, "app.bin", kNoEntry, false, {}, "", -1, SERR_NULLdata, kOld, false},
+      {"no connection", kNoHost, "app.bin", kPlain, false, {}, "", 501, SERR_InternetConnect, kOld, false},
+      {"request cannot be sent", kClosedPort, "app.bin", kPlain, false, {}, "", 501, SERR_SendRequest, kOld, false},
+      {"file unknown to the service", kStandin, "missing.bin", kPlain, false, {}, "", 404, SERR_StatusNot200, kOld,
+       false},
+      {"service answers another status", kStandin, "app.bin", kPlain, true, FileFault(503, false, -1), "", 503,
+       SERR_StatusNot200, kOld, false},
+      {"no content length", kResponder, "app.bin", kPlain, false, {}, "HTTP/1.1 200 OK\n\n" + Escaped(header), 501,
+       SERR_QueryInfo, kOld, false},
+      {"content length below the digest header", kResponder, "app.bin", kPlain, false, {},
+       "HTTP/1.1 200 OK\n@body\n" + Escaped(header.substr(0, 10)), 501, SERR_Read16Bytes, kOld, false},
+      {"digest header cut short", kResponder, "app.bin", kPlain, false, {},
+       "HTTP/1.1 200 OK\nContent-Length: 100\n\n" + Escaped(header.substr(0, 8)), 501, SERR_Read16Bytes, kOld, false},
+      {"partial file cannot be opened", kStandin, "app.bin", kPartialIsFolder, false, {}, "", 501, SERR_CreateFile,
+       kOld, true},
+      {"transfer breaks off", kStandin, "app.bin", kPlain, true, FileFault(0, false, 16 + 40000), "", 501, 0, kOld,
+       true},
+      {"transfer stalls past the time-out", kResponder, "app.bin", kPlain, false, {},
+       head + Escaped(header + app.substr(0, 100)) + "\n@stall", 501, 0, kOld, true},
+      {"transfer reset", kResponder, "app.bin", kPlain, false, {}, head + Escaped(header + app.substr(0, 100)) + "\n@reset",
+       501, 0, kOld, true},
+      {"digest mismatch", kStandin, "app.bin", kPlain, true, FileFault(0, true, -1), "", 501, SERR_BadMD5, kOld,
+       false},
+      {"partial file unreadable for its digest", kPlaceStep, "app.bin", kUnreadablePartial, false, {}, "", 501,
+       SERR_GetMD5, kOld, false},
+      {"final rename fails", kPlaceStep, "app.bin", kRenameFails, false, {}, "", 404, SERR_RenameFile, kOld, true},
+  };
+  int closedPort = 0;
+  {
+    ResponderProcess gone("HTTP/1.1 200 OK\n");
+    closedPort = gone.Port();
+  }
+  for (const Case& c : cases) {
+    const std::string final = world_.Root() + "/dest/" + c.file;
+    const std::string partial = final + ".partial";
+    fs::remove_all(final);
+    fs::remove_all(partial);
+    if (c.setup == kFinalIsFolder) {
+      world_.WriteFile(final + "/inside/deep.txt", "x");
+    } else {
+      world_.WriteFile(final, kOldContent);
+    }
+    if (c.setup == kPartialIsFolder) fs::create_directories(partial);
+    if (c.setup == kStaleReadOnlyPartial) {
+      world_.WriteFile(partial, std::string(200000, 'j'));
+      chmod(partial.c_str(), 0444);
+    }
+    ASSERT_TRUE(standin_->ClearFaults());
+    if (c.faulty) {
+      ASSERT_TRUE(standin_->SetFault(c.fault));
+    }
+
+    std::unique_ptr<ResponderProcess> responder;
+    int port = standin_->Port();
+    if (c.server == kResponder) {
+      responder = std::make_unique<ResponderProcess>(c.script);
+      ASSERT_TRUE(responder->Ready()) << responder->Error();
+      port = responder->Port();
+    }
+    if (c.server == kClosedPort) port = closedPort;
+    ServiceClient client;
+    client.Configure(c.server == kNoHost ? "" : "127.0.0.1", port, nullptr, nullptr, nullptr, nullptr);
+    CatEntry entry;
+    entry.SetFileName(c.file);
+    entry.SetDestination(final.c_str());
+
+    int status = 0;
+    if (c.server == kPlaceStep) {
+      if (c.setup == kRenameFails) world_.WriteFile(partial, app);
+      std::string target = c.setup == kRenameFails ? world_.Root() + "/no/such/folder/app.bin" : final;
+      status = PlaceReceivedFile(client, partial, target, DigestHeaderText(header.data()));
+    } else {
+      status = ReceiveFile(client, c.setup == kNoEntry ? nullptr : &entry, REQ_BLVL);
+    }
+    EXPECT_EQ(status, c.status) << c.name;
+    EXPECT_EQ(client.lastFailure, c.lastFailure) << c.name;
+    const std::string expected = c.final == kNew ? files_[c.file] : std::string(kOldContent);
+    EXPECT_TRUE(fs::is_regular_file(final)) << c.name;
+    EXPECT_TRUE(TempWorld::ReadFile(final) == expected) << c.name;
+    EXPECT_EQ(TempWorld::Exists(partial), c.partialLeft) << c.name;
+    EXPECT_EQ(client.connectHandle, nullptr) << c.name;
+    if (c.status == 200) {
+      EXPECT_STREQ(client.statusText, "OK") << c.name;
+    }
+  }
+}
+
+TEST_F(ReceiveFileTest, DefaultDestinationAndParameterText) {
+  world_.SetDebugLevel(1);
+  Layout().AppRoot = world_.Root() + "/app/";
+  ServiceClient client;
+  client.Configure("127.0.0.1", standin_->Port(), nullptr, nullptr, nullptr, nullptr);
+  client.SetBetaLevel(3);
+  client.SetAutoValue(7);
+  CatEntry entry;
+  entry.SetFileName("localisation/manager.csv");
+  ASSERT_TRUE(standin_->ClearRequests());
+  // Of the flags only the beta level and the auto value act.
+  EXPECT_EQ(ReceiveFile(client, &entry, 0x86C0 | REQ_AUTO), 200);
+  EXPECT_EQ(std::string(entry.destination), world_.Root() + "/app/localisation/manager.csv");
+  EXPECT_EQ(TempWorld::ReadFile(entry.destination), files_["localisation/manager.csv"]);
+
+  OsVersionInfo os = OsVersion();
+  auto requests = standin_->RequestFields();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0][1].rfind("/UPD-C-REQFILE/3.2/", 0), 0u) << requests[0][1];
+  EXPECT_EQ(requests[0][2], "///MD5:1/OS:WIN." + std::to_string(os.major) + "." + std::to_string(os.minor) +
+                                "/FILE:localisation\\x5cmanager.csv/BLVL:3/AUTO:7");
+  const std::string log = world_.DebugLog();
+  EXPECT_NE(log.find("ReceiveFile: Enter ReceiveFile"), std::string::npos) << log;
+  EXPECT_NE(log.find("REQUEST:\nhttp://127.0.0.1:" + std::to_string(standin_->Port()) + "/UPD-C-REQFILE/3.2/"),
+            std::string::npos)
+      << log;
+}
+
+TEST(ReceiveFileParameters, Table) {
+  OsVersionInfo os = OsVersion();
+  const std::string prefix = "///MD5:1/OS:WIN." + std::to_string(os.major) + "." + std::to_string(os.minor) + "/FILE:";
+  ServiceClient client;
+  client.SetBetaLevel(2);
+  client.SetAutoValue(-1);
+  struct Case {
+    const char* file;
+    int flags;
+    std::string text;
+  } cases[] = {
+      {"_launcher_PellanorAutoInstall.exe", 0x86C0, prefix + "_launcher_PellanorAutoInstall.exe/BLVL:2"},
+      {"localisation/manager.csv", 0, prefix + "localisation\\manager.csv"},
+      {"a/b/c", REQ_AUTO, prefix + "a\\b\\c/AUTO:-1"},
+      {"x", REQ_BLVL | REQ_AUTO | REQ_ENCODE, prefix + "x/BLVL:2/AUTO:-1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileRequestParameters(client, c.file, c.flags), c.text) << c.file;
+}
+
+TEST(CatEntry, FileNamePartIsCleaned) {
+  CatEntry entry;
+  entry.SetFileName("folder/a:b?.txt");
+  EXPECT_STREQ(entry.fileName, "folder/a_b_.txt");
+  EXPECT_FALSE(entry.HasDestination());
+  entry.SetDestination("/x/y");
+  EXPECT_TRUE(entry.HasDestination());
+}
+
+}  // namespace
