@@ -84,8 +84,13 @@ TEST(Responder, LogsEveryRequestHeadAndReadsPostBodies) {
   CurlResult post = CurlFetch(Url(responder, "/services/swi/SWI-L-GETACCESS.PHP?version=3.2"), true, form);
   EXPECT_EQ(post.code, CURLE_OK);
   EXPECT_EQ(post.body, "OK\r\n");
+  CurlResult waiting = CurlFetch(Url(responder, "/services/swi/SWI-L-GETACCESS.PHP?version=3.2"), true, "a=1", 5000,
+                                {"Expect: 100-continue"});
+  EXPECT_EQ(waiting.code, CURLE_OK) << curl_easy_strerror(waiting.code);
+  EXPECT_EQ(waiting.body, "OK\r\n");
   std::vector<std::string> heads = responder.Requests();
-  ASSERT_EQ(heads.size(), 2u);
+  ASSERT_EQ(heads.size(), 3u);
+  EXPECT_NE(heads[2].find("Expect: 100-continue\r\n"), std::string::npos);
   EXPECT_EQ(heads[0].rfind("GET /services/swi/SWI-C-REQIDENTITY.TXT?version=3.2 HTTP/1.1\r\n", 0), 0u);
   EXPECT_NE(heads[0].find("User-Agent: standin-test/1\r\n"), std::string::npos);
   EXPECT_EQ(heads[0].substr(heads[0].size() - 4), "\r\n\r\n");

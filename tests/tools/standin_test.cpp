@@ -6,6 +6,7 @@
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -97,6 +98,7 @@ class StandinTest : public ::testing::Test {
     world_.WriteFile(files_ + "/localisation/manager.csv", "key;Trevan\r\n");
     world_.WriteFile(files_ + "/empty.bin", "");
     world_.WriteFile(world_.Root() + "/secret.txt", "outside");
+    ASSERT_EQ(symlink((world_.Root() + "/secret.txt").c_str(), (files_ + "/link.txt").c_str()), 0);
     standin_ = std::make_unique<StandinProcess>(std::vector<std::string>{"--files", files_});
     ASSERT_TRUE(standin_->Ready()) << standin_->Error();
     key_ = std::make_unique<client_seal::PublicKey>(standin_->PublicKeyHex());
@@ -291,6 +293,7 @@ TEST_F(StandinTest, FileRequestsCarryTheDigestAheadOfTheFile) {
       {"missing file", FileUrl("///MD5:1/OS:WIN.6.1/FILE:missing.bin"), 404, ""},
       {"escape with ..", FileUrl("///MD5:1/OS:WIN.6.1/FILE:..\\secret.txt"), 404, ""},
       {"escape inside a name", FileUrl("///MD5:1/OS:WIN.6.1/FILE:localisation\\..\\..\\secret.txt"), 404, ""},
+      {"link leading out", FileUrl("///MD5:1/OS:WIN.6.1/FILE:link.txt"), 404, ""},
       {"absolute name", FileUrl("///MD5:1/OS:WIN.6.1/FILE:\\etc\\hostname"), 404, ""},
       {"a folder", FileUrl("///MD5:1/OS:WIN.6.1/FILE:localisation"), 404, ""},
       {"no FILE field", FileUrl("///MD5:1/OS:WIN.6.1"), 404, ""},

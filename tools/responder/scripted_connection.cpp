@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -12,6 +13,15 @@ namespace {
 constexpr size_t kMaxHead = 65536;
 constexpr long long kMaxBody = 16LL << 20;
 constexpr int kDrainMs = 2000;
+
+bool SendAll(int fd, const std::string& bytes) {
+  for (size_t sent = 0; sent < bytes.size();) {
+    ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += size_t(n);
+  }
+  return true;
+}
 
 // Reads until the head is complete; false when the peer closed or sent too much first.
 bool ReadHead(int fd, std::string* head, std::string* rest) {
@@ -31,13 +41,18 @@ bool ReadHead(int fd, std::string* head, std::string* rest) {
   }
 }
 
-long long ContentLength(const std::string& head) {
-  size_t pos = 0;
+// The value of a header of the head, without leading blanks; empty when it is absent.
+std::string HeaderValue(const std::string& head, const char* name) {
+  size_t len = strlen(name), pos = 0;
   while ((pos = head.find("\r\n", pos)) != std::string::npos) {
     pos += 2;
-    if (strncasecmp(head.c_str() + pos, "Content-Length:", 15) == 0) return atoll(head.c_str() + pos + 15);
+    if (strncasecmp(head.c_str() + pos, name, len) == 0 && head.compare(pos + len, 1, ":") == 0) {
+      size_t v = head.find_first_not_of(" \t", pos + len + 1);
+      size_t end = head.find("\r\n", pos);
+      return v == std::string::npos || v >= end ? "" : head.substr(v, end - v);
+    }
   }
-  return 0;
+  return "";
 }
 
 void SkipBody(int fd, long long remaining) {
@@ -49,15 +64,6 @@ void SkipBody(int fd, long long remaining) {
     if (n <= 0) return;
     remaining -= n;
   }
-}
-
-bool SendAll(int fd, const std::string& bytes) {
-  for (size_t sent = 0; sent < bytes.size();) {
-    ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    sent += size_t(n);
-  }
-  return true;
 }
 
 // Reads and drops whatever comes until the peer closes (or, with a limit, the time is up).
@@ -76,7 +82,10 @@ void AnswerConnection(int fd, long long index, const ResponderScript& script, Re
                       ConnectionRegistry& registry) {
   std::string head, rest;
   if (ReadHead(fd, &head, &rest)) {
-    long long body = ContentLength(head) - (long long)rest.size();
+    long long body = atoll(HeaderValue(head, "Content-Length").c_str()) - (long long)rest.size();
+    // A client that waits for leave to send its body gets it, as from any HTTP/1.1 server.
+    if (body > 0 && strcasecmp(HeaderValue(head, "Expect").c_str(), "100-continue") == 0)
+      SendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n");
     if (body > 0) SkipBody(fd, body);
     if (log.file) {
       std::lock_guard<std::mutex> lock(log.mutex);

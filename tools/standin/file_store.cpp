@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "text_util.h"
@@ -71,6 +72,16 @@ bool FileStore::Open(const std::string& serviceName, ServedFile* out, std::strin
     }
   }
   std::string path = dir_ + "/" + name;
+  // A link inside the folder must not lead out of it either.
+  char* realDir = realpath(dir_.c_str(), nullptr);
+  char* realFile = realpath(path.c_str(), nullptr);
+  bool inside = realDir && realFile && StartsWith(realFile, std::string(realDir) + "/");
+  free(realDir);
+  free(realFile);
+  if (!inside) {
+    *why = "no such file in the file folder";
+    return false;
+  }
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     *why = "no such file";
