@@ -171,6 +171,8 @@ TEST_F(StandinTest, ServiceScriptsAnswerSealedCredentials) {
       {"login, typed password instead of its digest", "drm/DRM-C-REQLOGIN.PHP",
        "u/BSHOPID:2/login:demo%40trevan.example;pwd:Trevan2026%21/dev/1.0/AUTO:0", "", "3.2", 403, "ERROR;refused",
        {}, ""},
+      {"login without device and automatic mode", "drm/DRM-C-REQLOGIN.PHP", DemoCredential(false), "", "3.2", 400,
+       "ERROR;device", {}, ""},
       {"acknowledgement", "drm/DRM-C-ACKACCOUNT.PHP",
        "BSHOPID:7/login:lecteur@trevan.example;pwd:0123456789abcdef0123456789abcdef", "", "3.2", 200, "OK", {}, ""},
       {"identity .TXT without credentials", "swi/SWI-C-REQIDENTITY.TXT", "", "", "3.2", 200, "OK",

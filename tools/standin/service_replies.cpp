@@ -27,6 +27,9 @@ std::string ServiceReplies::AddAccountValue(const HandoverAccount& h) const {
 }
 
 ServiceReply ServiceReplies::Login(const CredentialText& c) const {
+  // A login always names the device and the automatic mode; a request without them is
+  // malformed, whatever its password.
+  if (!c.hasDevice || c.deviceId.empty() || !c.hasAuto) return {400, "ERROR;device\r\n"};
   const StandinAccount* a = c.form == CredentialText::Form::None ? nullptr : accounts_.Find(c);
   if (!a || !AccountBook::PasswordMatches(*a, c)) return {403, "ERROR;refused\r\n"};
   std::string body = "OK\r\n" + Line("USERID", std::to_string(a->userId)) + Line("BSHOP", a->shopName) +
