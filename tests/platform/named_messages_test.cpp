@@ -218,6 +218,20 @@ TEST_F(NamedMessagesTest, ReachesClientWindowsUnderAWindowManager) {
   std::string openbox = FindProgram("openbox");
   if (openbox.empty()) GTEST_SKIP() << "openbox is not available";
   setenv("DISPLAY", server_->Name().c_str(), 1);
+  // The manager's configuration and cache folders stay inside the test's home as well.
+  struct Restore {
+    std::string name, value;
+    bool had;
+    ~Restore() { had ? setenv(name.c_str(), value.c_str(), 1) : unsetenv(name.c_str()); }
+  };
+  std::vector<std::unique_ptr<Restore>> restore;
+  const std::pair<const char*, const char*> folders[] = {{"XDG_CONFIG_HOME", "/.config"},
+                                                          {"XDG_CACHE_HOME", "/.cache"}};
+  for (const auto& [name, folder] : folders) {
+    const char* old = getenv(name);
+    restore.push_back(std::make_unique<Restore>(Restore{name, old ? old : "", old != nullptr}));
+    setenv(name, (world_.Home() + folder).c_str(), 1);
+  }
   pid_t wm = 0;
   char* argv[] = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
   ASSERT_EQ(posix_spawn(&wm, openbox.c_str(), nullptr, nullptr, argv, environ), 0);
