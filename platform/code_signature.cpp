@@ -6,6 +6,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -274,6 +275,9 @@ SignatureCheck VerifyCodeSignature(const std::string& path, const std::string& p
   {
     FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) return finish(SignatureStatus::IoError, path + ": " + std::strerror(errno));
+    struct stat st;
+    if (fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+      return finish(SignatureStatus::IoError, path + ": not a regular file");
     if (!check.program.CopyFrom(file.get(), kMaxSignedFileBytes, &error))
       return finish(SignatureStatus::IoError, path + ": " + error);
   }

@@ -227,12 +227,14 @@ TEST_F(CodeSignatureTest, EachFileGetsItsVerdict) {
   }
 }
 
-TEST_F(CodeSignatureTest, MissingFileIsAnInputError) {
+TEST_F(CodeSignatureTest, UnreadableInputsAreInputErrors) {
   TrustAnchors anchors{SigningKit::Get().CaPem(), ""};
-  SignatureCheck check = VerifyCodeSignature(world_.Root() + "/absent.exe",
-                                             SigningKit::kPublisher, anchors);
-  EXPECT_EQ(check.status, SignatureStatus::IoError);
-  EXPECT_FALSE(check.program.IsValid());
+  for (std::string path : {world_.Root() + "/absent.exe", world_.Root(), std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    SignatureCheck check = VerifyCodeSignature(path, SigningKit::kPublisher, anchors);
+    EXPECT_EQ(check.status, SignatureStatus::IoError) << check.detail;
+    EXPECT_FALSE(check.program.IsValid());
+  }
 }
 
 TEST_F(CodeSignatureTest, AcceptedContentIsSealedInMemory) {
