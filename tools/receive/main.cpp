@@ -1,0 +1,81 @@
+// pellanor-receive [--program-dir DIR] HOST PORT FILE DEST
+//
+// Receives FILE from the update server at HOST:PORT into DEST exactly as the launcher
+// fetches its installer (sealed request, digest header, ".partial" file, digest check,
+// rename). The service key and time-out come from launcher.ini in the program folder:
+// the folder of this program, or DIR. Prints the status and the failed step; exits 0 when
+// the file is in place.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "config/folder_layout.h"
+#include "config/ini_file.h"
+#include "download/cat_entry.h"
+#include "download/receive_file.h"
+#include "http/service_client.h"
+#include "platform/http_transport.h"
+
+namespace {
+
+// The flags the launcher's installer download uses.
+constexpr int kInstallerRequestFlags = 0x86C0;
+
+int Usage() {
+  fprintf(stderr, "usage: pellanor-receive [--program-dir DIR] HOST PORT FILE DEST\n");
+  return 2;
+}
+
+std::string Absolute(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return path;
+  return std::string(cwd) + "/" + path;
+}
+
+void UseProgramFolder(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += "/";
+  FolderLayout& l = Layout();
+  l.ProgramDir = l.ProgramFolder = l.AppRoot = l.ManagerFolder = folder;
+  for (IniFile* ini : {&ReaderIni(), &ClientIni(), &ServicesIni(), &WebServicesIni()})
+    ini->SetBaseFolder((folder + "settings").c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string programDir;
+  int first = 1;
+  if (argc > 2 && strcmp(argv[1], "--program-dir") == 0) {
+    programDir = Absolute(argv[2]);
+    first = 3;
+  }
+  if (argc - first != 4) return Usage();
+  const char* host = argv[first];
+  int port = atoi(argv[first + 1]);
+  const char* file = argv[first + 2];
+  const std::string destination = Absolute(argv[first + 3]);  // before the layout changes folder
+
+  SetupLayout(0, nullptr, true);
+  if (!programDir.empty()) UseProgramFolder(programDir);
+  if (int rc = NetworkStartup()) {
+    fprintf(stderr, "pellanor-receive: network start-up failed (%d)\n", rc);
+    return 1;
+  }
+  int status = 0, lastFailure = 0;
+  {
+    ServiceClient client;
+    client.Configure(host, port, nullptr, nullptr, nullptr, nullptr);
+    CatEntry entry;
+    entry.SetFileName(file);
+    entry.SetDestination(destination.c_str());
+    status = ReceiveFile(client, &entry, kInstallerRequestFlags);
+    lastFailure = client.lastFailure;
+  }
+  NetworkShutdown();
+  printf("status %d lastFailure %d\n", status, lastFailure);
+  return status == 200 ? 0 : 1;
+}
