@@ -69,6 +69,7 @@ int Listen(const std::string& name, long count, double timeoutSeconds) {
                                 InputOnly, CopyFromParent, CWOverrideRedirect | CWEventMask,
                                 &attributes);
   MarkWindowForMessages(dpy, window);
+  XStoreName(dpy, window, "pellanor-notify");  // so a script can wait for the listener
   XMapWindow(dpy, window);
   XSync(dpy, False);
   std::fprintf(stderr, "pellanor-notify: listening on window 0x%lx\n", window);

@@ -1,0 +1,166 @@
+// The whole path as a customer takes it: the real launcher under a virtual X server,
+// driven by real input, against the stand-in service and the signed demo installer.
+#include <gtest/gtest.h>
+// After gtest: Xlib defines macros (None, Status) that clash with its names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "testkit/launcher_run.h"
+#include "testkit/standin_process.h"
+#include "testkit/temp_world.h"
+#include "testkit/xvfb.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDemoLogin = "demo@trevan.example";
+constexpr const char* kDemoPassword = "Trevan2026!";
+// Client points of the wizard's controls.
+constexpr int kLoginX = 450, kLoginY = 200;
+constexpr int kPasswordX = 450, kPasswordY = 230;
+constexpr int kEndX = 400 + 130, kEndY = 300 + 21;
+// The red message line.
+constexpr int kMessageLeft = 175, kMessageTop = 260, kMessageRight = 575, kMessageBottom = 300;
+
+// The run folders under "_plntmp" and the installer report found in one of them.
+std::string FindReport(const TempWorld& world) {
+  std::error_code ec;
+  for (const auto& run : fs::directory_iterator(world.DataHome() + "/_plntmp", ec)) {
+    std::string report = run.path().string() + "/demo-installer-report.txt";
+    if (TempWorld::Exists(report)) return report;
+  }
+  return "";
+}
+
+// Counts pure-red pixels of the message line in the window, read back from the X server.
+int RedPixelsOfMessageLine(const std::string& windowId) {
+  std::unique_ptr<Display, int (*)(Display*)> d(XOpenDisplay(nullptr), XCloseDisplay);
+  if (!d) return -1;
+  Window w = std::stoul(windowId);
+  XImage* image = XGetImage(d.get(), w, kMessageLeft, kMessageTop, kMessageRight - kMessageLeft,
+                            kMessageBottom - kMessageTop, AllPlanes, ZPixmap);
+  if (!image) return -1;
+  int red = 0;
+  for (int y = 0; y < image->height; ++y)
+    for (int x = 0; x < image->width; ++x) {
+      unsigned long p = XGetPixel(image, x, y);
+      int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      if (r > 180 && g < 90 && b < 90) ++red;
+    }
+  XDestroyImage(image);
+  return red;
+}
+
+class EndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Xvfb::Available()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(xvfb_.Start());
+    files_ = world_.Root() + "/files";
+    fs::create_directories(files_);
+    fs::copy_file(DemoFilesFolder() + "/_launcher_PellanorAutoInstall.exe", files_ + "/_launcher_PellanorAutoInstall.exe");
+    standin_ = std::make_unique<StandinProcess>(DemoStandinArgs(world_.ProgramDir(), files_));
+    ASSERT_TRUE(standin_->Ready()) << standin_->Error();
+    run_ = std::make_unique<LauncherRun>(world_, world_.ProgramDir());
+    ASSERT_TRUE(run_->Start({"PELLANOR_DEMO_PACE_MS=5"})) << run_->Error();
+  }
+
+  void LogIn(const std::string& login, const std::string& password) {
+    ASSERT_TRUE(run_->Click(kLoginX, kLoginY));
+    ASSERT_TRUE(run_->Type(login));
+    ASSERT_TRUE(run_->Click(kPasswordX, kPasswordY));
+    ASSERT_TRUE(run_->Type(password));
+    ASSERT_TRUE(run_->Key("Return"));
+  }
+
+  bool Requested(const std::string& script) {
+    for (const std::string& r : standin_->Requests())
+      if (r.find(script) != std::string::npos) return true;
+    return false;
+  }
+
+  TempWorld world_;
+  Xvfb xvfb_;
+  std::string files_;
+  std::unique_ptr<StandinProcess> standin_;
+  std::unique_ptr<LauncherRun> run_;
+};
+
+TEST_F(EndToEndTest, DemoAccountInstallsAndEndClosesTheWizard) {
+  LogIn(kDemoLogin, kDemoPassword);
+
+  // The installer was downloaded, verified and started with the account; it plays its
+  // messages to the end.
+  std::string report;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        report = FindReport(world_);
+        return !report.empty() && TempWorld::ReadFile(report).find("ended=finished") != std::string::npos;
+      },
+      60000))
+      << "no finished installer report";
+  std::string text = TempWorld::ReadFile(report);
+  EXPECT_NE(text.find("bshopid=2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("mode=pln\n"), std::string::npos);
+  EXPECT_NE(text.find(std::string("modeid=") + kDemoLogin + "\n"), std::string::npos);
+  EXPECT_NE(text.find("modepw_length=11\n"), std::string::npos);
+  EXPECT_NE(text.find("path=" + world_.ProgramDir() + "pellanor-launcher\n"), std::string::npos);
+  EXPECT_NE(text.find("pver=1.0\n"), std::string::npos);
+  EXPECT_NE(text.find("saveaccount=yes\n"), std::string::npos);
+  EXPECT_EQ(text.find("unknown="), std::string::npos);
+
+  // The handed-over account was stored.
+  std::string services = TempWorld::ReadFile(world_.DataHome() + "/Pellanor/settings/services.ini");
+  EXPECT_NE(services.find("Login=lecteur@trevan.example"), std::string::npos) << services;
+
+  // End: broadcasts "PellanorReaderQuit" (a listener sees it) and closes the wizard.
+  std::string heard;
+  std::thread listener([&] {
+    heard = RunCapture({NotifyProgramPath(), "--listen", "PellanorReaderQuit", "--count", "1", "--timeout", "20"});
+  });
+  // The listener's window must exist before the click, or the broadcast misses it.
+  EXPECT_TRUE(WaitUntil([&] { return !RunCapture({"xdotool", "search", "--name", "^pellanor-notify$"}).empty(); }, 5000));
+  ASSERT_TRUE(run_->Click(kEndX, kEndY));
+  EXPECT_EQ(run_->WaitForExit(20000), 0);
+  listener.join();
+  EXPECT_NE(heard.find("PellanorReaderQuit"), std::string::npos) << heard;
+
+  // The run's temporary folder went with it.
+  std::error_code ec;
+  EXPECT_TRUE(!fs::exists(world_.DataHome() + "/_plntmp", ec) || fs::is_empty(world_.DataHome() + "/_plntmp", ec));
+}
+
+TEST_F(EndToEndTest, RefusedLoginsShowTheMessageLineAndDownloadNothing) {
+  struct Case {
+    const char* login;
+    const char* password;
+    const char* lastScript;  // the last request the refusal needs
+  } cases[] = {
+      {kDemoLogin, "wrong password", "DRM-C-REQLOGIN"},
+      {"nobody@trevan.example", kDemoPassword, "SWI-C-CHECKFLAGS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.login);
+    standin_->ClearRequests();
+    // Clear the fields of the previous attempt.
+    for (auto [x, y] : {std::pair{kLoginX, kLoginY}, std::pair{kPasswordX, kPasswordY}}) {
+      run_->Click(x, y);
+      run_->Key("ctrl+a");
+      run_->Key("BackSpace");
+    }
+    LogIn(c.login, c.password);
+    EXPECT_TRUE(WaitUntil([&] { return Requested(c.lastScript); }, 20000));
+    EXPECT_TRUE(WaitUntil([&] { return RedPixelsOfMessageLine(run_->Window()) > 50; }, 10000));
+    EXPECT_FALSE(Requested("UPD-C-REQFILE"));
+    EXPECT_TRUE(run_->Running());
+    EXPECT_EQ(FindReport(world_), "");
+  }
+}
+
+}  // namespace
