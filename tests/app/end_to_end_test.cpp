@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -67,9 +68,16 @@ class EndToEndTest : public ::testing::Test {
     fs::copy_file(DemoFilesFolder() + "/_launcher_PellanorAutoInstall.exe", files_ + "/_launcher_PellanorAutoInstall.exe");
     standin_ = std::make_unique<StandinProcess>(DemoStandinArgs(world_.ProgramDir(), files_));
     ASSERT_TRUE(standin_->Ready()) << standin_->Error();
+    StartLauncher();
+  }
+
+  void StartLauncher() {
+    run_.reset();
     run_ = std::make_unique<LauncherRun>(world_, world_.ProgramDir());
     ASSERT_TRUE(run_->Start({"PELLANOR_DEMO_PACE_MS=5"})) << run_->Error();
   }
+
+  std::string ServedInstaller() const { return files_ + "/_launcher_PellanorAutoInstall.exe"; }
 
   void LogIn(const std::string& login, const std::string& password) {
     ASSERT_TRUE(run_->Click(kLoginX, kLoginY));
@@ -160,6 +168,86 @@ TEST_F(EndToEndTest, RefusedLoginsShowTheMessageLineAndDownloadNothing) {
     EXPECT_FALSE(Requested("UPD-C-REQFILE"));
     EXPECT_TRUE(run_->Running());
     EXPECT_EQ(FindReport(world_), "");
+  }
+}
+
+// The signed file's parts: content, then the signature, then the 12-byte descriptor whose
+// last four bytes give the signature length, then the 28-byte marker.
+constexpr size_t kMarkerBytes = 28, kDescriptorBytes = 12;
+
+size_t SignatureLength(const std::string& signedFile) {
+  size_t at = signedFile.size() - kMarkerBytes - 4;
+  size_t n = 0;
+  for (size_t i = 0; i < 4; ++i) n = n << 8 | static_cast<unsigned char>(signedFile[at + i]);
+  return n;
+}
+
+std::string ContentOf(const std::string& signedFile) {
+  return signedFile.substr(0, signedFile.size() - kMarkerBytes - kDescriptorBytes - SignatureLength(signedFile));
+}
+
+std::string SignWith(const std::string& signer, const std::string& in, const std::string& out) {
+  std::string pki = LAUNCHER_BINARY_DIR "/demo/pki/";
+  int rc = 0;
+  RunCapture({LAUNCHER_BINARY_DIR "/tools/sign_installer/pellanor-sign", "--cert", pki + signer + ".pem", "--key",
+              pki + signer + ".key", in, out},
+             &rc);
+  EXPECT_EQ(rc, 0) << "signing with " << signer;
+  return TempWorld::ReadFile(out);
+}
+
+TEST_F(EndToEndTest, AnInstallerThatIsNotAuthenticNeverRuns) {
+  const std::string unsignedProgram = LAUNCHER_BINARY_DIR "/tools/demo_installer/pellanor-demo-installer";
+  const std::string good = TempWorld::ReadFile(ServedInstaller());
+  const std::string scratch = world_.Root() + "/scratch";
+  struct Case {
+    const char* name;
+    std::function<std::string()> make;
+  } cases[] = {
+      {"unsigned", [&] { return TempWorld::ReadFile(unsignedProgram); }},
+      {"flipped content byte", [&] { std::string f = good; f[4096] ^= 0x01; return f; }},
+      {"wrong publisher", [&] { return SignWith("wrong-name", unsignedProgram, scratch); }},
+      {"self-signed with the right name", [&] { return SignWith("self-signed", unsignedProgram, scratch); }},
+      {"right CA without code signing", [&] { return SignWith("no-codesign", unsignedProgram, scratch); }},
+      {"expired certificate", [&] { return SignWith("expired", unsignedProgram, scratch); }},
+      {"truncated trailer", [&] { return good.substr(0, good.size() - 10); }},
+      {"signature longer than the file",
+       [&] {
+         std::string f = good;
+         size_t at = f.size() - kMarkerBytes - 4;
+         f[at] = '\x7f';
+         return f;
+       }},
+      {"signature grafted from another file",
+       [&] {
+         world_.WriteFile("other.bin", "another program entirely\n");
+         std::string other = SignWith("publisher", world_.Root() + "/other.bin", scratch);
+         return ContentOf(good) + other.substr(ContentOf(other).size());
+       }},
+  };
+  // The debug log says why each file was rejected.
+  world_.WriteFile(world_.DataHome() + "/Pellanor/settings/client.ini", "[Manager]\r\nDebug=1\r\n");
+  const std::string debugLog = world_.DataHome() + "/pellanor/logs/ManagerDebug.LOG";
+  size_t rejections = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world_.WriteFile(ServedInstaller(), c.make());
+    StartLauncher();
+    standin_->ClearRequests();
+    LogIn(kDemoLogin, kDemoPassword);
+    EXPECT_TRUE(WaitUntil([&] { return Requested("UPD-C-REQFILE"); }, 20000));
+    EXPECT_TRUE(WaitUntil([&] { return RedPixelsOfMessageLine(run_->Window()) > 50; }, 10000));
+    // Nothing ran, and the rejected file is gone from the run's folder.
+    EXPECT_EQ(FindReport(world_), "");
+    std::error_code ec;
+    for (const auto& runFolder : fs::directory_iterator(world_.DataHome() + "/_plntmp", ec))
+      EXPECT_FALSE(fs::exists(runFolder.path() / "_launcher_PellanorAutoInstall.exe"));
+    EXPECT_TRUE(run_->Running());
+    std::string log = TempWorld::ReadFile(debugLog);
+    size_t count = 0;
+    for (size_t at = log.find("Installer rejected: "); at != std::string::npos; at = log.find("Installer rejected: ", at + 1))
+      ++count;
+    EXPECT_EQ(count, ++rejections) << log.substr(log.rfind("Installer rejected") == std::string::npos ? 0 : log.rfind("Installer rejected"));
   }
 }
 
