@@ -185,7 +185,7 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags) {
     client.httpStatus = kReceiveFailed;
     return finish();
   }
-  client.replyLength = static_cast<int32_t>(std::min<long long>(std::max<long long>(contentLength, INT32_MIN), INT32_MAX));
+  client.replyLength = static_cast<int32_t>(std::clamp<long long>(contentLength, INT32_MIN, INT32_MAX));
   unsigned char header[kDigestHeaderBytes];
   // A body shorter than the digest header cannot hold a file.
   if (contentLength < static_cast<long long>(kDigestHeaderBytes) ||

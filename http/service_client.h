@@ -73,8 +73,8 @@ class ServiceClient : public SocketOwner {
   const char* ContextHost() const override { return host; }
   int ContextPort() const override { return port; }
   std::string ContextContent() const override {
-    return replyBuffer && replyLength > 0 ? std::string(replyBuffer, strnlen(replyBuffer, static_cast<size_t>(replyLength)))
-                                          : std::string();
+    if (!replyBuffer || replyLength <= 0) return std::string();
+    return std::string(replyBuffer, strnlen(replyBuffer, static_cast<size_t>(replyLength)));
   }
   int ContextContentLength() const override { return replyLength; }
   int ContextHttpStatus() const override { return httpStatus; }

@@ -324,7 +324,8 @@ void HttpConnection::TakeHeaderLine(const char* data, size_t length) {
     while (p < end && *p != ' ') ++p;
     while (p < end && *p == ' ') ++p;
     int code = 0, digits = 0;
-    while (p < end && std::isdigit(static_cast<unsigned char>(*p)) && digits < 3) code = code * 10 + (*p++ - '0'), ++digits;
+    for (; p < end && std::isdigit(static_cast<unsigned char>(*p)) && digits < 3; ++p, ++digits)
+      code = code * 10 + (*p - '0');
     statusCode_ = digits == 3 ? code : 0;
     if (p < end && *p == ' ') ++p;
     reasonPhrase_.assign(p, end);

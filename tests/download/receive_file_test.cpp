@@ -83,7 +83,9 @@ class ReceiveFileTest : public ::testing::Test {
 
 TEST_F(ReceiveFileTest, OutcomesAndWhatTheyLeaveOnDisk) {
   enum Server { kStandin, kResponder, kClosedPort, kNoHost, kPlaceStep };
-  enum Setup { kPlain, kNoEntry, kPartialIsFolder, kFinalIsFolder, kStaleReadOnlyPartial, kUnreadablePartial, kRenameFails };
+  enum Setup {
+    kPlain, kNoEntry, kPartialIsFolder, kFinalIsFolder, kStaleReadOnlyPartial, kUnreadablePartial, kRenameFails
+  };
   enum Final { kOld, kNew };
   const std::string app = files_["app.bin"];
   const std::string header = RawDigest(app);
@@ -126,8 +128,8 @@ TEST_F(ReceiveFileTest, OutcomesAndWhatTheyLeaveOnDisk) {
        true},
       {"transfer stalls past the time-out", kResponder, "app.bin", kPlain, false, {},
        head + Escaped(header + app.substr(0, 100)) + "\n@stall", 501, 0, kOld, true},
-      {"transfer reset", kResponder, "app.bin", kPlain, false, {}, head + Escaped(header + app.substr(0, 100)) + "\n@reset",
-       501, 0, kOld, true},
+      {"transfer reset", kResponder, "app.bin", kPlain, false, {},
+       head + Escaped(header + app.substr(0, 100)) + "\n@reset", 501, 0, kOld, true},
       {"digest mismatch", kStandin, "app.bin", kPlain, true, FileFault(0, true, -1), "", 501, SERR_BadMD5, kOld,
        false},
       {"partial file unreadable for its digest", kPlaceStep, "app.bin", kUnreadablePartial, false, {}, "", 501,

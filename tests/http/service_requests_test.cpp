@@ -191,7 +191,8 @@ TEST(WireRequests, StatusRulesAndFailureRows) {
     int status;
     const char* statusText;
     int lastFailure;
-    std::string body;  // the reply held afterwards
+    std::string body;                  // the reply held afterwards
+    const char* scriptName = nullptr;  // the script asked for, when not the usual one
   } cases[] = {
       {"placeholder ok takes the Status header", false, kScript,
        "HTTP/1.1 200 ok\nStatus: 404 Not found\n@body\nx\\", 404, "Not", 0, "x"},
@@ -221,6 +222,10 @@ TEST(WireRequests, StatusRulesAndFailureRows) {
       {"GET answered with no HTTP at all", false, kScript, "garbage\n", 501, "", SERR_SendRequest, kPrevious},
       {"GET to a closed port", false, kClosedPort, "", 501, "", SERR_SendRequest, kPrevious},
       {"GET without a host", false, kNoHost, "", 501, "", SERR_InternetConnect, kPrevious},
+      {"GET of a name that cannot go on the request line", false, kScript, "HTTP/1.1 200 OK\n@body\nOK", 501, "",
+       SERR_OpenRequest, kPrevious, "swi/two words"},
+      {"POST of a name that cannot go on the request line", true, kScript, "HTTP/1.1 200 OK\n@body\nOK", 501, "",
+       SERR_HTTPOpenRequest, kPrevious, "swi/two words"},
       {"POST stores its reply", true, kScript, "HTTP/1.1 200 OK\n@body\nOK\r\n", 200, "OK", 0, "OK\r\n"},
       {"POST without Content-Length: nothing reported", true, kScript, "HTTP/1.1 200 OK\n\nOK", 200, "OK", 0,
        kPrevious},
@@ -245,8 +250,9 @@ TEST(WireRequests, StatusRulesAndFailureRows) {
     ServiceClient client;
     client.Configure(c.target == kNoHost ? "" : "127.0.0.1", port, "reader@example.fr", "pw", nullptr, nullptr);
     Preload(client, kPrevious);
-    int status = c.post ? client.GenericPostService("swi/SWI-L-GETACCESS", true, nullptr, true, "a=1")
-                        : client.GenericGetService("swi/SWI-C-REQIDENTITY.TXT", true, 0, nullptr, false);
+    const char* script = c.scriptName ? c.scriptName : c.post ? "swi/SWI-L-GETACCESS" : "swi/SWI-C-REQIDENTITY.TXT";
+    int status = c.post ? client.GenericPostService(script, true, nullptr, true, "a=1")
+                        : client.GenericGetService(script, true, 0, nullptr, false);
     EXPECT_EQ(status, c.status) << c.name;
     EXPECT_EQ(client.httpStatus, c.status) << c.name;
     EXPECT_STREQ(client.statusText, c.statusText) << c.name;
@@ -257,7 +263,7 @@ TEST(WireRequests, StatusRulesAndFailureRows) {
     }
     EXPECT_EQ(client.connectHandle, nullptr) << c.name;
     if (responder && c.script != "@stall" && c.script != "@reset") {
-      EXPECT_EQ(responder->Requests().size(), 1u) << c.name;
+      EXPECT_EQ(responder->Requests().size(), c.scriptName ? 0u : 1u) << c.name;
     }
   }
 }
