@@ -187,6 +187,7 @@ bool HttpConnection::Send(const std::string& extraHeaders, const void* body, siz
   curl_slist* list = curl_slist_append(nullptr, "Accept: */*, application/octet-stream");
   // The service does not answer "100 Continue"; a body goes out with the request at once.
   if (list) list = curl_slist_append(list, "Expect:");
+  if (list) list = curl_slist_append(list, "Connection: Keep-Alive");
   size_t start = 0;
   while (list && start < extraHeaders.size()) {
     size_t end = extraHeaders.find("\r\n", start);

@@ -107,6 +107,7 @@ TEST(HttpTransport, BodyArrivesInBoundedBlocks) {
   EXPECT_EQ(requests[0].rfind("GET /big HTTP/1.1\r\n", 0), 0u);
   EXPECT_NE(requests[0].find("\r\nUser-Agent: PellanorManager/1.2.3.4 (WIN.6.1; test)\r\n"), std::string::npos);
   EXPECT_NE(requests[0].find("\r\nAccept: */*, application/octet-stream\r\n"), std::string::npos);
+  EXPECT_NE(requests[0].find("\r\nConnection: Keep-Alive\r\n"), std::string::npos);
   EXPECT_EQ(requests[0].find("Expect:"), std::string::npos);
 }
 
