@@ -83,6 +83,9 @@ bool Canonical(const char* url, std::string* out) {
   std::string resolved = ResolveDots(path);
   // A relative name stays relative when a "../" climbed above its first segment.
   if (!path.empty() && path[0] != '/' && !resolved.empty() && resolved[0] == '/') resolved.erase(0, 1);
+  // A relative name whose dot segments hid a "scheme://host" ("./http://x/") keeps one
+  // "./", so that the result is not read as an absolute URL.
+  if (prefixLength == 0 && AuthorityPrefix(resolved) != 0) resolved.insert(0, "./");
   std::string result = text.substr(0, prefixLength) + Encode(resolved);
   if (question != std::string::npos) result += "?" + Encode(rest.substr(question + 1));
   *out = result;
