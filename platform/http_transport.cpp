@@ -215,7 +215,10 @@ bool HttpConnection::Send(const std::string& extraHeaders, const void* body, siz
   running_ = true;
   lastUpNow_ = 0;
   Touch();
-  while (!headComplete_ && !finished_) Drive(true);
+  while (!headComplete_ && !finished_) {
+    Perform();
+    if (!headComplete_) WaitForActivity();
+  }
   return headComplete_;
 }
 
@@ -271,12 +274,14 @@ bool HttpConnection::WaitForBody() {
       continue;
     }
     if (finished_ || !running_) return false;
-    Drive(true);
+    Perform();
+    // Only wait on the socket when this round brought nothing to hand out.
+    if (buffer_.size() == bufferStart_) WaitForActivity();
   }
   return true;
 }
 
-void HttpConnection::Drive(bool wait) {
+void HttpConnection::Perform() {
   if (!running_ || finished_) return;
   int stillRunning = 0;
   CURLMcode mc = curl_multi_perform(handles_->multi, &stillRunning);
@@ -293,7 +298,10 @@ void HttpConnection::Drive(bool wait) {
     if (failed_)
       errorText_ = handles_->errorBuffer[0] ? handles_->errorBuffer : curl_easy_strerror(msg->data.result);
   }
-  if (finished_ || paused_ || !wait) return;
+}
+
+void HttpConnection::WaitForActivity() {
+  if (!running_ || finished_ || paused_) return;
   long long idle = NowMs() - lastActivityMs_;
   int waitMs = static_cast<int>(std::max(1LL, std::min<long long>(kPollMs, timeoutMs_ - idle)));
   curl_multi_poll(handles_->multi, nullptr, 0, waitMs, nullptr);

@@ -79,8 +79,11 @@ class HttpConnection {
   friend struct HttpCallbacks;  // the library's callbacks, in the source file
   void Touch();
   size_t TakeBody(const char* data, size_t length);  // the length taken, or the pause mark
-  // Runs the transfer once; waits for socket activity when wait is set.
-  void Drive(bool wait);
+  // Runs the transfer as far as it goes without waiting.
+  void Perform();
+  // Waits for socket activity (at most a second, or what is left of the time-out) and
+  // gives the transfer up when nothing moved for the whole time-out.
+  void WaitForActivity();
   void TakeHeaderLine(const char* data, size_t length);
   bool WaitForBody();
 
