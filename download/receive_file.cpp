@@ -35,17 +35,20 @@ std::string WithSlashes(std::string path) {
   return path;
 }
 
-// A name that climbs out of the application root with ".." never gets a default place.
-bool LeavesRoot(const std::string& name) {
-  if (!name.empty() && name[0] == '/') return true;
+// A default place needs a name that stays below the application root and ends in a file
+// name: an empty, absolute or climbing name would make the root itself (or a folder
+// outside it) the final path, which a successful reception deletes and replaces.
+bool GivesDefaultPlace(const std::string& name) {
+  if (name.empty() || name[0] == '/' || name.back() == '/') return false;
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = name.find('/', start);
     if (end == std::string::npos) end = name.size();
-    if (name.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+    const std::string part = name.substr(start, end - start);
+    if (part == ".." || (end == name.size() && part == ".")) return false;
     start = end + 1;
   }
-  return false;
+  return true;
 }
 
 // The request name in canonical form, with the bounded retries of a canonicaliser that
@@ -144,7 +147,7 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags) {
   client.httpStatus = kReceiveFailed;
 
   if (!entry->HasDestination()) {
-    if (LeavesRoot(entry->fileName)) {
+    if (!GivesDefaultPlace(WithSlashes(entry->fileName))) {
       client.ReportFailure(SERR_CreateFile, 0, __LINE__, entry->fileName);
       return finish();
     }

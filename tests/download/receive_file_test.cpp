@@ -224,6 +224,24 @@ TEST_F(ReceiveFileTest, DefaultDestinationAndParameterText) {
       << log;
 }
 
+// Without a destination the name decides the place; one that would make the application
+// root itself, or a place outside it, the final path is refused and nothing is touched.
+TEST_F(ReceiveFileTest, NamesWithoutADefaultPlaceAreRefused) {
+  Layout().AppRoot = world_.Root() + "/app/";
+  world_.WriteFile(world_.Root() + "/app/keep.txt", "kept");
+  for (const char* name : {"", "../app.bin", "/app.bin", "folder/", ".", "a/../../app.bin"}) {
+    ServiceClient client;
+    client.Configure("127.0.0.1", standin_->Port(), nullptr, nullptr, nullptr, nullptr);
+    CatEntry entry;
+    entry.SetFileName(name);
+    EXPECT_EQ(ReceiveFile(client, &entry, 0), 501) << name;
+    EXPECT_EQ(client.lastFailure, SERR_CreateFile) << name;
+    EXPECT_FALSE(entry.HasDestination()) << name;
+    EXPECT_EQ(TempWorld::ReadFile(world_.Root() + "/app/keep.txt"), "kept") << name;
+  }
+  EXPECT_TRUE(standin_->Requests().empty());
+}
+
 TEST(ReceiveFileParameters, Table) {
   OsVersionInfo os = OsVersion();
   const std::string prefix = "///MD5:1/OS:WIN." + std::to_string(os.major) + "." + std::to_string(os.minor) + "/FILE:";
