@@ -78,10 +78,16 @@ size_t ReadExactly(HttpConnection& request, unsigned char* buffer, size_t count)
   return got;
 }
 
-void MakeWritable(const std::string& path) {
+// Readies the partial path for a fresh file: a link is removed rather than written
+// through, and a read-only file left by an earlier attempt is made writable.
+void PreparePartial(const std::string& path) {
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(path, ec)))
+  fs::file_status status = fs::symlink_status(path, ec);
+  if (fs::is_symlink(status)) {
+    fs::remove(path, ec);
+  } else if (fs::is_regular_file(status)) {
     fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
+  }
 }
 
 }  // namespace
@@ -206,7 +212,7 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags) {
     client.ReportFailure(SERR_Alloc, 0, __LINE__, nullptr);
     return finish();
   }
-  MakeWritable(partialPath);
+  PreparePartial(partialPath);
   BinFile partial;
   if (!partial.Open(partialPath.c_str(), BF_WRITE)) {
     client.ReportFailure(SERR_CreateFile, 0, __LINE__, partialPath.c_str());

@@ -84,7 +84,8 @@ class ReceiveFileTest : public ::testing::Test {
 TEST_F(ReceiveFileTest, OutcomesAndWhatTheyLeaveOnDisk) {
   enum Server { kStandin, kResponder, kClosedPort, kNoHost, kPlaceStep };
   enum Setup {
-    kPlain, kNoEntry, kPartialIsFolder, kFinalIsFolder, kStaleReadOnlyPartial, kUnreadablePartial, kRenameFails
+    kPlain, kNoEntry, kPartialIsFolder, kFinalIsFolder, kStaleReadOnlyPartial, kPartialIsLink, kUnreadablePartial,
+    kRenameFails
   };
   enum Final { kOld, kNew };
   const std::string app = files_["app.bin"];
@@ -105,6 +106,8 @@ TEST_F(ReceiveFileTest, OutcomesAndWhatTheyLeaveOnDisk) {
   } cases[] = {
       {"received and placed", kStandin, "app.bin", kPlain, false, {}, "", 200, 0, kNew, false},
       {"an earlier read-only partial is overwritten", kStandin, "app.bin", kStaleReadOnlyPartial, false, {}, "", 200,
+       0, kNew, false},
+      {"a link in the partial place is not written through", kStandin, "app.bin", kPartialIsLink, false, {}, "", 200,
        0, kNew, false},
       {"an empty file", kStandin, "empty.bin", kPlain, false, {}, "", 200, 0, kNew, false},
       {"a folder in the final place is replaced", kStandin, "app.bin", kFinalIsFolder, false, {}, "", 200, 0, kNew,
@@ -152,6 +155,11 @@ TEST_F(ReceiveFileTest, OutcomesAndWhatTheyLeaveOnDisk) {
       world_.WriteFile(final, kOldContent);
     }
     if (c.setup == kPartialIsFolder) fs::create_directories(partial);
+    const std::string linkTarget = world_.Root() + "/elsewhere.txt";
+    if (c.setup == kPartialIsLink) {
+      world_.WriteFile(linkTarget, "not to be touched");
+      fs::create_symlink(linkTarget, partial);
+    }
     if (c.setup == kStaleReadOnlyPartial) {
       world_.WriteFile(partial, std::string(200000, 'j'));
       chmod(partial.c_str(), 0444);
@@ -192,6 +200,9 @@ TEST_F(ReceiveFileTest, OutcomesAndWhatTheyLeaveOnDisk) {
     EXPECT_EQ(client.connectHandle, nullptr) << c.name;
     if (c.status == 200) {
       EXPECT_STREQ(client.statusText, "OK") << c.name;
+    }
+    if (c.setup == kPartialIsLink) {
+      EXPECT_EQ(TempWorld::ReadFile(linkTarget), "not to be touched");
     }
   }
 }
