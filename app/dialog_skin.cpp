@@ -95,24 +95,47 @@ void CLauncher2Dlg::OnSize() {
 
 void CLauncher2Dlg::OnLButtonDown(int xRoot, int yRoot) {
   if (!m_pWindow) return;
-  if (BeginWindowManagerMove(m_pWindow, xRoot, yRoot)) {
-    // The window manager has the pointer now; FLTK would otherwise keep treating every
-    // later motion as a drag of the window.
-    Fl::pushed(nullptr);
-    m_bDragging = false;
-    return;
-  }
   m_bDragging = true;
+  m_bWmDragHanded = false;
+  m_nDragStartX = xRoot;
+  m_nDragStartY = yRoot;
   m_nDragDX = xRoot - m_pWindow->x();
   m_nDragDY = yRoot - m_pWindow->y();
+  m_bWmDragPending = WindowManagerCanMove();
 }
 
 void CLauncher2Dlg::OnMouseDrag(int xRoot, int yRoot) {
   if (!m_bDragging || !m_pWindow) return;
+  if (m_bWmDragPending) {
+    // Handed over at the first motion rather than on the press itself: a window manager
+    // still busy with the click that focuses the window may drop a move request sent
+    // with the press. It moves the window from the press position, so nothing is lost.
+    m_bWmDragPending = false;
+    if (BeginWindowManagerMove(m_pWindow, m_nDragStartX, m_nDragStartY)) {
+      // The window manager has the pointer now; FLTK would otherwise keep treating every
+      // later motion as a drag of the window.
+      Fl::pushed(nullptr);
+      m_bDragging = false;
+      m_bWmDragHanded = true;
+      return;
+    }
+  }
   m_pWindow->position(xRoot - m_nDragDX, yRoot - m_nDragDY);
 }
 
-void CLauncher2Dlg::OnLButtonUp() { m_bDragging = false; }
+void CLauncher2Dlg::OnMouseMove(int xRoot, int yRoot, bool leftButtonDown) {
+  if (!m_bWmDragHanded || !m_pWindow) return;
+  // A window manager that took the move holds the pointer, so no motion reaches the
+  // window; one that let the request go leaves the held button moving over the face:
+  // follow it ourselves.
+  if (leftButtonDown) m_pWindow->position(xRoot - m_nDragDX, yRoot - m_nDragDY);
+  else m_bWmDragHanded = false;
+}
+
+void CLauncher2Dlg::OnLButtonUp() {
+  m_bDragging = false;
+  m_bWmDragPending = false;
+}
 
 // --- Button callbacks ----------------------------------------------------------------------
 

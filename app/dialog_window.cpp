@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 
 #include "app/launcher2_dlg.h"
+#include "platform/window_manager.h"
 
 DialogWindow::DialogWindow(CLauncher2Dlg* dialog, int w, int h) : Fl_Double_Window(w, h), dialog_(dialog) {
   border(0);
@@ -39,6 +40,11 @@ int DialogWindow::handle(int event) {
     case FL_RELEASE:
       dialog_->OnLButtonUp();
       return 1;
+    case FL_MOVE: {
+      int r = Fl_Double_Window::handle(event);
+      dialog_->OnMouseMove(Fl::event_x_root(), Fl::event_y_root(), (Fl::event_state() & FL_BUTTON1) != 0);
+      return r;
+    }
     case FL_KEYBOARD:
     case FL_SHORTCUT: {
       if (Fl_Double_Window::handle(event)) return 1;
@@ -52,6 +58,13 @@ int DialogWindow::handle(int event) {
         return 1;
       }
       return 0;
+    }
+    case FL_SHOW: {
+      int r = Fl_Double_Window::handle(event);
+      // Also sent when the window has been mapped, by then under the window manager's
+      // care: the moment a state change request reaches it.
+      if (shown()) ShowInTaskbar(this);
+      return r;
     }
     default:
       return Fl_Double_Window::handle(event);

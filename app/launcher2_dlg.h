@@ -61,6 +61,7 @@ class CLauncher2Dlg {
   // A left press on the face (no child took it): starts the caption drag.
   void OnLButtonDown(int xRoot, int yRoot);
   void OnMouseDrag(int xRoot, int yRoot);
+  void OnMouseMove(int xRoot, int yRoot, bool leftButtonDown);
   void OnLButtonUp();
   void OnRadioCode();   // control 1400
   void OnRadioIdent();  // control 1401
@@ -194,6 +195,10 @@ class CLauncher2Dlg {
   bool m_bInValidation = false;
   // Caption drag followed by the dialog itself when no window manager moves windows.
   bool m_bDragging = false;
+  bool m_bWmDragPending = false;  // the window manager takes over at the first motion
+  bool m_bWmDragHanded = false;   // the move was handed to the window manager
+  int m_nDragStartX = 0;
+  int m_nDragStartY = 0;
   int m_nDragDX = 0;
   int m_nDragDY = 0;
   std::string m_strWindowText;

@@ -52,7 +52,11 @@ bool RunTempFolder::Create(const std::string& userDataFolder, long long seconds)
 }
 
 bool RunTempFolder::TryExclusive() {
-  return lockFd_ >= 0 && flock(lockFd_, LOCK_EX | LOCK_NB) == 0;
+  if (lockFd_ < 0) return false;
+  if (flock(lockFd_, LOCK_EX | LOCK_NB) == 0) return true;
+  // A refused conversion may have dropped the shared lock: take it again.
+  flock(lockFd_, LOCK_SH | LOCK_NB);
+  return false;
 }
 
 void RunTempFolder::Release() {

@@ -5,7 +5,9 @@
 class Fl_Window;
 
 // FLTK marks a frameless window skip-taskbar; the wizard must still appear in the taskbar.
-// Call right after show().
+// Call right after show() (the property is rewritten before the window manager reads it,
+// when it is quick enough) and again once the window is mapped (a window manager that
+// already read the property gets the state change request).
 void ShowInTaskbar(Fl_Window* window);
 
 // True when a live window manager advertises _NET_WM_MOVERESIZE in the root's

@@ -1,0 +1,159 @@
+// The dialog's construction and destruction, the application's clean-up at exit, and the
+// automation proxy's hold on the dialog.
+#include "dialog_harness.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+
+#include "app/launcher2_dlg_auto_proxy.h"
+#include "app/run_temp_folder.h"
+#include "platform/sealed_program.h"
+
+
+namespace {
+
+class LauncherLifecycleTest : public DialogTest {};
+
+TEST_F(LauncherLifecycleTest, ConstructorPreparesTheRun) {
+  long long before = std::time(nullptr);
+  TestDialog d;
+  long long after = std::time(nullptr);
+  const std::string root = env->world.DataHome() + "/_plntmp/";
+  ASSERT_EQ(0u, d.m_strTempFolder.find(root));
+  long long second = std::stoll(d.m_strTempFolder.substr(root.size()));
+  EXPECT_GE(second, before);
+  EXPECT_LE(second, after);
+  EXPECT_EQ('/', d.m_strTempFolder.back());
+  EXPECT_TRUE(TempWorld::Exists(d.m_strTempFolder));
+  EXPECT_EQ("_launcher_PellanorAutoInstall.exe", d.m_strInstallerName);
+  EXPECT_EQ(d.m_strTempFolder + d.m_strInstallerName, d.m_strInstallerPath);
+  EXPECT_EQ("pln", d.m_strAuthMode);
+  EXPECT_EQ(2, d.m_nShopId);
+  EXPECT_EQ(1, d.m_nDocIndex);
+  EXPECT_EQ(0, d.m_nPage);
+  EXPECT_EQ(env->world.ProgramDir() + "launcher.ini", d.m_launcherIni.BasePath());
+}
+
+TEST_F(LauncherLifecycleTest, LauncherIniFeedsTheFormRequest) {
+  env->world.WriteFile(env->world.ProgramDir() + "launcher.ini",
+                       "[Launcher]\r\nshopId=17\r\nproductId=-4x\r\nlogCode=PROMO 1\r\n");
+  TestDialog d(WizardFlow{true, false});
+  ASSERT_TRUE(d.Create());
+  d.OnOK();  // Home -> form page
+  d.m_radioIdent->setonly();
+  d.OnRadioIdent();
+  d.SetItemText(IDC_EDIT_LASTNAME, "A");
+  d.SetItemText(IDC_EDIT_FIRSTNAME, "B");
+  d.SetItemText(IDC_EDIT_MAIL, "c@d.fr");
+  d.OnOK();
+  EXPECT_EQ(1, d.formRequests);
+  EXPECT_EQ(17, d.m_nFormShopId);
+  EXPECT_EQ(-4, d.m_nFormProductId);
+  EXPECT_EQ("PROMO 1", d.m_strFormLogCode);
+}
+
+TEST_F(LauncherLifecycleTest, DestructionDeletesTheInstallerAndExitRemovesTheTree) {
+  std::string folder, installer;
+  {
+    TestDialog d;
+    folder = d.m_strTempFolder;
+    installer = d.m_strInstallerPath;
+    env->world.WriteFile(installer, "installer");
+  }
+  EXPECT_FALSE(TempWorld::Exists(installer));
+  // An earlier run's leftovers go at exit too.
+  env->world.WriteFile(env->world.DataHome() + "/_plntmp/12/_launcher_PellanorAutoInstall.exe", "old");
+  TheApp().ExitInstance();
+  EXPECT_FALSE(TempWorld::Exists(folder));
+  EXPECT_FALSE(TempWorld::Exists(env->world.DataHome() + "/_plntmp"));
+}
+
+TEST_F(LauncherLifecycleTest, ClosingTheWizardEndsARunningInstaller) {
+  int source = open("/bin/sleep", O_RDONLY | O_CLOEXEC);
+  if (source < 0) GTEST_SKIP() << "no /bin/sleep to start";
+  SealedProgram program;
+  std::string error;
+  ASSERT_TRUE(program.CopyFrom(source, 64 << 20, &error)) << error;
+  close(source);
+  ASSERT_TRUE(program.Seal(&error)) << error;
+  int pid = 0;
+  {
+    TestDialog d;
+    ASSERT_TRUE(d.m_processInfo.Start(program, {"sleep", "60"}, d.m_strTempFolder, &error)) << error;
+    pid = d.m_processInfo.Pid();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(0, kill(pid, 0));
+  }
+  // Ended and reaped: the pid names no process of ours any more.
+  EXPECT_NE(0, kill(pid, 0));
+}
+
+TEST_F(LauncherLifecycleTest, AutomationProxyHidesInsteadOfClosing) {
+  TestDialog d;
+  ASSERT_TRUE(ShowAndPaint(d));
+  TheApp().m_pMainWnd = &d;
+  int locks = TheApp().LockCount();
+  CLauncher2DlgAutoProxy* proxy = CreateAutoProxy();
+  EXPECT_EQ(&d, proxy->m_pDialog);
+  EXPECT_EQ(proxy, d.m_pAutoProxy);
+  EXPECT_EQ(locks + 1, TheApp().LockCount());
+
+  struct Close {
+    const char* name;
+    std::function<void()> run;
+  } closes[] = {{"cancel", [&] { d.OnCancel(); }}, {"close request", [&] { d.OnClose(); }},
+                {"Enter on the last page", [&] { d.GoToPage(5); }}};
+  for (const Close& c : closes) {
+    SCOPED_TRACE(c.name);
+    d.ShowDialog();
+    c.run();
+    EXPECT_FALSE(d.Ended());
+    EXPECT_FALSE(d.Window()->shown());
+  }
+
+  delete proxy;
+  EXPECT_EQ(nullptr, d.m_pAutoProxy);
+  EXPECT_EQ(locks, TheApp().LockCount());
+  d.OnCancel();
+  EXPECT_TRUE(d.Ended());
+  EXPECT_EQ(IDCANCEL, d.Result());
+  TheApp().m_pMainWnd = nullptr;
+}
+
+TEST_F(LauncherLifecycleTest, ProxyOutlivingTheDialogIsDetached) {
+  CLauncher2DlgAutoProxy* proxy = nullptr;
+  {
+    TestDialog d;
+    TheApp().m_pMainWnd = &d;
+    proxy = CreateAutoProxy();
+    TheApp().m_pMainWnd = nullptr;
+  }
+  EXPECT_EQ(nullptr, proxy->m_pDialog);
+  delete proxy;
+}
+
+TEST(LauncherAppTest, AutomationSwitches) {
+  struct Case {
+    std::vector<const char*> args;
+    bool embedded;
+  } cases[] = {{{}, false},
+               {{"-Embedding"}, true},
+               {{"/Automation"}, true},
+               {{"-automation"}, true},
+               {{"Embedding"}, false},
+               {{"-Embed"}, false},
+               {{"x", "/EMBEDDING"}, true}};
+  for (const Case& c : cases) {
+    std::vector<char*> argv = {const_cast<char*>("pellanor-launcher")};
+    for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+    CLauncherApp app;
+    app.SetCommandLine(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(c.embedded, app.RunEmbedded()) << (c.args.empty() ? "" : c.args.back());
+  }
+}
+
+}  // namespace
