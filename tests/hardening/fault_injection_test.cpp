@@ -1,0 +1,362 @@
+// Faults of the network and the disk, end to end through the stand-in service and the
+// scripted responder: each case runs one step of an authentication attempt (check-flags,
+// login with a hand-over, installer download) against a fault and checks the outcome the
+// step gives, the error context it leaves, and that nothing on disk is damaged: the final
+// file is never replaced by a broken one and services.ini is never half-written.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "config/account.h"
+#include "config/folder_layout.h"
+#include "download/digest.h"
+#include "platform/crypto.h"
+#include "service/account_flags.h"
+#include "service/server_directory.h"
+#include "support/error_context.h"
+#include "testkit/standin_process.h"
+#include "testkit/temp_world.h"
+#include "testkit/world_layout.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kInstaller = "_launcher_PellanorAutoInstall.exe";
+constexpr const char* kDemoLogin = "demo@trevan.example";
+constexpr const char* kDemoPassword = "Trevan2026!";
+constexpr int kTimeoutMs = 1500;  // launcher.ini "TimeoutMs": a silent server costs seconds, not minutes
+constexpr int kAny = -1000;       // a status or failure code the case does not look at
+
+const std::string kOldInstaller = "old installer, verified earlier\n";
+const std::string kNewInstaller = "new installer from the update service\n";
+const std::string kStoredAccounts =
+    "[ZRN1]\r\nAccounts=1\r\nName=les serveurs Pellanor\r\n"
+    "[ZRN1.1]\r\nLogin=ancien@trevan.example\r\nPassword=0123456789abcdef0123456789abcdef\r\n"
+    "PasswordLen=8\r\nUserID=12\r\nLastStatusDate=2026-01-02 03:04:05\r\nBShop=Trevan\r\nBShopID=2\r\n"
+    "LastStatusFlags=0\r\n";
+
+// A file body as the update service sends it: the raw MD5 of digestOf, then the bytes.
+std::string FileBody(const std::string& digestOf, const std::string& bytes) {
+  uint8_t digest[kMd5Bytes];
+  Md5 md5;
+  md5.Update(digestOf.data(), digestOf.size());
+  md5.Final(digest);
+  return std::string(reinterpret_cast<const char*>(digest), sizeof digest) + bytes;
+}
+
+// A responder block answering 200 with an announced length and exactly the given body
+// bytes (written as escapes, sent without a line end), then closing.
+std::string RawReply(long announced, const std::string& body, const char* after = "") {
+  std::string escaped;
+  char hex[8];
+  for (unsigned char c : body) {
+    snprintf(hex, sizeof hex, "\\x%02x", c);
+    escaped += hex;
+  }
+  return "HTTP/1.1 200 OK\nContent-Length: " + std::to_string(announced) + "\n\n" + escaped + "\\\n" + after;
+}
+
+// A loopback port nobody listens on: bound, never listened to, closed.
+int RefusingPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  int port = 0;
+  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    port = ntohs(a.sin_port);
+  if (fd >= 0) close(fd);
+  return port;
+}
+
+// Makes a file or folder unwritable for this process until destroyed. Permission bits stop
+// an ordinary user; root, whom they do not stop, gets the file system's immutable flag.
+class Unwritable {
+ public:
+  explicit Unwritable(std::string path) : path_(std::move(path)) {
+    struct stat st {};
+    if (stat(path_.c_str(), &st) != 0) return;
+    if (geteuid() != 0) {
+      oldMode_ = st.st_mode & 07777;
+      ok_ = chmod(path_.c_str(), S_ISDIR(st.st_mode) ? 0555 : 0444) == 0;
+      byMode_ = ok_;
+      return;
+    }
+    ok_ = SetImmutable(true);
+  }
+  ~Unwritable() {
+    if (!ok_) return;
+    if (byMode_) chmod(path_.c_str(), oldMode_);
+    else SetImmutable(false);
+  }
+  Unwritable(const Unwritable&) = delete;
+  Unwritable& operator=(const Unwritable&) = delete;
+
+  bool Ok() const { return ok_; }
+  // The immutable flag also stops a rename over a file, which permission bits never do.
+  static std::unique_ptr<Unwritable> Immutable(const std::string& path) {
+    auto u = std::unique_ptr<Unwritable>(new Unwritable());
+    u->path_ = path;
+    u->ok_ = u->SetImmutable(true);
+    return u;
+  }
+
+ private:
+  Unwritable() = default;
+  bool SetImmutable(bool on) {
+    int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+    return done;
+  }
+  std::string path_;
+  bool ok_ = false;
+  bool byMode_ = false;
+  mode_t oldMode_ = 0;
+};
+
+enum class Step { CheckFlags, Login, Update };
+enum class Server { Standin, Responder, Refusing };
+enum class Disk {
+  Normal,
+  FinalReadOnly,      // the final file has no write permission
+  FinalImmutable,     // the final file cannot be replaced at all (root only)
+  DestinationLocked,  // the download folder takes no new file
+  SettingsLocked,     // the user settings folder takes no new file
+  LogsMissing,        // the logs folder does not exist
+};
+
+struct FaultCase {
+  const char* name;
+  Step step;
+  Server server;
+  std::string script;        // the responder's script, with Server::Responder
+  Disk disk;
+  int result;                // CheckFlags: 1 when the login was recognised; else the step's result
+  int httpStatus;            // the client's status afterwards, or kAny
+  int lastFailure;           // the client's lastFailure afterwards, or kAny
+  const char* contextError;  // errname of a CONTEXT line in the context log; nullptr: no line
+  std::string finalAfter;    // the final file afterwards (it holds kOldInstaller before)
+  bool partialAfter;         // whether "<final>.partial" exists afterwards
+};
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<FaultCase> Cases() {
+  const std::string announced = "12345", sent = "1234567890";
+  return {
+      {"ConnectionRefused", Step::CheckFlags, Server::Refusing, "", Disk::Normal, 0, 501, SERR_SendRequest,
+       "SendRequest", kOldInstaller, false},
+      {"ServerNeverAnswers", Step::CheckFlags, Server::Responder, "@stall\n", Disk::Normal, 0, 501, SERR_SendRequest,
+       "SendRequest", kOldInstaller, false},
+      {"ResetInTheMiddleOfAReply", Step::CheckFlags, Server::Responder,
+       "HTTP/1.1 200 OK\nContent-Length: 200\n\nOK\nDRMSERVER: 127.0.0.1:1\n@reset\n", Disk::Normal, 0, 501,
+       SERR_InternetReadFile, "InternetReadFile", kOldInstaller, false},
+      // Only the announced bytes are the reply: the line after them is never seen.
+      {"ReplyLargerThanAnnounced", Step::CheckFlags, Server::Responder,
+       RawReply(4, "OK\r\nDRMSERVER: 127.0.0.1:1\r\n"), Disk::Normal, 1, 200, 0, nullptr, kOldInstaller, false},
+      {"DigestHeaderOf15Bytes", Step::Update, Server::Responder, RawReply(15, FileBody("x", "").substr(0, 15)),
+       Disk::Normal, 0, 501, SERR_Read16Bytes, "Read16Bytes", kOldInstaller, false},
+      // The reception takes the announced size and no byte more; the digest decides.
+      {"FileLargerThanAnnouncedDigestOfAnnounced", Step::Update, Server::Responder,
+       RawReply(16 + 5, FileBody(announced, sent)), Disk::Normal, 1, 200, 0, nullptr, announced, false},
+      {"FileLargerThanAnnouncedDigestOfAll", Step::Update, Server::Responder, RawReply(16 + 5, FileBody(sent, sent)),
+       Disk::Normal, 0, 501, SERR_BadMD5, "BadMD5", kOldInstaller, false},
+      // A transfer that breaks off is no reported failure: the partial file waits for the next one.
+      {"FileResetInTheMiddle", Step::Update, Server::Responder,
+       RawReply(16 + 1000, FileBody("x", "only a few bytes"), "@reset\n"), Disk::Normal, 0, 501, 0, nullptr,
+       kOldInstaller, true},
+      // Like the read-only attribute the design clears, missing write bits do not stop the
+      // verified file from taking the final name.
+      {"FinalFileReadOnly", Step::Update, Server::Standin, "", Disk::FinalReadOnly, 1, 200, 0, nullptr, kNewInstaller,
+       false},
+      {"FinalFileImmutable", Step::Update, Server::Standin, "", Disk::FinalImmutable, 0, 404, SERR_RenameFile,
+       "RenameFile", kOldInstaller, true},
+      {"DestinationFolderNotWritable", Step::Update, Server::Standin, "", Disk::DestinationLocked, 0, 501,
+       SERR_CreateFile, "CreateFile", kOldInstaller, false},
+      // The service hands an account over while services.ini cannot be replaced: the login
+      // still succeeds and the file keeps its old content, whole.
+      {"SettingsFolderReadOnlyDuringHandOver", Step::Login, Server::Standin, "", Disk::SettingsLocked, -1, kAny, kAny,
+       nullptr, kOldInstaller, false},
+      {"LogsFolderMissingOnAFailure", Step::CheckFlags, Server::Refusing, "", Disk::LogsMissing, 0, 501,
+       SERR_SendRequest, nullptr, kOldInstaller, false},
+      {"LogsFolderMissingOnASuccess", Step::Update, Server::Standin, "", Disk::LogsMissing, 1, 200, 0, nullptr,
+       kNewInstaller, false},
+  };
+}
+
+class FaultInjection : public ::testing::TestWithParam<FaultCase> {
+ protected:
+  void SetUp() override {
+    world_.WriteFile("files/" + std::string(kInstaller), kNewInstaller);
+    settings_ = world_.DataHome() + "/Pellanor/settings";
+    logs_ = world_.DataHome() + "/pellanor/logs";
+    download_ = world_.ProgramDir() + "download/";
+    fs::create_directories(settings_);
+    if (GetParam().disk != Disk::LogsMissing) fs::create_directories(logs_);
+    world_.WriteFile(download_ + kInstaller, kOldInstaller);
+    world_.WriteFile(settings_ + "/services.ini", kStoredAccounts);
+    chmod((settings_ + "/services.ini").c_str(), 0600);
+    world_.WriteFile(settings_ + "/client.ini", "[Manager]\r\nDebug=2\r\n");  // every debug line is written
+
+    standin_ = std::make_unique<StandinProcess>(std::vector<std::string>{
+        "--write-settings", world_.ProgramDir(), "--files", world_.Root() + "/files", "--timeout-ms",
+        std::to_string(kTimeoutMs)});
+    ASSERT_TRUE(standin_->Ready()) << standin_->Error();
+    layout_ = std::make_unique<WorldLayout>(world_);
+    Layout().AppRoot = download_;  // where the wizard has the installer received
+    TheErrorContext().SetContextLog((Layout().LogsFolder + "/ManagerErrors_T0.log").c_str());
+    TheErrorContext().ClearContext();
+  }
+
+  void TearDown() override {
+    TheErrorContext().SetContextLog("");
+    TheErrorContext().ClearContext();
+  }
+
+  std::string ContextLog() const { return TempWorld::ReadFile(logs_ + "/ManagerErrors_T0.log"); }
+
+  // Temporary files a replacement would leave behind in the settings folder.
+  std::vector<std::string> StrayFiles() const {
+    std::vector<std::string> stray;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(settings_, ec))
+      if (e.path().filename().string()[0] == '.') stray.push_back(e.path().filename().string());
+    return stray;
+  }
+
+  TempWorld world_;
+  std::string settings_, logs_, download_;
+  std::unique_ptr<StandinProcess> standin_;
+  std::unique_ptr<WorldLayout> layout_;
+};
+
+TEST_P(FaultInjection, StepEndsCleanlyAndDamagesNothing) {
+  const FaultCase& c = GetParam();
+  std::unique_ptr<ResponderProcess> responder;
+  if (c.server == Server::Responder) {
+    responder = std::make_unique<ResponderProcess>(c.script);
+    ASSERT_TRUE(responder->Ready()) << responder->Error();
+  }
+  const int faultPort = c.server == Server::Responder ? responder->Port()
+                        : c.server == Server::Refusing ? RefusingPort()
+                                                       : standin_->Port();
+  ASSERT_NE(faultPort, 0);
+
+  ServerDirectory dir;
+  ASSERT_EQ(dir.Start(), 0);  // the switch of the stand-in names the servers
+  dir.encodeCredentials = 1;
+  Account account;
+  account.login = kDemoLogin;
+  account.SetPassword(kDemoPassword);
+  account.flags = ACC_CALLER_BUILT;
+  account.shopId = 2;
+
+  const std::string finalPath = download_ + kInstaller;
+  std::unique_ptr<Unwritable> locked;
+  switch (c.disk) {
+    case Disk::FinalReadOnly:
+      ASSERT_EQ(chmod(finalPath.c_str(), 0444), 0);
+      break;
+    case Disk::FinalImmutable:
+      locked = Unwritable::Immutable(finalPath);
+      if (!locked->Ok()) GTEST_SKIP() << "the immutable flag needs root on a file system that has it";
+      break;
+    case Disk::DestinationLocked:
+      locked = std::make_unique<Unwritable>(download_);
+      if (!locked->Ok()) GTEST_SKIP() << "the download folder cannot be made unwritable here";
+      break;
+    default:
+      break;
+  }
+
+  int result = 0;
+  const ServiceClient* client = nullptr;
+  switch (c.step) {
+    case Step::CheckFlags: {
+      world_.WriteFile(settings_ + "/client.ini", "[Manager]\r\nDebug=2\r\n[TestServer]\r\nSWIserver=127.0.0.1:" +
+                                                      std::to_string(faultPort) + "\r\n");
+      int flags = dir.SwiCheckFlags(&account);
+      result = (flags & ACC_KNOWN) ? 1 : 0;
+      client = &dir.switchClient;
+      break;
+    }
+    case Step::Login: {
+      ASSERT_TRUE(dir.SwiCheckFlags(&account) & ACC_KNOWN);
+      ASSERT_TRUE(standin_->ClearRequests());
+      locked = std::make_unique<Unwritable>(settings_);
+      if (!locked->Ok()) GTEST_SKIP() << "the settings folder cannot be made unwritable here";
+      result = dir.DrmReqLogin(&account, 0);
+      bool acknowledged = false;
+      for (const auto& r : standin_->RequestFields())
+        acknowledged = acknowledged || (r.size() > 1 && r[1].find("DRM-C-ACKACCOUNT") != std::string::npos);
+      EXPECT_TRUE(acknowledged) << "the handed-over account is acknowledged even when it cannot be stored";
+      break;
+    }
+    case Step::Update:
+      dir.updateClient.SetServer("127.0.0.1", faultPort);
+      result = dir.GetUpdate(kInstaller);
+      client = &dir.updateClient;
+      break;
+  }
+  locked.reset();
+
+  EXPECT_EQ(result, c.result);
+  if (client && c.httpStatus != kAny) {
+    EXPECT_EQ(client->httpStatus, c.httpStatus);
+  }
+  if (client && c.lastFailure != kAny) {
+    EXPECT_EQ(client->lastFailure, c.lastFailure);
+  }
+  const std::string log = ContextLog();
+  if (c.contextError) {
+    EXPECT_NE(log.find("errname=\"" + std::string(c.contextError) + "\""), std::string::npos) << log;
+    // Network failures of a request name the server they could not reach.
+    if (c.step == Step::CheckFlags) {
+      EXPECT_NE(log.find("server=\"127.0.0.1:" + std::to_string(faultPort) + "\""), std::string::npos) << log;
+    }
+  } else {
+    EXPECT_EQ(log.find("CONTEXT("), std::string::npos) << log;
+  }
+  if (c.disk == Disk::LogsMissing) {
+    EXPECT_FALSE(TempWorld::Exists(logs_)) << "nothing creates the logs folder";
+  }
+
+  EXPECT_EQ(TempWorld::ReadFile(finalPath), c.finalAfter);
+  EXPECT_EQ(TempWorld::Exists(finalPath + ".partial"), c.partialAfter);
+  EXPECT_EQ(TempWorld::ReadFile(settings_ + "/services.ini"), kStoredAccounts);
+  EXPECT_TRUE(StrayFiles().empty()) << StrayFiles()[0];
+
+  // Both servers lived through it and end cleanly.
+  EXPECT_EQ(standin_->Stop(), 0);
+  if (responder) {
+    EXPECT_EQ(responder->Stop(), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultInjection, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
