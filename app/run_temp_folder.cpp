@@ -18,6 +18,8 @@ namespace {
 // A new run and a clean-up can meet on one folder; a lock taken on a lock file that the
 // clean-up has just removed is worthless, so the run retries with fresh folders.
 constexpr int kLockAttempts = 3;
+// Runs started within one second get the folders "<second>", "<second>-2", ...
+constexpr int kMaxSameSecondRuns = 64;
 
 bool SameFile(int fd, const std::string& path) {
   struct stat held, named;
@@ -32,21 +34,29 @@ RunTempFolder::~RunTempFolder() { Release(); }
 bool RunTempFolder::Create(const std::string& userDataFolder, long long seconds) {
   Release();
   root_ = userDataFolder + kTempRootName + "/";
-  path_ = root_ + std::to_string(seconds) + "/";
-  std::string lockPath = path_ + kRunLockName;
-  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-    // The data folder itself may not exist yet on a fresh account.
-    MakeFolders(path_.c_str(), false);
-    int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) continue;
-    int r;
-    do r = flock(fd, LOCK_SH);
-    while (r != 0 && errno == EINTR);
-    if (r == 0 && SameFile(fd, lockPath)) {
-      lockFd_ = fd;
-      return true;
+  // A folder still held by another run started in the same second is not shared: both
+  // would receive their installer into the same file. The next free name is taken.
+  for (int candidate = 1; candidate <= kMaxSameSecondRuns; ++candidate) {
+    path_ = root_ + std::to_string(seconds) + (candidate > 1 ? "-" + std::to_string(candidate) : "") + "/";
+    std::string lockPath = path_ + kRunLockName;
+    bool held = false;
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+      // The data folder itself may not exist yet on a fresh account.
+      MakeFolders(path_.c_str(), false);
+      int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+      if (fd < 0) continue;
+      int r;
+      do r = flock(fd, LOCK_EX | LOCK_NB);
+      while (r != 0 && errno == EINTR);
+      if (r == 0 && SameFile(fd, lockPath)) {
+        lockFd_ = fd;
+        return true;
+      }
+      held = r != 0 && errno == EWOULDBLOCK;
+      close(fd);
+      if (held) break;
     }
-    close(fd);
+    if (!held) return false;
   }
   return false;
 }

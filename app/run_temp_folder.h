@@ -1,10 +1,10 @@
 // The run's temporary folder "_plntmp/<start second>/" under the user data folder.
 //
-// Every run holds a shared lock on a lock file inside its own subfolder while it lives,
+// Every run holds an exclusive lock on a lock file inside its own subfolder while it lives,
 // so that the clean-up at exit can tell folders of runs still going (whose installer may
 // still be running from them) from folders left behind: it removes only the subfolders
-// whose lock it can take exclusively, its own included. Two runs started within the same
-// second share one subfolder and both hold its lock.
+// whose lock it can take, its own included. A run started within the same second as one
+// still going takes "<second>-2/" (then "-3", ...) instead of sharing its folder.
 #pragma once
 
 #include <string>
@@ -26,8 +26,7 @@ class RunTempFolder {
   const std::string& Root() const { return root_; }  // ends with "/"
   const std::string& Path() const { return path_; }  // ends with "/"
   bool Locked() const { return lockFd_ >= 0; }
-  // Upgrades the shared lock to an exclusive one without waiting: true when no other run
-  // shares the folder.
+  // True when this run holds its folder's lock exclusively (it always does once locked).
   bool TryExclusive();
   void Release();
 

@@ -25,7 +25,7 @@ constexpr const char* kDemoPassword = "Trevan2026!";
 // Client points of the wizard's controls.
 constexpr int kLoginX = 450, kLoginY = 200;
 constexpr int kPasswordX = 450, kPasswordY = 230;
-constexpr int kEndX = 400 + 130, kEndY = 300 + 21;
+constexpr int kEndX = 400 + 63, kEndY = 300 + 21;  // on the finished image (126 wide)
 // The red message line.
 constexpr int kMessageLeft = 175, kMessageTop = 260, kMessageRight = 575, kMessageBottom = 300;
 

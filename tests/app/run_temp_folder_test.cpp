@@ -27,17 +27,19 @@ TEST(RunTempFolderTest, CreatesAMissingDataFolder) {
   EXPECT_TRUE(TempWorld::Exists(w.Root() + "/fresh/share/_plntmp/5/.lock"));
 }
 
-TEST(RunTempFolderTest, TwoRunsInTheSameSecondShareTheFolder) {
+TEST(RunTempFolderTest, RunsInTheSameSecondGetFoldersOfTheirOwn) {
   TempWorld w;
-  RunTempFolder first, second;
+  RunTempFolder first, second, third;
   ASSERT_TRUE(first.Create(DataFolder(w), 42));
   ASSERT_TRUE(second.Create(DataFolder(w), 42));
-  EXPECT_EQ(first.Path(), second.Path());
-  // Neither may take the folder for itself while the other holds it.
-  EXPECT_FALSE(first.TryExclusive());
-  EXPECT_FALSE(second.TryExclusive());
-  second.Release();
+  EXPECT_EQ(first.Path(), DataFolder(w) + "_plntmp/42/");
+  EXPECT_EQ(second.Path(), DataFolder(w) + "_plntmp/42-2/");
   EXPECT_TRUE(first.TryExclusive());
+  EXPECT_TRUE(second.TryExclusive());
+  // A folder whose run has ended is taken again.
+  second.Release();
+  ASSERT_TRUE(third.Create(DataFolder(w), 42));
+  EXPECT_EQ(third.Path(), DataFolder(w) + "_plntmp/42-2/");
 }
 
 TEST(RunTempFolderTest, CleanUpRemovesEndedRunsAndSparesLiveOnes) {

@@ -147,7 +147,10 @@ bool LauncherRun::Xdo(const std::vector<std::string>& args) const {
 }
 
 bool LauncherRun::Click(int x, int y) const {
-  return Xdo({"mousemove", "--window", "%W", std::to_string(x), std::to_string(y)}) && Xdo({"click", "1"});
+  // Without a window manager nothing moves the keyboard focus to the clicked window, as a
+  // window manager would: give it to the window first.
+  return Xdo({"windowfocus", "--sync", "%W"}) &&
+         Xdo({"mousemove", "--window", "%W", std::to_string(x), std::to_string(y)}) && Xdo({"click", "1"});
 }
 
 bool LauncherRun::Type(const std::string& utf8Text) const { return Xdo({"type", "--delay", "20", utf8Text}); }
