@@ -104,7 +104,6 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
 
 int CLauncher2Dlg::RequestFormAccess(int shopId, int productId, const std::string& mail, const std::string& lastName,
                                      const std::string& firstName, const std::string& logCode) {
-  ServerDirectory directory;  // TODO(lead): the dialog's long-lived directory
-  return directory.RequestAccess(shopId, productId, mail.c_str(), lastName.c_str(), firstName.c_str(),
+  return m_directory.RequestAccess(shopId, productId, mail.c_str(), lastName.c_str(), firstName.c_str(),
                                  logCode.c_str());
 }

@@ -69,7 +69,8 @@ CLauncher2Dlg::~CLauncher2Dlg() {
   // 3. Logo and face.
   m_pLogo.reset();
   m_pBackground.reset();
-  // 4. TODO(lead): m_directory.Disconnect().
+  // 4. The server connections of the form page.
+  m_directory.Disconnect();
   // 5. The buttons with their images.
   for (SkinButton** button : {&m_pBtnNext, &m_pBtnPrev, &m_pBtnClose, &m_pBtnMinimize, &m_pBtnEnd}) {
     if (!*button) continue;
@@ -103,7 +104,7 @@ void CLauncher2Dlg::ShowDialog() {
   // Before the first flush, so the window is never mapped rectangular or skip-taskbar.
   if (!m_hShapeBitmap.rects.empty()) ApplyWindowShape(m_pWindow, m_hShapeBitmap.rects);
   ShowInTaskbar(m_pWindow);
-  InstallMessageHandler();
+  // The installer's messages are hooked once the window has been painted (DialogWindow).
 }
 
 int CLauncher2Dlg::DoModal() {

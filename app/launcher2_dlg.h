@@ -15,6 +15,7 @@
 #include "config/ini_file.h"
 #include "platform/child_process.h"
 #include "platform/window_shape.h"
+#include "service/server_directory.h"
 
 class CLauncher2DlgAutoProxy;
 class ColorEdit;
@@ -86,7 +87,7 @@ class CLauncher2Dlg {
   // with the text of key (IDS_ERROR_DOWNLOAD, IDS_ERROR_SIGNATURE, IDS_ERROR_START), and
   // Previous enabled to go back to the input page for another try.
   void ShowInstallFailure(const char* key);
-  // Hooks the installer's messages to WindowProc (done by ShowDialog).
+  // Hooks the installer's messages to WindowProc (done once the window is first painted).
   void InstallMessageHandler();
 
   // --- Skin ---------------------------------------------------------------------------
@@ -159,8 +160,9 @@ class CLauncher2Dlg {
   std::string m_strMessage;
   bool m_bControlsCreated = false;
   bool m_bProgressCreated = false;
-  // TODO(lead): ServerDirectory m_directory; used by RequestFormAccess, disconnected by
-  // the destructor.
+  // The form page's access request goes through it; built with the dialog, so the network
+  // start-up (and its failure box) come before anything else.
+  ServerDirectory m_directory;
   IniFile m_launcherIni;
   int m_nDocCount = 0;
   int m_nDocIndex = 0;
