@@ -30,8 +30,13 @@ void MakeFolder(const std::string& path) {
 }  // namespace
 
 FuzzHome::FuzzHome() {
+  // A memory file system where there is one: the settings writes sync every file they
+  // replace, which on a disk would slow the targets down a hundredfold.
   const char* tmp = getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/pellanor-fuzz-XXXXXX";
+  struct stat shm {};
+  const bool haveShm = stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) && access("/dev/shm", W_OK) == 0;
+  std::string folder = tmp && *tmp == '/' ? tmp : haveShm ? "/dev/shm" : "/tmp";
+  std::string pattern = folder + "/pellanor-fuzz-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   if (!mkdtemp(name.data())) {

@@ -80,3 +80,9 @@ HandedOverAccount ParseAddAccount(const std::string& value, const std::string& k
   a.deciphered = loginOk && passwordOk;
   return a;
 }
+
+bool StorableHandover(const HandedOverAccount& account) {
+  for (const std::string* text : {&account.shopName, &account.login, &account.password})
+    if (text->find_first_of("\r\n") != std::string::npos) return false;
+  return true;
+}

@@ -26,3 +26,7 @@ std::string HexDecodeText(const std::string& hex);
 std::string DecipherField(const std::string& hex, const std::string& key, const std::string& iv, bool* deciphered);
 // The whole field set of one "ADDACCOUNT" value.
 HandedOverAccount ParseAddAccount(const std::string& value, const std::string& key, const std::string& iv);
+// Whether the texts can go into services.ini as they are. The settings writer refuses a
+// value with a line break, so such an account would be stored without that key, beside
+// whatever an older section of the same name still holds.
+bool StorableHandover(const HandedOverAccount& account);

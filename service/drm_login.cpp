@@ -91,6 +91,11 @@ void ServerDirectory::MergeHandedOverAccount(const Account& loggedIn, const std:
   if (settings_.loginKey.size() != 16 || settings_.loginIV.size() != 16)
     DebugNote("ADDACCOUNT: no login-exchange key and IV in launcher.ini [Service]; fields kept as received");
   HandedOverAccount fields = ParseAddAccount(value, settings_.loginKey, settings_.loginIV);
+  if (!StorableHandover(fields)) {
+    // Not acknowledged either: the service offers the account again with the next login.
+    DebugNote("ADDACCOUNT: a field holds a line break; account neither stored nor acknowledged");
+    return;
+  }
 
   // The wizard's own account names no service; a handed-over account is filed under the
   // default service, so that it can be stored at all.

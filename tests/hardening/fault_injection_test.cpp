@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -46,7 +47,10 @@ const std::string kStoredAccounts =
     "[ZRN1]\r\nAccounts=1\r\nName=les serveurs Pellanor\r\n"
     "[ZRN1.1]\r\nLogin=ancien@trevan.example\r\nPassword=0123456789abcdef0123456789abcdef\r\n"
     "PasswordLen=8\r\nUserID=12\r\nLastStatusDate=2026-01-02 03:04:05\r\nBShop=Trevan\r\nBShopID=2\r\n"
-    "LastStatusFlags=0\r\n";
+    "LastStatusFlags=0\r\n"
+    // Left over from a longer list: no longer counted, but a save that reuses the section
+    // must not mix its keys with a new account's.
+    "[ZRN1.2]\r\nLogin=parti@trevan.example\r\nPassword=fedcba9876543210fedcba9876543210\r\n";
 
 // A file body as the update service sends it: the raw MD5 of digestOf, then the bytes.
 std::string FileBody(const std::string& digestOf, const std::string& bytes) {
@@ -67,6 +71,22 @@ std::string RawReply(long announced, const std::string& body, const char* after 
     escaped += hex;
   }
   return "HTTP/1.1 200 OK\nContent-Length: " + std::to_string(announced) + "\n\n" + escaped + "\\\n" + after;
+}
+
+// An "ADDACCOUNT" value as the service writes it, enciphered with the stand-in's login
+// key: shop 7, its name, and a login and password whose text holds line breaks that would
+// add a section and a key to services.ini if they were written as they are.
+std::string HandOverValue(const StandinProcess& standin) {
+  const std::string key = standin.LoginKey(), iv = standin.LoginIv();
+  auto enciphered = [&](std::string text) {
+    text.resize((text.size() + 15) / 16 * 16, '\0');
+    std::string cipher;
+    Aes128CbcEncryptNoPad(key.data(), iv.data(), text, &cipher);
+    return HexText(cipher.data(), cipher.size());
+  };
+  const std::string shop = "Librairie Trevan";
+  return "7/" + HexText(shop.data(), shop.size()) + "/" + enciphered("pirate@trevan.example\r\n[ZRN1.1]\r\nLogin=x") +
+         "/" + enciphered("0123456789abcdef\nPasswordLen=99");
 }
 
 // A loopback port nobody listens on: bound, never listened to, closed.
@@ -159,7 +179,11 @@ struct FaultCase {
   const char* contextError;  // errname of a CONTEXT line in the context log; nullptr: no line
   std::string finalAfter;    // the final file afterwards (it holds kOldInstaller before)
   bool partialAfter;         // whether "<final>.partial" exists afterwards
+  int acknowledgements = kAny;  // Login: "DRM-C-ACKACCOUNT" requests the step sent
 };
+
+// Stands for the "ADDACCOUNT" value of a script, made at run time with the stand-in's key.
+constexpr const char* kHandOverMark = "{ADDACCOUNT}";
 
 // Test names and failure messages show the case by its name.
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -199,7 +223,13 @@ std::vector<FaultCase> Cases() {
       // The service hands an account over while services.ini cannot be replaced: the login
       // still succeeds and the file keeps its old content, whole.
       {"SettingsFolderReadOnlyDuringHandOver", Step::Login, Server::Standin, "", Disk::SettingsLocked, -1, kAny, kAny,
-       nullptr, kOldInstaller, false},
+       nullptr, kOldInstaller, false, 1},
+      // A handed-over login that deciphers to text with line breaks cannot be stored whole:
+      // it is neither stored nor acknowledged, and services.ini stays as it was.
+      {"HandedOverLoginWithLineBreaks", Step::Login, Server::Responder,
+       "@connection 0\nHTTP/1.1 200 OK\n@body\nOK\nUSERID: 4242\nADDACCOUNT: " + std::string(kHandOverMark) +
+           "\n@connection *\nHTTP/1.1 200 OK\n@body\nOK\n",
+       Disk::Normal, -1, kAny, kAny, nullptr, kOldInstaller, false, 0},
       {"LogsFolderMissingOnAFailure", Step::CheckFlags, Server::Refusing, "", Disk::LogsMissing, 0, 501,
        SERR_SendRequest, nullptr, kOldInstaller, false},
       {"LogsFolderMissingOnASuccess", Step::Update, Server::Standin, "", Disk::LogsMissing, 1, 200, 0, nullptr,
@@ -257,7 +287,10 @@ TEST_P(FaultInjection, StepEndsCleanlyAndDamagesNothing) {
   const FaultCase& c = GetParam();
   std::unique_ptr<ResponderProcess> responder;
   if (c.server == Server::Responder) {
-    responder = std::make_unique<ResponderProcess>(c.script);
+    std::string script = c.script;
+    size_t mark = script.find(kHandOverMark);
+    if (mark != std::string::npos) script.replace(mark, strlen(kHandOverMark), HandOverValue(*standin_));
+    responder = std::make_unique<ResponderProcess>(script);
     ASSERT_TRUE(responder->Ready()) << responder->Error();
   }
   const int faultPort = c.server == Server::Responder ? responder->Port()
@@ -306,13 +339,17 @@ TEST_P(FaultInjection, StepEndsCleanlyAndDamagesNothing) {
     case Step::Login: {
       ASSERT_TRUE(dir.SwiCheckFlags(&account) & ACC_KNOWN);
       ASSERT_TRUE(standin_->ClearRequests());
-      locked = std::make_unique<Unwritable>(settings_);
-      if (!locked->Ok()) GTEST_SKIP() << "the settings folder cannot be made unwritable here";
+      if (c.server == Server::Responder) account.drmPort = faultPort;  // the switch named this DRM server
+      if (c.disk == Disk::SettingsLocked) {
+        locked = std::make_unique<Unwritable>(settings_);
+        if (!locked->Ok()) GTEST_SKIP() << "the settings folder cannot be made unwritable here";
+      }
       result = dir.DrmReqLogin(&account, 0);
-      bool acknowledged = false;
-      for (const auto& r : standin_->RequestFields())
-        acknowledged = acknowledged || (r.size() > 1 && r[1].find("DRM-C-ACKACCOUNT") != std::string::npos);
-      EXPECT_TRUE(acknowledged) << "the handed-over account is acknowledged even when it cannot be stored";
+      int acks = 0;
+      for (const auto& r : standin_->RequestFields()) acks += r.size() > 1 && r[1].find("DRM-C-ACKACCOUNT") != std::string::npos;
+      if (responder)
+        for (const std::string& head : responder->Requests()) acks += head.find("DRM-C-ACKACCOUNT") != std::string::npos;
+      EXPECT_EQ(acks, c.acknowledgements);
       break;
     }
     case Step::Update:
