@@ -12,7 +12,8 @@ void RegisterDialogFonts() {
   // The first character is FLTK's style code: " " plain, "B" bold.
   Fl::set_font(kBodyFont, " Liberation Sans");
   Fl::set_font(kBodyBoldFont, "BLiberation Sans");
-  Fl::set_font(kTitleFont, "BDejaVu Sans");
+  // Titles use the bold cut too: one face fewer to find and load at start-up.
+  Fl::set_font(kTitleFont, "BLiberation Sans");
 }
 
 Fl_Font FontFace(const LogFont& font) { return font.lfWeight >= kBoldWeight ? kBodyBoldFont : kBodyFont; }

@@ -34,7 +34,12 @@ bool CLauncher2Dlg::OnInitDialog() {
   TheLocalisationTable().Load(kLocalisationBaseName, kLocalisationColumn, true, IDR_LOCALISATION);
   // 5. Face and logo.
   if (!m_pLogo) m_pLogo = LoadSkinImage("IDR_LOGO");
-  if (!m_pBackground) m_pBackground = LoadSkinImage("IDR_BACKGR1");
+  // The face is always drawn over the same fill, so it is blended over it once.
+  if (!m_pBackground) m_pBackground = m_warmup.TakeFace();
+  if (!m_pBackground) {
+    m_pBackground = LoadSkinImage("IDR_BACKGR1");
+    if (m_pBackground) m_pBackground->FlattenOver(FaceFillRgb());
+  }
   // 6. The buttons; a button whose normal image is missing does not exist.
   static const ButtonPlace kButtons[] = {
       {&CLauncher2Dlg::m_pBtnNext, "BNEXT", IDC_BTN_NEXT, 500, 300, &CLauncher2Dlg::OnNextButton},

@@ -26,6 +26,10 @@ constexpr int GetRValue(COLORREF c) { return c & 0xFF; }
 constexpr int GetGValue(COLORREF c) { return (c >> 8) & 0xFF; }
 constexpr int GetBValue(COLORREF c) { return (c >> 16) & 0xFF; }
 constexpr COLORREF kWindowColor = RGB(255, 255, 255);  // the system window colour of edits
+constexpr COLORREF kFaceFill = RGB(212, 208, 200);     // the dialog colour under the face
+constexpr unsigned FaceFillRgb() {
+  return (GetRValue(kFaceFill) << 16) | (GetGValue(kFaceFill) << 8) | GetBValue(kFaceFill);
+}
 
 // The body font: only height and weight change during the run.
 struct LogFont {

@@ -12,7 +12,10 @@ DialogWindow::DialogWindow(CLauncher2Dlg* dialog, int w, int h) : Fl_Double_Wind
   end();
 }
 
-DialogWindow::~DialogWindow() { Fl::remove_timeout(RepaintNow, this); }
+DialogWindow::~DialogWindow() {
+  Fl::remove_timeout(RepaintNow, this);
+  Fl::remove_timeout(AfterFirstPaint, this);
+}
 
 void DialogWindow::ScheduleRepaint() {
   if (!Fl::has_timeout(RepaintNow, this)) Fl::add_timeout(0.0, RepaintNow, this);
@@ -25,6 +28,16 @@ void DialogWindow::draw() {
   // region damaged under a transparent button) repaints the face in the clip first.
   if (damage() & ~FL_DAMAGE_CHILD) dialog_->OnPaint();
   draw_children();
+  if (!painted_) {
+    painted_ = true;
+    Fl::add_timeout(0.0, AfterFirstPaint, this);
+  }
+}
+
+void DialogWindow::AfterFirstPaint(void* data) {
+  // Set up once the customer sees the window: nothing can send the installer's messages
+  // before the authentication step has run.
+  static_cast<DialogWindow*>(data)->dialog_->InstallMessageHandler();
 }
 
 int DialogWindow::handle(int event) {

@@ -21,5 +21,7 @@ class DialogWindow : public Fl_Double_Window {
  private:
   static void CloseCallback(Fl_Widget* widget, void* data);
   static void RepaintNow(void* data);
+  static void AfterFirstPaint(void* data);
+  bool painted_ = false;
   CLauncher2Dlg* dialog_;
 };

@@ -40,6 +40,8 @@ bool FileExists(const std::string& path) {
 }  // namespace
 
 CLauncher2Dlg::CLauncher2Dlg(const WizardFlow& flow) : m_flow(flow) {
+  // The face picture and the fonts get ready while the window is set up.
+  m_warmup.Start("IDR_BACKGR1", FaceFillRgb());
   // 1. Icon and the installer's fixed arguments.
   m_hIcon = LoadSkinImage(IDR_MAINFRAME, "ICON");
   m_nDocIndex = 1;

@@ -11,6 +11,7 @@
 #include "app/dialog_types.h"
 #include "app/skin_button.h"
 #include "app/skin_image.h"
+#include "app/startup_warmup.h"
 #include "app/wizard_flow.h"
 #include "config/ini_file.h"
 #include "platform/child_process.h"
@@ -190,6 +191,7 @@ class CLauncher2Dlg {
   void CreateRadio(TransparentRadio*& radio, int id, const CRect& rect, const char* textKey);
 
   DialogWindow* m_pWindow = nullptr;
+  StartupWarmup m_warmup;
   bool m_bEnded = false;
   int m_nResult = 0;
   // A validation (and the authentication it starts) pumps window events while it runs;

@@ -50,9 +50,11 @@ void CLauncher2Dlg::OnPaint() {
   if (!m_pWindow) return;
   SetWindowText(Tr("IDS_TASKTITLE"));
   // The face: a plain fill under the picture, so its anti-aliased edges blend with
-  // something defined.
-  fl_color(FL_BACKGROUND_COLOR);
-  fl_rectf(0, 0, m_pWindow->w(), m_pWindow->h());
+  // something defined. The picture was blended over that fill once at loading.
+  if (!m_pBackground || m_pBackground->Width() < m_pWindow->w() || m_pBackground->Height() < m_pWindow->h()) {
+    fl_color(ToFlColor(kFaceFill));
+    fl_rectf(0, 0, m_pWindow->w(), m_pWindow->h());
+  }
   if (m_pBackground) m_pBackground->Draw(0, 0);
   if (m_pLogo) m_pLogo->Draw(20, 20);
   PaintPageContent();

@@ -6,29 +6,84 @@
 #include "platform/resource.h"
 
 SkinImage::SkinImage(int width, int height, std::vector<unsigned char> rgba)
-    : width_(width), height_(height), rgba_(std::move(rgba)) {
+    : width_(width), height_(height), decoded_(true), rgba_(std::move(rgba)) {
+  rgba_.resize(static_cast<size_t>(width_) * height_ * 4);
   image_ = std::make_unique<Fl_RGB_Image>(rgba_.data(), width_, height_, 4);
 }
 
+SkinImage::SkinImage(int width, int height, std::vector<unsigned char> rgba, std::vector<unsigned char> flattenedRgb)
+    : width_(width), height_(height), depth_(3), decoded_(true), rgba_(std::move(rgba)), rgb_(std::move(flattenedRgb)) {
+  rgba_.resize(static_cast<size_t>(width_) * height_ * 4);
+  rgb_.resize(static_cast<size_t>(width_) * height_ * 3);
+  image_ = std::make_unique<Fl_RGB_Image>(rgb_.data(), width_, height_, 3);
+}
+
+SkinImage::SkinImage(int width, int height, const unsigned char* png, size_t pngSize)
+    : width_(width), height_(height), png_(png), pngSize_(pngSize) {}
+
 SkinImage::~SkinImage() = default;
 
-void SkinImage::Draw(int x, int y) const { image_->draw(x, y); }
+void SkinImage::Decode() const {
+  if (decoded_) return;
+  decoded_ = true;
+  PngImage decoded;
+  if (DecodePng(png_, pngSize_, &decoded) && decoded.width == width_ && decoded.height == height_)
+    rgba_.swap(decoded.rgba);
+  else
+    rgba_.assign(static_cast<size_t>(width_) * height_ * 4, 0);  // nothing shows
+  image_ = std::make_unique<Fl_RGB_Image>(rgba_.data(), width_, height_, 4);
+}
+
+const std::vector<unsigned char>& SkinImage::Pixels() const {
+  Decode();
+  return rgba_;
+}
+
+const Fl_RGB_Image* SkinImage::Image() const {
+  Decode();
+  return image_.get();
+}
+
+void SkinImage::Draw(int x, int y) const {
+  Decode();
+  image_->draw(x, y);
+}
+
+std::vector<unsigned char> FlattenRgba(const std::vector<unsigned char>& rgba, unsigned rgb) {
+  const unsigned under[3] = {(rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF};
+  size_t count = rgba.size() / 4;
+  std::vector<unsigned char> out(count * 3);
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned char* p = &rgba[i * 4];
+    unsigned a = p[3];
+    for (int k = 0; k < 3; ++k)
+      out[i * 3 + k] = static_cast<unsigned char>((p[k] * a + under[k] * (255 - a) + 127) / 255);
+  }
+  return out;
+}
+
+void SkinImage::FlattenOver(unsigned rgb) {
+  if (depth_ == 3) return;
+  Decode();
+  rgb_ = FlattenRgba(rgba_, rgb);
+  image_ = std::make_unique<Fl_RGB_Image>(rgb_.data(), width_, height_, 3);
+  depth_ = 3;
+}
 
 namespace {
 
-std::unique_ptr<SkinImage> Decode(const ResourceBytes& bytes) {
-  if (!bytes) return nullptr;
-  PngImage png;
-  if (!DecodePng(bytes.data, bytes.size, &png)) return nullptr;
-  return std::make_unique<SkinImage>(png.width, png.height, std::move(png.rgba));
+std::unique_ptr<SkinImage> FromResource(const ResourceBytes& bytes) {
+  int width = 0, height = 0;
+  if (!bytes || !ReadPngSize(bytes.data, bytes.size, &width, &height)) return nullptr;
+  return std::make_unique<SkinImage>(width, height, bytes.data, bytes.size);
 }
 
 }  // namespace
 
 std::unique_ptr<SkinImage> LoadSkinImage(const char* resourceName, const char* type) {
-  return Decode(FindResource(type, resourceName));
+  return FromResource(FindResource(type, resourceName));
 }
 
 std::unique_ptr<SkinImage> LoadSkinImage(int resourceId, const char* type) {
-  return Decode(FindResource(type, resourceId));
+  return FromResource(FindResource(type, resourceId));
 }

@@ -1,6 +1,11 @@
-// A decoded skin image: drawn at its natural size, alpha-blended over what is painted.
+// A skin image: drawn at its natural size, alpha-blended over what is painted.
+//
+// An image made from PNG bytes knows its size from the header at once and decodes its
+// pixels the first time they are needed, so pictures that only show later (hover and
+// disabled states, other pages) cost nothing at start-up.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -10,26 +15,46 @@ class SkinImage {
  public:
   // rgba: width * height * 4 bytes, not premultiplied.
   SkinImage(int width, int height, std::vector<unsigned char> rgba);
+  // Already decoded and already blended over a plain colour (see FlattenOver).
+  SkinImage(int width, int height, std::vector<unsigned char> rgba, std::vector<unsigned char> flattenedRgb);
+  // png must stay valid as long as the image (resources do); the size is the header's.
+  SkinImage(int width, int height, const unsigned char* png, size_t pngSize);
   ~SkinImage();
   SkinImage(const SkinImage&) = delete;
   SkinImage& operator=(const SkinImage&) = delete;
 
   int Width() const { return width_; }
   int Height() const { return height_; }
-  const std::vector<unsigned char>& Pixels() const { return rgba_; }
+  // Straight RGBA, width * height * 4 bytes (transparent when the pixels would not decode).
+  const std::vector<unsigned char>& Pixels() const;
   // Draws with its top-left corner at (x, y) of the current drawing surface.
   void Draw(int x, int y) const;
   // The FLTK image (for window icons).
-  const Fl_RGB_Image* Image() const { return image_.get(); }
+  const Fl_RGB_Image* Image() const;
+  // Blends the image once over a plain colour (0xRRGGBB) and keeps it without alpha, for
+  // a picture always drawn over that colour: the result on screen is the same, and
+  // drawing needs no blending any more.
+  void FlattenOver(unsigned rgb);
+  bool Opaque() const { return depth_ == 3; }
 
  private:
+  void Decode() const;
+
   int width_;
   int height_;
-  std::vector<unsigned char> rgba_;  // must outlive image_, which points into it
-  std::unique_ptr<Fl_RGB_Image> image_;
+  int depth_ = 4;
+  const unsigned char* png_ = nullptr;
+  size_t pngSize_ = 0;
+  mutable bool decoded_ = false;
+  mutable std::vector<unsigned char> rgba_;  // must outlive image_, which points into it
+  std::vector<unsigned char> rgb_;           // the flattened picture, when there is one
+  mutable std::unique_ptr<Fl_RGB_Image> image_;
 };
 
-// The resource of type "PNG" with this name (or of the given type), decoded; null when
-// the resource is missing or does not decode.
+// Straight RGBA blended over a plain colour (0xRRGGBB): RGB, 3 bytes per pixel.
+std::vector<unsigned char> FlattenRgba(const std::vector<unsigned char>& rgba, unsigned rgb);
+
+// The resource of type "PNG" with this name (or of the given type); null when the
+// resource is missing or is no PNG.
 std::unique_ptr<SkinImage> LoadSkinImage(const char* resourceName, const char* type = "PNG");
 std::unique_ptr<SkinImage> LoadSkinImage(int resourceId, const char* type);

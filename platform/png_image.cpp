@@ -5,6 +5,19 @@
 #include <cstdio>
 #include <cstring>
 
+bool ReadPngSize(const unsigned char* data, size_t size, int* width, int* height) {
+  if (!data || size < 8 || !width || !height) return false;
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, data, size)) return false;
+  bool ok = image.width > 0 && image.height > 0 && image.width <= kMaxPngSide && image.height <= kMaxPngSide;
+  *width = static_cast<int>(image.width);
+  *height = static_cast<int>(image.height);
+  png_image_free(&image);
+  return ok;
+}
+
 bool DecodePng(const unsigned char* data, size_t size, PngImage* out) {
   if (!out) return false;
   *out = PngImage();

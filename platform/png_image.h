@@ -15,6 +15,9 @@ struct PngImage {
 // Largest side accepted, so a corrupt header cannot ask for gigabytes.
 constexpr int kMaxPngSide = 8192;
 
+// Reads only the header: the image's size, without decoding any pixel. False when the
+// bytes do not start a PNG of an acceptable size.
+bool ReadPngSize(const unsigned char* data, size_t size, int* width, int* height);
 // False (and an empty image) when the bytes are not a decodable PNG.
 bool DecodePng(const unsigned char* data, size_t size, PngImage* out);
 // Writes 8-bit pixels with 3 (RGB) or 4 (RGBA) channels; false on any failure, and then

@@ -1,0 +1,40 @@
+#include "app/startup_warmup.h"
+
+#include <dlfcn.h>
+
+#include "platform/resource.h"
+
+namespace {
+
+// The font configuration is loaded by the font library that FLTK itself links; calling it
+// through the loaded library keeps the program's link line as it is. Absent: nothing done.
+void InitialiseFontConfiguration() {
+  using FcInitFunction = int (*)();
+  if (auto init = reinterpret_cast<FcInitFunction>(dlsym(RTLD_DEFAULT, "FcInit"))) init();
+}
+
+}  // namespace
+
+StartupWarmup::~StartupWarmup() { Join(); }
+
+void StartupWarmup::Start(const char* faceName, unsigned fillRgb) {
+  if (thread_.joinable()) return;
+  ResourceBytes bytes = FindResource("PNG", faceName);
+  thread_ = std::thread([this, bytes, fillRgb] {
+    InitialiseFontConfiguration();
+    if (!bytes || !DecodePng(bytes.data, bytes.size, &face_)) return;
+    flattened_ = FlattenRgba(face_.rgba, fillRgb);
+    faceOk_ = true;
+  });
+}
+
+void StartupWarmup::Join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+std::unique_ptr<SkinImage> StartupWarmup::TakeFace() {
+  Join();
+  if (!faceOk_) return nullptr;
+  faceOk_ = false;
+  return std::make_unique<SkinImage>(face_.width, face_.height, std::move(face_.rgba), std::move(flattened_));
+}
