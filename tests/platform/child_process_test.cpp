@@ -90,7 +90,13 @@ TEST_F(ChildProcessTest, ChildStartsWithDefaultSignalHandling) {
   sigaction(SIGINT, &previous, nullptr);
   ASSERT_TRUE(started) << error;
   ASSERT_TRUE(child.WaitForExit(10000));
-  EXPECT_NE(Report().find("SigIgn:\t0000000000000000\n"), std::string::npos) << Report();
+  // The standard signals (1 to 31) must all be at their default. Signals 32 and 33 are the C
+  // library's own; it refuses to touch them, so they keep whatever started this test.
+  std::string report = Report();
+  size_t at = report.find("SigIgn:\t");
+  ASSERT_NE(at, std::string::npos) << report;
+  unsigned long long ignored = std::stoull(report.substr(at + 8, 16), nullptr, 16);
+  EXPECT_EQ(ignored & 0x7FFFFFFFull, 0u) << report;
 }
 
 TEST_F(ChildProcessTest, StartsASignedScript) {
