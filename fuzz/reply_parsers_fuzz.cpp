@@ -1,17 +1,24 @@
-// The check-flags, identity and login reply parsers on a real client buffer: the first
-// input byte picks the parser, the rest is the reply body, placed as a request leaves it
-// (PrepareReply, then the bytes). Whatever the reply holds, the clients' fixed fields stay
-// terminated and every handed-over account value is cut and deciphered without harm.
+// The check-flags, identity and login reply parsers on a real client buffer, and the debug
+// log of a rejected reply: the first input byte picks one, the rest is the reply body,
+// placed as a request leaves it (PrepareReply, then the bytes). Whatever the reply holds,
+// the clients' fixed fields stay terminated and every handed-over account value is cut and
+// deciphered without harm.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "config/account.h"
+#include "config/folder_layout.h"
+#include "config/ini_file.h"
+#include "config/settings_keys.h"
 #include "fuzz_check.h"
 #include "fuzz_home.h"
 #include "http/service_client.h"
 #include "service/account_handover.h"
 #include "service/client_setup.h"
+#include "service/reply_log.h"
 #include "service/server_directory.h"
 
 namespace {
@@ -42,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   static ServiceClient* loginClient = new ServiceClient();
   if (size == 0) return 0;
-  const uint8_t which = data[0] % 3;
+  const uint8_t which = data[0] % 4;
   ++data;
   --size;
 
@@ -58,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Place(directory->switchClient, data, size);
       directory->ParseIdentityReply();
       break;
-    default: {
+    case 2: {
       Place(*loginClient, data, size);
       int handovers = 0;
       bool handedOver = ServerDirectory::ParseLoginReply(*loginClient, account, [&](const std::string& value) {
@@ -72,6 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(handedOver == (handovers > 0), "the result says whether an account was handed over");
       break;
     }
+    default:
+      // Debugging on (a check-flags reply may have changed the level), and the log removed
+      // again so that it does not grow over the run.
+      ClientIni().WriteString(keys::kManagerSection, keys::kDebug, "1");
+      Place(directory->switchClient, data, size);
+      LogRejectedReply(directory->switchClient, "SWILOGIN");
+      unlink(DebugLogPath().c_str());
+      break;
   }
   // The account's hostile texts go into a client's fixed fields as a request would take them.
   ServiceClient client;

@@ -89,8 +89,12 @@ void ResetSignals() {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int s = 1; s < NSIG; ++s)
+  for (int s = 1; s < NSIG; ++s) {
+    // The C library keeps the first real-time signals for itself and refuses to change
+    // them; a sanitizer's wrapper of signal() does not refuse, and leaves them ignored.
+    if (s >= __SIGRTMIN && s < SIGRTMIN) continue;
     if (s != SIGKILL && s != SIGSTOP) signal(s, SIG_DFL);
+  }
 }
 
 }  // namespace
