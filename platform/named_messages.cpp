@@ -125,7 +125,9 @@ void MarkWindowForMessages(void* display, unsigned long window) {
   long one = 1;  // format-32 property data is passed as longs
   XChangeProperty(dpy, window, mark, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&one), 1);
-  XFlush(dpy);
+  // A round trip, not a flush: once this returns, a broadcast from any other client finds
+  // the window marked.
+  XSync(dpy, False);
 }
 
 std::vector<unsigned long> FindMessageWindows(void* display) {
@@ -166,6 +168,9 @@ unsigned long BroadcastNamedMessage(void* display, const char* name, long p1, lo
     // An empty event mask delivers the event to the client that created the window.
     if (XSendEvent(dpy, window, False, NoEventMask, &event) && reached) ++*reached;
   }
+  // The messages are queued at every receiver when this returns, ahead of anything the
+  // sender does next (a report it writes, input another client then sends).
+  XSync(dpy, False);
   return atom;
 }
 
