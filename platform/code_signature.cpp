@@ -223,11 +223,18 @@ Verdict VerifySignature(const unsigned char* content, size_t contentSize,
                   names == 1 ? "signer is \"" + name + "\", expected \"" + publisher + "\""
                              : "signer has " + std::to_string(names) + " common names");
 
+  // The content reaches CMS_verify through a buffering BIO: OpenSSL 3.0 copies a bare
+  // memory BIO into one of its own and loses that copy when the signature names digests it
+  // cannot set up, one leak per malformed signature.
   Bio data(BIO_new_mem_buf(content, static_cast<int>(contentSize)));
-  if (!data) return Reject(SignatureStatus::IoError, "no memory for the content");
+  Bio buffered(BIO_new(BIO_f_buffer()));
+  if (!data || !buffered) return Reject(SignatureStatus::IoError, "no memory for the content");
+  BIO_push(buffered.get(), data.get());
   // Full verification: chain again and the signature over the content. No flag that skips
   // any part of it is ever passed.
-  if (CMS_verify(cms.get(), nullptr, store.get(), data.get(), nullptr, CMS_BINARY) != 1)
+  const bool verified = CMS_verify(cms.get(), nullptr, store.get(), buffered.get(), nullptr, CMS_BINARY) == 1;
+  BIO_pop(buffered.get());  // each BIO is freed by its own owner again
+  if (!verified)
     return Reject(SignatureStatus::BadSignature, "signature does not match the content: " + OpenSslError());
   return {SignatureStatus::Ok, "signed by \"" + name + "\" (" + source + ")"};
 }
