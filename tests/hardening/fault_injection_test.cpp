@@ -22,7 +22,6 @@
 
 #include "config/account.h"
 #include "config/folder_layout.h"
-#include "download/digest.h"
 #include "platform/crypto.h"
 #include "service/account_flags.h"
 #include "service/server_directory.h"
