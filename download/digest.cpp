@@ -9,6 +9,8 @@ namespace {
 
 struct FileCloser { void operator()(FILE* f) const { fclose(f); } };
 
+constexpr size_t kStreamBufferBytes = 256 * 1024;
+
 bool IsDigestText(const std::string& s) {
   if (s.size() != kDigestTextChars) return false;
   for (char c : s)
@@ -24,8 +26,13 @@ bool FileDigest(const char* path, std::string* hex) {
   if (!hex) return false;
   hex->clear();
   if (!path || !*path) return false;
+  // Blocks of 1024 bytes go to the digest, but the file is read from disk in large pieces:
+  // an installer of hundreds of megabytes is checked at the speed of the disk. The buffer
+  // is declared first so that it outlives the stream using it.
+  std::unique_ptr<char[]> streamBuffer(new char[kStreamBufferBytes]);
   std::unique_ptr<FILE, FileCloser> file(fopen(path, "rb"));
   if (!file) return false;
+  setvbuf(file.get(), streamBuffer.get(), _IOFBF, kStreamBufferBytes);
   Md5 md5;
   char block[kDigestReadBlock];
   for (;;) {
