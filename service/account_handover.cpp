@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "http/reply_lines.h"
 #include "platform/crypto.h"
 
 namespace {
@@ -72,7 +73,7 @@ HandedOverAccount ParseAddAccount(const std::string& value, const std::string& k
   std::string fields[4];
   CutAddAccount(value, fields);
   HandedOverAccount a;
-  a.shopId = fields[0].empty() ? 0 : std::atoi(fields[0].c_str());
+  a.shopId = fields[0].empty() ? 0 : ReplyNumber(fields[0]);
   a.shopName = HexDecodeText(fields[1]);
   bool loginOk = false, passwordOk = false;
   a.login = DecipherField(fields[2], key, iv, &loginOk);
