@@ -1,6 +1,5 @@
 #include "service/account_handover.h"
 
-#include <cstdlib>
 
 #include "http/reply_lines.h"
 #include "platform/crypto.h"
