@@ -86,8 +86,8 @@ TEST(SettingsKeys, TestServerOverrideCutsHostAndPort) {
 
 TEST(SettingsKeys, DebugLogPathIsInTheLogsFolder) {
   const std::string saved = Layout().LogsFolder;
-  Layout().LogsFolder = "/home/someone/.local/share/pellanor/logs";
-  EXPECT_EQ(DebugLogPath(), "/home/someone/.local/share/pellanor/logs/ManagerDebug.LOG");
+  Layout().LogsFolder = "/var/tmp/example-data/pellanor/logs";
+  EXPECT_EQ(DebugLogPath(), "/var/tmp/example-data/pellanor/logs/ManagerDebug.LOG");
   Layout().LogsFolder = saved;
 }
 
