@@ -34,7 +34,10 @@ class HttpSession {
 // connection until Read takes them, and the transfer is paused meanwhile.
 class HttpConnection {
  public:
-  static constexpr size_t kBufferLimit = 32768;
+  // Also the HTTP library's receive buffer: large enough that a big download costs few
+  // system calls and pauses, small enough to stay a block. Readers take their own, smaller
+  // blocks out of it (file reception: 32768 bytes between two message pumps).
+  static constexpr size_t kBufferLimit = 131072;
   // Response headers kept per reply; a server sending more is cut off here, not trusted.
   static constexpr size_t kHeaderBytesLimit = 65536;
 
