@@ -199,22 +199,28 @@ int ServiceClient::GenericGetService(const char* name, bool readBody, int flags,
       replyLength = static_cast<int32_t>(std::max(length, static_cast<long long>(INT32_MIN)));
       httpStatus = kEmptyReply;
       ReportFailure(SERR_EmptyContent, 0, __LINE__, nullptr);
-    } else if (static_cast<unsigned long long>(length) > kMaxReplyBytes || !PrepareReply(static_cast<size_t>(length))) {
-      replyLength = 0;
+    } else if (!StoreReplyBody(request, length)) {
       ReportFailure(SERR_Alloc, 0, __LINE__, nullptr);
-    } else {
-      size_t received = ReadReplyBody(request, replyBuffer, static_cast<size_t>(length));
-      if (received < static_cast<size_t>(length)) {
-        // The server closed (or stalled) before the announced length: a cut reply is no answer.
-        replyLength = static_cast<int32_t>(received);
-        httpStatus = kNoAnswer;
-        ReportFailure(SERR_InternetReadFile, CTX_SERVER | CTX_CONTENTLENGTH, __LINE__, "reply body ended early");
-      }
     }
   }
   request.CloseRequest();
   Disconnect();
   return httpStatus;
+}
+
+bool ServiceClient::StoreReplyBody(HttpConnection& request, long long length) {
+  if (static_cast<unsigned long long>(length) > kMaxReplyBytes || !PrepareReply(static_cast<size_t>(length))) {
+    replyLength = 0;
+    return false;
+  }
+  size_t received = ReadReplyBody(request, replyBuffer, static_cast<size_t>(length));
+  if (received < static_cast<size_t>(length)) {
+    // The server closed (or stalled) before the announced length: a cut reply is no answer.
+    replyLength = static_cast<int32_t>(received);
+    httpStatus = kNoAnswer;
+    ReportFailure(SERR_InternetReadFile, CTX_SERVER | CTX_CONTENTLENGTH, __LINE__, "reply body ended early");
+  }
+  return true;
 }
 
 int ServiceClient::GenericPostService(const char* name, bool readBody, const char* extraQuery, bool addExtension,
@@ -256,16 +262,7 @@ int ServiceClient::GenericPostService(const char* name, bool readBody, const cha
 
   long long length = 0;
   if (statusRead && readBody && httpStatus != 0 && ReplyContentLength(request, &length) && length > 0) {
-    if (static_cast<unsigned long long>(length) > kMaxReplyBytes || !PrepareReply(static_cast<size_t>(length))) {
-      replyLength = 0;
-    } else {
-      size_t received = ReadReplyBody(request, replyBuffer, static_cast<size_t>(length));
-      if (received < static_cast<size_t>(length)) {
-        replyLength = static_cast<int32_t>(received);
-        httpStatus = kNoAnswer;
-        ReportFailure(SERR_InternetReadFile, CTX_SERVER | CTX_CONTENTLENGTH, __LINE__, "reply body ended early");
-      }
-    }
+    StoreReplyBody(request, length);  // a POST reports no failed growth
   }
   request.CloseRequest();
   Disconnect();

@@ -61,6 +61,9 @@ class ServiceClient : public SocketOwner {
   // Makes room for a reply of length bytes plus its terminating zero, all zeroed, and
   // restarts line reading. False (and replyLength 0) when the memory cannot be had.
   bool PrepareReply(size_t length);
+  // Reads a reply body of length bytes into replyBuffer (a cut body is reported and makes
+  // the status 501). False, with replyLength 0, when the memory cannot be had.
+  bool StoreReplyBody(HttpConnection& request, long long length);
   // Records a failed step: lastFailure, the error context and, when new, the CONTEXT line.
   void ReportFailure(int code, uint32_t details, int line, const char* comment);
 
