@@ -1,5 +1,9 @@
 #include "download/receive_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -17,8 +21,10 @@
 #include "http/service_client.h"
 #include "http/socket_scope.h"
 #include "http/url_canonicalizer.h"
+#include "platform/signed_file_limit.h"
 #include "support/bin_file.h"
 #include "support/file_utils.h"
+#include "support/private_folder.h"
 #include "support/system_info.h"
 
 namespace fs = std::filesystem;
@@ -78,17 +84,38 @@ size_t ReadExactly(HttpConnection& request, unsigned char* buffer, size_t count)
   return got;
 }
 
-// Readies the partial path for a fresh file: a link is removed rather than written
-// through, and a read-only file left by an earlier attempt is made writable.
-void PreparePartial(const std::string& path) {
-  std::error_code ec;
-  fs::file_status status = fs::symlink_status(path, ec);
-  if (fs::is_symlink(status)) {
-    fs::remove(path, ec);
-  } else if (fs::is_regular_file(status)) {
-    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
+// The folder that receives the file and the partial file in it, both held by descriptor:
+// the folder is opened without following a link in its place and must be this user's, and
+// the partial file is always a new one made in it, never whatever lay at its name before
+// (a stale partial, or a link planted there to lead the download into another file).
+class PartialPlace {
+ public:
+  bool Open(const std::string& finalPath) {
+    const size_t slash = finalPath.rfind('/');
+    const std::string folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : finalPath.substr(0, slash);
+    name_ = finalPath.substr(slash == std::string::npos ? 0 : slash + 1) + kPartialSuffix;
+    folder_.Reset(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (!folder_.Valid() || fstat(folder_.Get(), &st) != 0 || st.st_uid != geteuid()) return false;
+    unlinkat(folder_.Get(), name_.c_str(), 0);
+    int fd = CreatePrivateFileAt(folder_.Get(), name_, O_WRONLY);
+    if (fd < 0) return false;
+    created_ = true;
+    return file_.Attach(fd, BF_WRITE);
   }
-}
+  BinFile& File() { return file_; }
+  // A reception that does not end with the file in place leaves no partial file behind.
+  void Remove() {
+    if (created_) unlinkat(folder_.Get(), name_.c_str(), 0);
+    created_ = false;
+  }
+
+ private:
+  FileDescriptor folder_;
+  std::string name_;
+  BinFile file_;
+  bool created_ = false;
+};
 
 }  // namespace
 
@@ -195,6 +222,13 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags) {
     return finish();
   }
   client.replyLength = static_cast<int32_t>(std::clamp<long long>(contentLength, INT32_MIN, INT32_MAX));
+  // Nothing larger than the signature check takes is written at all.
+  if (contentLength - static_cast<long long>(kDigestHeaderBytes) > static_cast<long long>(kMaxSignedFileBytes)) {
+    const std::string comment = "announced length " + std::to_string(contentLength) + " above the largest file taken";
+    client.ReportFailure(SERR_QueryInfo, 0, __LINE__, comment.c_str());
+    client.httpStatus = kReceiveFailed;
+    return finish();
+  }
   unsigned char header[kDigestHeaderBytes];
   // A body shorter than the digest header cannot hold a file.
   if (contentLength < static_cast<long long>(kDigestHeaderBytes) ||
@@ -212,12 +246,12 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags) {
     client.ReportFailure(SERR_Alloc, 0, __LINE__, nullptr);
     return finish();
   }
-  PreparePartial(partialPath);
-  BinFile partial;
-  if (!partial.Open(partialPath.c_str(), BF_WRITE)) {
+  PartialPlace place;
+  if (!place.Open(finalPath)) {
     client.ReportFailure(SERR_CreateFile, 0, __LINE__, partialPath.c_str());
     return finish();
   }
+  BinFile& partial = place.File();
 
   long long received = 0;
   long long remaining = fileSize;
@@ -249,8 +283,11 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags) {
     if (received >= fileSize) break;
   }
   partial.Close();
-  if (broken || received < fileSize) return finish();  // the partial file stays for the next attempt
+  if (broken || received < fileSize) {
+    place.Remove();  // nothing resumes from it, and a full disk gets its room back
+    return finish();
+  }
 
-  PlaceReceivedFile(client, partialPath, finalPath, expectedDigest);
+  if (PlaceReceivedFile(client, partialPath, finalPath, expectedDigest) != kReceived) place.Remove();
   return finish();
 }

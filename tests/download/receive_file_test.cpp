@@ -17,6 +17,7 @@
 #include "http/request_flags.h"
 #include "http/service_client.h"
 #include "platform/crypto.h"
+#include "platform/signed_file_limit.h"
 #include "support/system_info.h"
 #include "tests/http/client_world.h"
 #include "testkit/standin_process.h"
@@ -127,12 +128,27 @@ TEST_F(ReceiveFileTest, OutcomesAndWhatTheyLeaveOnDisk) {
        "HTTP/1.1 200 OK\nContent-Length: 100\n\n" + Escaped(header.substr(0, 8)), 501, SERR_Read16Bytes, kOld, false},
       {"partial file cannot be opened", kStandin, "app.bin", kPartialIsFolder, false, {}, "", 501, SERR_CreateFile,
        kOld, true},
+      // Nothing resumes from a partial file: a reception that does not end with the file in
+      // place leaves none behind.
       {"transfer breaks off", kStandin, "app.bin", kPlain, true, FileFault(0, false, 16 + 40000), "", 501, 0, kOld,
-       true},
+       false},
       {"transfer stalls past the time-out", kResponder, "app.bin", kPlain, false, {},
-       head + Escaped(header + app.substr(0, 100)) + "\n@stall", 501, 0, kOld, true},
+       head + Escaped(header + app.substr(0, 100)) + "\n@stall", 501, 0, kOld, false},
       {"transfer reset", kResponder, "app.bin", kPlain, false, {},
-       head + Escaped(header + app.substr(0, 100)) + "\n@reset", 501, 0, kOld, true},
+       head + Escaped(header + app.substr(0, 100)) + "\n@reset", 501, 0, kOld, false},
+      // An endless reply announcing more than the signature check takes writes nothing.
+      {"announced length above the largest signed file", kResponder, "app.bin", kPlain, false, {},
+       "HTTP/1.1 200 OK\nContent-Length: 9007199254740992\n\n" + Escaped(header + app.substr(0, 100)) + "\n@stall",
+       501, SERR_QueryInfo, kOld, false},
+      {"announced length one byte above the largest signed file", kResponder, "app.bin", kPlain, false, {},
+       "HTTP/1.1 200 OK\nContent-Length: " + std::to_string(16 + kMaxSignedFileBytes + 1) + "\n\n" +
+           Escaped(header + app.substr(0, 100)) + "\n@stall",
+       501, SERR_QueryInfo, kOld, false},
+      // The largest file itself is taken: the transfer starts and then stalls.
+      {"announced length of the largest signed file", kResponder, "app.bin", kPlain, false, {},
+       "HTTP/1.1 200 OK\nContent-Length: " + std::to_string(16 + kMaxSignedFileBytes) + "\n\n" +
+           Escaped(header + app.substr(0, 100)) + "\n@stall",
+       501, 0, kOld, false},
       {"digest mismatch", kStandin, "app.bin", kPlain, true, FileFault(0, true, -1), "", 501, SERR_BadMD5, kOld,
        false},
       {"partial file unreadable for its digest", kPlaceStep, "app.bin", kUnreadablePartial, false, {}, "", 501,
