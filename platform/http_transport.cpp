@@ -252,7 +252,19 @@ long HttpConnection::Available() {
 
 long HttpConnection::Read(void* buffer, size_t max) {
   if (!buffer || max == 0) return 0;
-  if (!WaitForBody()) return failed_ ? -1 : 0;
+  // With nothing waiting here, the library's next chunk goes straight into the reader's
+  // buffer: one copy instead of two for a reader whose blocks are as large as the chunks.
+  if (buffer_.size() == bufferStart_) {
+    direct_ = static_cast<char*>(buffer);
+    directRoom_ = max;
+    directGot_ = 0;
+  }
+  const bool ready = WaitForBody();
+  const size_t direct = directGot_;
+  direct_ = nullptr;
+  directRoom_ = directGot_ = 0;
+  if (direct > 0) return static_cast<long>(direct);
+  if (!ready) return failed_ ? -1 : 0;
   size_t n = std::min(max, buffer_.size() - bufferStart_);
   memcpy(buffer, buffer_.data() + bufferStart_, n);
   bufferStart_ += n;
@@ -265,7 +277,7 @@ long HttpConnection::Read(void* buffer, size_t max) {
 
 bool HttpConnection::WaitForBody() {
   if (!headComplete_) return false;
-  while (buffer_.size() == bufferStart_) {
+  while (buffer_.size() == bufferStart_ && directGot_ == 0) {
     if (paused_) {
       // Hands the chunk refused earlier back to OnBody, which now has room for it.
       paused_ = false;
@@ -276,7 +288,7 @@ bool HttpConnection::WaitForBody() {
     if (finished_ || !running_) return false;
     Perform();
     // Only wait on the socket when this round brought nothing to hand out.
-    if (buffer_.size() == bufferStart_) WaitForActivity();
+    if (buffer_.size() == bufferStart_ && directGot_ == 0) WaitForActivity();
   }
   return true;
 }
@@ -359,6 +371,21 @@ void HttpConnection::TakeHeaderLine(const char* data, size_t length) {
 
 size_t HttpConnection::TakeBody(const char* data, size_t length) {
   size_t pending = buffer_.size() - bufferStart_;
+  if (direct_ && directGot_ == 0 && pending == 0) {
+    // A reader is waiting with a buffer of its own: the chunk goes there, and only what
+    // does not fit waits here (a chunk is never larger than this buffer's limit).
+    Touch();
+    directGot_ = std::min(length, directRoom_);
+    memcpy(direct_, data, directGot_);
+    data += directGot_;
+    length -= directGot_;
+    if (length == 0) return directGot_;
+    buffer_.clear();
+    bufferStart_ = 0;
+    if (buffer_.capacity() < kBufferLimit) buffer_.reserve(kBufferLimit);
+    buffer_.insert(buffer_.end(), data, data + length);
+    return directGot_ + length;
+  }
   // Keep at most one block waiting; libcurl offers the same chunk again after unpausing.
   if (pending > 0 && pending + length > kBufferLimit) {
     paused_ = true;

@@ -35,8 +35,8 @@ class HttpSession {
 class HttpConnection {
  public:
   // Also the HTTP library's receive buffer: large enough that a big download costs few
-  // system calls and pauses, small enough to stay a block. Readers take their own, smaller
-  // blocks out of it (file reception: 32768 bytes between two message pumps).
+  // system calls and pauses, small enough to stay a block. A reader whose blocks are this
+  // large (file reception) gets the chunks copied straight into its own buffer.
   static constexpr size_t kBufferLimit = 131072;
   // Response headers kept per reply; a server sending more is cut off here, not trusted.
   static constexpr size_t kHeaderBytesLimit = 65536;
@@ -68,7 +68,8 @@ class HttpConnection {
   // Bytes that can be read now; waits for the next block when none are waiting.
   // 0 at the end of the body, -1 when the transfer failed or stalled past the time-out.
   long Available();
-  // Up to max bytes of the body: the count read, 0 at the end, -1 on failure.
+  // Up to max bytes of the body: the count read, 0 at the end, -1 on failure. Waits for
+  // the next chunk when none is waiting, and copies it straight into buffer when it fits.
   long Read(void* buffer, size_t max);
 
   const std::string& Host() const { return host_; }
@@ -113,4 +114,8 @@ class HttpConnection {
   long long lastUpNow_ = 0;
   std::vector<char> buffer_;  // body bytes not yet read
   size_t bufferStart_ = 0;
+  // The buffer of a Read that found nothing waiting, filled by the library's callback.
+  char* direct_ = nullptr;
+  size_t directRoom_ = 0;
+  size_t directGot_ = 0;
 };
