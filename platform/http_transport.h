@@ -17,17 +17,24 @@ void NetworkShutdown();
 // Whether the HTTP library can be used at all (its global state is, or can be, set up).
 bool NetworkAvailable();
 
-// The settings every request of one session carries.
+// The settings every request of one session carries. A secure session reaches every host
+// over HTTPS unless the host's own text names a scheme.
 class HttpSession {
  public:
-  HttpSession(std::string userAgent, int timeoutMs);
+  HttpSession(std::string userAgent, int timeoutMs, bool secure = false);
   const std::string& UserAgent() const { return userAgent_; }
   int TimeoutMs() const { return timeoutMs_; }
+  bool Secure() const { return secure_; }
 
  private:
   std::string userAgent_;
   int timeoutMs_;
+  bool secure_;
 };
+
+// Tests only: HTTPS connections opened afterwards trust the CA certificates of this PEM file
+// instead of the system's store (empty: the system's store again). Nothing else calls it.
+void SetHttpsTrustFileForTests(const std::string& caFile);
 
 // One connection target and the request in progress on it. Requests run one after the
 // other; the body of a reply is never held whole: at most kBufferLimit bytes wait in the
@@ -46,7 +53,10 @@ class HttpConnection {
   HttpConnection& operator=(const HttpConnection&) = delete;
 
   // Null when the host is empty or not a host name, or the library gives no handle.
-  // A port of 0 means the HTTP default, 80; ports travel as 16-bit values.
+  // The host is a name, or "https://name[:port]" / "http://name[:port]": a scheme there
+  // decides the protocol for that host, and a port there wins over the one given. Without a
+  // scheme the session decides. A port of 0 means the protocol's default; on HTTPS, so does
+  // 80, the service's plain port that the protocol layers pass. Ports travel as 16-bit values.
   static std::unique_ptr<HttpConnection> Open(const HttpSession& session, const char* host, int port);
 
   // Prepares a request ("GET", "POST", ...) for a target that starts with "/". False when
@@ -72,8 +82,9 @@ class HttpConnection {
   // the next chunk when none is waiting, and copies it straight into buffer when it fits.
   long Read(void* buffer, size_t max);
 
-  const std::string& Host() const { return host_; }
+  const std::string& Host() const { return host_; }  // the name alone, without scheme or port
   int Port() const { return port_; }
+  bool Secure() const { return secure_; }
   // Text of the last transfer error, for the debug log.
   const std::string& ErrorText() const { return errorText_; }
 
@@ -96,6 +107,7 @@ class HttpConnection {
   int timeoutMs_ = 60000;
   std::string host_;
   int port_ = 80;
+  bool secure_ = false;
 
   bool requestOpen_ = false;
   bool isPost_ = false;
