@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/installer_command_line.h"
+#include "app/installer_image.h"
 #include "app/launcher2_dlg.h"
 #include "build_config.h"
 #include "config/account.h"
@@ -67,7 +68,8 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   // The installer is received into this run's temporary folder.
   std::string savedRoot = Layout().AppRoot;
   Layout().AppRoot = m_strTempFolder;
-  int received = directory.GetUpdate(m_strInstallerName.c_str());
+  InstallerImage image;
+  int received = directory.GetUpdate(m_strInstallerName.c_str(), &image);
   Layout().AppRoot = savedRoot;
 
   std::vector<std::string> argv =
@@ -87,7 +89,11 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   TrustAnchors anchors;
   anchors.pemFile = settings.trustAnchors;
   if (anchors.pemFile.empty()) anchors.pemText = LAUNCHER_BUILTIN_TRUST_ANCHORS;
-  SignatureCheck check = VerifyCodeSignature(m_strInstallerPath, settings.publisher, anchors);
+  // The image received beside the file is checked (and run) when it is whole; otherwise
+  // the file is read once into one.
+  if (!image.Complete() && !image.Error().empty()) DebugNote("Installer image not kept in memory: " + image.Error());
+  SignatureCheck check = image.Complete() ? VerifyProgramImage(image.Release(), settings.publisher, anchors)
+                                          : VerifyCodeSignature(m_strInstallerPath, settings.publisher, anchors);
   if (!check.ok()) {
     DebugNote("Installer rejected: " + check.detail);
     unlink(m_strInstallerPath.c_str());

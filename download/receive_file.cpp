@@ -10,6 +10,9 @@
 #include "config/folder_layout.h"
 #include "download/cat_entry.h"
 #include "download/digest.h"
+#include "download/overlapped_digest.h"
+#include "download/partial_file.h"
+#include "download/receive_sink.h"
 #include "http/credential_seal.h"
 #include "http/debug_trace.h"
 #include "http/request_flags.h"
@@ -17,7 +20,6 @@
 #include "http/service_client.h"
 #include "http/socket_scope.h"
 #include "http/url_canonicalizer.h"
-#include "support/bin_file.h"
 #include "support/file_utils.h"
 #include "support/system_info.h"
 
@@ -29,6 +31,8 @@ const char* const kFileScript = "UPD-C-REQFILE";
 const char* const kPartialSuffix = ".partial";
 constexpr size_t kCanonicalSlack = 128;
 constexpr int kReceived = 200;
+// Blocks being written while the ones before them are still digested.
+constexpr size_t kRingBlocks = 4;
 
 std::string WithSlashes(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
@@ -111,6 +115,16 @@ int PlaceReceivedFile(ServiceClient& client, const std::string& partialPath, con
     client.ReportFailure(SERR_GetMD5, 0, __LINE__, partialPath.c_str());
     return client.httpStatus;
   }
+  return PlaceCheckedFile(client, partialPath, finalPath, actual, expectedDigest);
+}
+
+int PlaceCheckedFile(ServiceClient& client, const std::string& partialPath, const std::string& finalPath,
+                     const std::string& actual, const std::string& expectedDigest) {
+  client.httpStatus = kReceiveFailed;
+  if (actual.empty()) {
+    client.ReportFailure(SERR_GetMD5, 0, __LINE__, partialPath.c_str());
+    return client.httpStatus;
+  }
   if (!DigestsMatch(actual, expectedDigest)) {
     std::remove(partialPath.c_str());
     client.ReportFailure(SERR_BadMD5, 0, __LINE__, nullptr);
@@ -131,7 +145,7 @@ int PlaceReceivedFile(ServiceClient& client, const std::string& partialPath, con
   return client.httpStatus;
 }
 
-int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags) {
+int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* sink) {
   SocketScope scope(&client, SOCK_ReceiveFile);
   client.lastFailure = SERR_OK;
   if (!entry) {
@@ -207,50 +221,57 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags) {
   const long long fileSize = contentLength - static_cast<long long>(kDigestHeaderBytes);
   client.httpStatus = kReceiveFailed;
 
-  std::unique_ptr<char[]> block(new (std::nothrow) char[kReceiveBlockBytes]);
-  if (!block) {
+  if (sink && !sink->Begin(fileSize)) return finish();  // refused before anything is written
+  std::unique_ptr<char[]> ring(new (std::nothrow) char[kRingBlocks * kReceiveBlockBytes]);
+  if (!ring) {
     client.ReportFailure(SERR_Alloc, 0, __LINE__, nullptr);
     return finish();
   }
   PreparePartial(partialPath);
-  BinFile partial;
-  if (!partial.Open(partialPath.c_str(), BF_WRITE)) {
+  PartialFile partial;
+  if (!partial.Open(partialPath.c_str())) {
     client.ReportFailure(SERR_CreateFile, 0, __LINE__, partialPath.c_str());
     return finish();
   }
 
+  // Each block is read straight from the transport into a slot of the ring, written with
+  // one call, handed to the sink and queued for the digest while still in cache; a slot is
+  // reused only once its digest is done. The digest is thus that of the bytes written.
+  OverlappedDigest digest;
   long long received = 0;
   long long remaining = fileSize;
   long long limit = static_cast<long long>(kReceiveBlockBytes);
+  size_t slot = 0;
   bool broken = false;
   for (;;) {
     limit = std::min(limit, remaining);
     if (remaining != 0) {
-      long available = request.Available();
-      if (available <= 0) {
-        broken = true;  // failed, stalled past the time-out, or closed before the length
-        break;
-      }
-      long want = static_cast<long>(std::min<long long>({static_cast<long long>(available), limit, remaining}));
-      long got = request.Read(block.get(), static_cast<size_t>(want));
+      char* block = ring.get() + slot * kReceiveBlockBytes;
+      digest.WaitPending(kRingBlocks - 1);
+      // Waits for the next bytes: 0 when the body ended before its length, -1 when the
+      // transfer failed or stalled past the time-out.
+      long got = request.Read(block, static_cast<size_t>(limit));
       if (got <= 0) {
         broken = true;
         break;
       }
       received += got;
-      if (partial.Write(block.get(), got, 1) != got) {
+      if (!partial.Write(block, static_cast<size_t>(got)) || (sink && !sink->Take(block, static_cast<size_t>(got)))) {
         broken = true;
         break;
       }
+      digest.Add(block, static_cast<size_t>(got));
+      slot = (slot + 1) % kRingBlocks;
       remaining = fileSize - received;
     }
     // The wizard keeps painting between blocks.
     PumpMessages();
     if (received >= fileSize) break;
   }
-  partial.Close();
+  const std::string actualDigest = digest.FinishHex();
+  if (!partial.Close()) broken = true;  // the last bytes may not have reached the file
   if (broken || received < fileSize) return finish();  // the partial file stays for the next attempt
 
-  PlaceReceivedFile(client, partialPath, finalPath, expectedDigest);
+  PlaceCheckedFile(client, partialPath, finalPath, actualDigest, expectedDigest);
   return finish();
 }
