@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/installer_command_line.h"
+#include "app/installer_image.h"
 #include "app/launcher2_dlg.h"
 #include "app/run_temp_folder.h"
 #include "build_config.h"
@@ -70,11 +71,12 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   // or read by another local user.
   RunTempFolder& runFolder = TheRunTempFolder();
   std::string refusal;
+  InstallerImage image;
   int received = 0;
   if (runFolder.Usable(&refusal)) {
     std::string savedRoot = Layout().AppRoot;
     Layout().AppRoot = m_strTempFolder;
-    received = directory.GetUpdate(m_strInstallerName.c_str());
+    received = directory.GetUpdate(m_strInstallerName.c_str(), &image);
     Layout().AppRoot = savedRoot;
   } else {
     DebugNote("Installer not downloaded, temporary folder refused: " + refusal);
@@ -97,7 +99,11 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   TrustAnchors anchors;
   anchors.pemFile = settings.trustAnchors;
   if (anchors.pemFile.empty()) anchors.pemText = LAUNCHER_BUILTIN_TRUST_ANCHORS;
-  SignatureCheck check = VerifyCodeSignature(m_strInstallerPath, settings.publisher, anchors);
+  // The image received beside the file is checked (and run) when it is whole; otherwise
+  // the file is read once into one.
+  if (!image.Complete() && !image.Error().empty()) DebugNote("Installer image not kept in memory: " + image.Error());
+  SignatureCheck check = image.Complete() ? VerifyProgramImage(image.Release(), settings.publisher, anchors)
+                                          : VerifyCodeSignature(m_strInstallerPath, settings.publisher, anchors);
   if (!check.ok()) {
     DebugNote("Installer rejected: " + check.detail);
     runFolder.RemoveFile(m_strInstallerName);

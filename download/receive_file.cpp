@@ -14,6 +14,9 @@
 #include "config/folder_layout.h"
 #include "download/cat_entry.h"
 #include "download/digest.h"
+#include "download/overlapped_digest.h"
+#include "download/partial_file.h"
+#include "download/receive_sink.h"
 #include "http/credential_seal.h"
 #include "http/debug_trace.h"
 #include "http/request_flags.h"
@@ -22,9 +25,7 @@
 #include "http/socket_scope.h"
 #include "http/url_canonicalizer.h"
 #include "platform/signed_file_limit.h"
-#include "support/bin_file.h"
 #include "support/file_utils.h"
-#include "support/private_folder.h"
 #include "support/system_info.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +36,8 @@ const char* const kFileScript = "UPD-C-REQFILE";
 const char* const kPartialSuffix = ".partial";
 constexpr size_t kCanonicalSlack = 128;
 constexpr int kReceived = 200;
+// Blocks being written while the ones before them are still digested.
+constexpr size_t kRingBlocks = 4;
 
 std::string WithSlashes(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
@@ -84,39 +87,6 @@ size_t ReadExactly(HttpConnection& request, unsigned char* buffer, size_t count)
   return got;
 }
 
-// The folder that receives the file and the partial file in it, both held by descriptor:
-// the folder is opened without following a link in its place and must be this user's, and
-// the partial file is always a new one made in it, never whatever lay at its name before
-// (a stale partial, or a link planted there to lead the download into another file).
-class PartialPlace {
- public:
-  bool Open(const std::string& finalPath) {
-    const size_t slash = finalPath.rfind('/');
-    const std::string folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : finalPath.substr(0, slash);
-    name_ = finalPath.substr(slash == std::string::npos ? 0 : slash + 1) + kPartialSuffix;
-    folder_.Reset(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st;
-    if (!folder_.Valid() || fstat(folder_.Get(), &st) != 0 || st.st_uid != geteuid()) return false;
-    unlinkat(folder_.Get(), name_.c_str(), 0);
-    int fd = CreatePrivateFileAt(folder_.Get(), name_, O_WRONLY);
-    if (fd < 0) return false;
-    created_ = true;
-    return file_.Attach(fd, BF_WRITE);
-  }
-  BinFile& File() { return file_; }
-  // A reception that does not end with the file in place leaves no partial file behind.
-  void Remove() {
-    if (created_) unlinkat(folder_.Get(), name_.c_str(), 0);
-    created_ = false;
-  }
-
- private:
-  FileDescriptor folder_;
-  std::string name_;
-  BinFile file_;
-  bool created_ = false;
-};
-
 }  // namespace
 
 std::string FileRequestParameters(const ServiceClient& client, const char* fileName, int flags) {
@@ -135,6 +105,16 @@ int PlaceReceivedFile(ServiceClient& client, const std::string& partialPath, con
   std::string actual;
   if (!FileDigest(partialPath.c_str(), &actual)) {
     // Without a digest of what arrived nothing may replace the final file.
+    client.ReportFailure(SERR_GetMD5, 0, __LINE__, partialPath.c_str());
+    return client.httpStatus;
+  }
+  return PlaceCheckedFile(client, partialPath, finalPath, actual, expectedDigest);
+}
+
+int PlaceCheckedFile(ServiceClient& client, const std::string& partialPath, const std::string& finalPath,
+                     const std::string& actual, const std::string& expectedDigest) {
+  client.httpStatus = kReceiveFailed;
+  if (actual.empty()) {
     client.ReportFailure(SERR_GetMD5, 0, __LINE__, partialPath.c_str());
     return client.httpStatus;
   }
@@ -158,7 +138,7 @@ int PlaceReceivedFile(ServiceClient& client, const std::string& partialPath, con
   return client.httpStatus;
 }
 
-int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags) {
+int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* sink) {
   SocketScope scope(&client, SOCK_ReceiveFile);
   client.lastFailure = SERR_OK;
   if (!entry) {
@@ -241,53 +221,59 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags) {
   const long long fileSize = contentLength - static_cast<long long>(kDigestHeaderBytes);
   client.httpStatus = kReceiveFailed;
 
-  std::unique_ptr<char[]> block(new (std::nothrow) char[kReceiveBlockBytes]);
-  if (!block) {
+  if (sink && !sink->Begin(fileSize)) return finish();  // refused before anything is written
+  std::unique_ptr<char[]> ring(new (std::nothrow) char[kRingBlocks * kReceiveBlockBytes]);
+  if (!ring) {
     client.ReportFailure(SERR_Alloc, 0, __LINE__, nullptr);
     return finish();
   }
-  PartialPlace place;
-  if (!place.Open(finalPath)) {
+  PartialFile partial;
+  if (!partial.Open(partialPath.c_str())) {
     client.ReportFailure(SERR_CreateFile, 0, __LINE__, partialPath.c_str());
     return finish();
   }
-  BinFile& partial = place.File();
 
+  // Each block is read straight from the transport into a slot of the ring, written with
+  // one call, handed to the sink and queued for the digest while still in cache; a slot is
+  // reused only once its digest is done. The digest is thus that of the bytes written.
+  OverlappedDigest digest;
   long long received = 0;
   long long remaining = fileSize;
   long long limit = static_cast<long long>(kReceiveBlockBytes);
+  size_t slot = 0;
   bool broken = false;
   for (;;) {
     limit = std::min(limit, remaining);
     if (remaining != 0) {
-      long available = request.Available();
-      if (available <= 0) {
-        broken = true;  // failed, stalled past the time-out, or closed before the length
-        break;
-      }
-      long want = static_cast<long>(std::min<long long>({static_cast<long long>(available), limit, remaining}));
-      long got = request.Read(block.get(), static_cast<size_t>(want));
+      char* block = ring.get() + slot * kReceiveBlockBytes;
+      digest.WaitPending(kRingBlocks - 1);
+      // Waits for the next bytes: 0 when the body ended before its length, -1 when the
+      // transfer failed or stalled past the time-out.
+      long got = request.Read(block, static_cast<size_t>(limit));
       if (got <= 0) {
         broken = true;
         break;
       }
       received += got;
-      if (partial.Write(block.get(), got, 1) != got) {
+      if (!partial.Write(block, static_cast<size_t>(got)) || (sink && !sink->Take(block, static_cast<size_t>(got)))) {
         broken = true;
         break;
       }
+      digest.Add(block, static_cast<size_t>(got));
+      slot = (slot + 1) % kRingBlocks;
       remaining = fileSize - received;
     }
     // The wizard keeps painting between blocks.
     PumpMessages();
     if (received >= fileSize) break;
   }
-  partial.Close();
+  const std::string actualDigest = digest.FinishHex();
+  if (!partial.Close()) broken = true;  // the last bytes may not have reached the file
   if (broken || received < fileSize) {
-    place.Remove();  // nothing resumes from it, and a full disk gets its room back
+    partial.Remove();  // nothing resumes from it, and a full disk gets its room back
     return finish();
   }
 
-  if (PlaceReceivedFile(client, partialPath, finalPath, expectedDigest) != kReceived) place.Remove();
+  if (PlaceCheckedFile(client, partialPath, finalPath, actualDigest, expectedDigest) != kReceived) partial.Remove();
   return finish();
 }

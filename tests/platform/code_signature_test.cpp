@@ -142,6 +142,11 @@ TEST_F(CodeSignatureTest, EachFileGetsItsVerdict) {
        SignatureStatus::WrongKeyUsage},
       {"right CA without digital-signature usage", signedBy("no-digsig"),
        SignatureStatus::WrongKeyUsage},
+      // The library treats a missing usage extension as "any usage"; the verifier must not.
+      {"right CA, no extended key usage extension at all", signedBy("no-eku"),
+       SignatureStatus::WrongKeyUsage},
+      {"right CA, no key usage extension at all", signedBy("no-keyusage"),
+       SignatureStatus::WrongKeyUsage},
       {"expired certificate", signedBy("expired"), SignatureStatus::Expired},
       {"truncated trailer: signature cut, length adjusted",
        [&](auto& t, auto& c) {
