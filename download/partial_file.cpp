@@ -16,7 +16,8 @@ bool PartialFile::Open(const char* path) {
   return fd_ >= 0;
 }
 
-bool PartialFile::Write(const void* data, size_t size) {
+bool PartialFile::Write(const void* data, size_t size, size_t* written) {
+  *written = 0;
   if (fd_ < 0) return false;
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
@@ -25,6 +26,7 @@ bool PartialFile::Write(const void* data, size_t size) {
     if (n <= 0) return false;
     p += n;
     size -= static_cast<size_t>(n);
+    *written += static_cast<size_t>(n);
   }
   return true;
 }
