@@ -35,7 +35,8 @@ void PartialFile::Remove() {
   made_ = false;
 }
 
-bool PartialFile::Write(const void* data, size_t size) {
+bool PartialFile::Write(const void* data, size_t size, size_t* written) {
+  *written = 0;
   if (fd_ < 0) return false;
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
@@ -44,6 +45,7 @@ bool PartialFile::Write(const void* data, size_t size) {
     if (n <= 0) return false;
     p += n;
     size -= static_cast<size_t>(n);
+    *written += static_cast<size_t>(n);
   }
   return true;
 }

@@ -23,7 +23,8 @@ class PartialFile {
   // be made (a folder in its place, no such folder, another user's folder, no permission).
   bool Open(const char* path);
   // All of the bytes or false: a short write (full disk, file size limit) is a failure.
-  bool Write(const void* data, size_t size);
+  // *written tells how many reached the file either way.
+  bool Write(const void* data, size_t size, size_t* written);
   // False when the system reports a failure of the last writes at closing.
   bool Close();
   bool IsOpen() const { return fd_ >= 0; }

@@ -255,7 +255,11 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
         break;
       }
       received += got;
-      if (!partial.Write(block, static_cast<size_t>(got)) || (sink && !sink->Take(block, static_cast<size_t>(got)))) {
+      size_t written = 0;
+      const bool whole = partial.Write(block, static_cast<size_t>(got), &written);
+      // The sink gets what reached the file, also the start of a block cut short.
+      const bool taken = !sink || written == 0 || sink->Take(block, written);
+      if (!whole || !taken) {
         broken = true;
         break;
       }

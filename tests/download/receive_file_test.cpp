@@ -3,7 +3,13 @@
 #include "download/receive_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +20,7 @@
 
 #include "download/cat_entry.h"
 #include "download/digest.h"
+#include "download/receive_sink.h"
 #include "http/request_flags.h"
 #include "http/service_client.h"
 #include "platform/crypto.h"
@@ -67,6 +74,7 @@ class ReceiveFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     files_["app.bin"] = Pattern(100000);  // several blocks, the last one short
+    files_["big.bin"] = Pattern(700000);  // several blocks of the largest size
     files_["empty.bin"] = "";
     files_["localisation/manager.csv"] = "KEY;Trevan\r\n";
     for (const auto& f : files_) world_.WriteFile("files/" + f.first, f.second);
@@ -267,6 +275,135 @@ TEST_F(ReceiveFileTest, NamesWithoutADefaultPlaceAreRefused) {
     EXPECT_EQ(TempWorld::ReadFile(world_.Root() + "/app/keep.txt"), "kept") << name;
   }
   EXPECT_TRUE(standin_->Requests().empty());
+}
+
+// Keeps what it is given, and can refuse the file or break the transfer off.
+class RecordingSink : public ReceiveSink {
+ public:
+  bool Begin(long long fileSize) override {
+    announced = fileSize;
+    bytes.clear();
+    return !refuse;
+  }
+  bool Take(const void* data, size_t size) override {
+    ++blocks;
+    bytes.append(static_cast<const char*>(data), size);
+    return breakAfter < 0 || static_cast<long long>(bytes.size()) < breakAfter;
+  }
+  bool refuse = false;
+  long long breakAfter = -1;
+  long long announced = -1;
+  std::string bytes;
+  int blocks = 0;
+};
+
+TEST_F(ReceiveFileTest, SinkGetsExactlyTheBytesWritten) {
+  struct Case {
+    const char* name;
+    const char* file;
+    bool refuse;
+    long long breakAfter;
+    int status;
+    bool finalIsNew;
+    bool partialLeft;
+  } cases[] = {
+      {"whole file", "big.bin", false, -1, 200, true, false},
+      {"empty file", "empty.bin", false, -1, 200, true, false},
+      {"refused before anything is written", "big.bin", true, -1, 501, false, false},
+      {"broken off by the sink", "big.bin", false, 200000, 501, false, true},
+  };
+  for (const Case& c : cases) {
+    const std::string final = world_.Root() + "/dest/" + c.file;
+    const std::string partial = final + ".partial";
+    fs::remove_all(partial);
+    world_.WriteFile(final, kOldContent);
+    ServiceClient client;
+    client.Configure("127.0.0.1", standin_->Port(), nullptr, nullptr, nullptr, nullptr);
+    CatEntry entry;
+    entry.SetFileName(c.file);
+    entry.SetDestination(final.c_str());
+    RecordingSink sink;
+    sink.refuse = c.refuse;
+    sink.breakAfter = c.breakAfter;
+    EXPECT_EQ(ReceiveFile(client, &entry, REQ_BLVL, &sink), c.status) << c.name;
+    EXPECT_EQ(sink.announced, static_cast<long long>(files_[c.file].size())) << c.name;
+    EXPECT_TRUE(TempWorld::ReadFile(final) == (c.finalIsNew ? files_[c.file] : std::string(kOldContent))) << c.name;
+    EXPECT_EQ(TempWorld::Exists(partial), c.partialLeft) << c.name;
+    if (c.status == 200) {
+      EXPECT_TRUE(sink.bytes == files_[c.file]) << c.name;
+      // One block at most per transport chunk: never more blocks than 4 KiB pieces.
+      EXPECT_LE(sink.blocks, static_cast<int>(files_[c.file].size() / 4096 + 1)) << c.name;
+    }
+    if (c.partialLeft) {
+      EXPECT_TRUE(sink.bytes == TempWorld::ReadFile(partial)) << c.name;
+    }
+  }
+}
+
+// A write that fails in the middle of a block (a full disk, the file size limit) ends the
+// reception as a broken transfer: the final file keeps its old content, the partial file
+// holds what was written and the sink got exactly that.
+TEST_F(ReceiveFileTest, WriteFaultInTheMiddleOfABlock) {
+  constexpr long long kRoom = 200000;  // inside the second block of big.bin
+  enum Fault { kFileSizeLimit, kFullDisk };
+  for (Fault fault : {kFileSizeLimit, kFullDisk}) {
+    const char* name = fault == kFileSizeLimit ? "file size limit" : "full disk";
+    std::string folder = world_.Root() + "/dest";
+    std::string mounted;
+    if (fault == kFullDisk) {
+      // A small memory file system needs the right to mount; without it the size limit
+      // above stands for the same fault.
+      mounted = world_.Root() + "/small";
+      fs::create_directories(mounted);
+      const std::string options = "size=" + std::to_string(kRoom / 1024 + 40) + "k";
+      if (geteuid() != 0 || mount("tmpfs", mounted.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+        std::printf("full disk case skipped: no small file system can be mounted here\n");
+        continue;
+      }
+      folder = mounted;
+    }
+    const std::string final = folder + "/big.bin";
+    const std::string partial = final + ".partial";
+    world_.WriteFile(final, kOldContent);
+
+    int results[2];
+    ASSERT_EQ(pipe(results), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(results[0]);
+      if (fault == kFileSizeLimit) {
+        signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+        rlimit limit = {static_cast<rlim_t>(kRoom), static_cast<rlim_t>(kRoom)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      ServiceClient client;
+      client.Configure("127.0.0.1", standin_->Port(), nullptr, nullptr, nullptr, nullptr);
+      CatEntry entry;
+      entry.SetFileName("big.bin");
+      entry.SetDestination(final.c_str());
+      RecordingSink sink;
+      int outcome[3] = {ReceiveFile(client, &entry, REQ_BLVL, &sink), client.lastFailure,
+                        sink.bytes == TempWorld::ReadFile(partial) ? 1 : 0};
+      ssize_t written = write(results[1], outcome, sizeof outcome);
+      _exit(written == static_cast<ssize_t>(sizeof outcome) ? 0 : 1);
+    }
+    close(results[1]);
+    int outcome[3] = {0, -1, 0};
+    ssize_t got = read(results[0], outcome, sizeof outcome);
+    close(results[0]);
+    int wstatus = 0;
+    waitpid(child, &wstatus, 0);
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof outcome)) << name;
+    EXPECT_EQ(outcome[0], 501) << name;
+    EXPECT_EQ(outcome[1], SERR_OK) << name;  // a broken transfer reports no failure step
+    EXPECT_EQ(outcome[2], 1) << name << ": the sink got other bytes than the partial file holds";
+    EXPECT_EQ(TempWorld::ReadFile(final), kOldContent) << name;
+    const std::string kept = TempWorld::ReadFile(partial);
+    EXPECT_LT(kept.size(), files_["big.bin"].size()) << name;
+    EXPECT_TRUE(files_["big.bin"].compare(0, kept.size(), kept) == 0) << name;
+    if (!mounted.empty()) umount(mounted.c_str());
+  }
 }
 
 TEST(ReceiveFileParameters, Table) {
