@@ -40,10 +40,13 @@ int ReadInt(const std::string& path, const char* section, const char* key, int d
 }
 
 bool Save(const std::string& path, const Document& doc, bool privateFile) {
+  const std::string text = doc.Text();
+  // A file no reader would read again is not written.
+  if (text.size() > kMaxFileBytes) return false;
   unsigned mode = doc.Exists() ? doc.Mode() : DefaultNewFileMode();
   // Credentials are never left readable by others, whatever mode the file had.
   if (privateFile) mode = 0600;
-  return ReplaceFileAtomically(path, doc.Text(), mode);
+  return ReplaceFileAtomically(path, text, mode);
 }
 
 bool WriteString(const std::string& path, const char* section, const char* key, const std::string& value,

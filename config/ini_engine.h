@@ -1,7 +1,8 @@
 // The private-profile reader and writer: section and key names compared ignoring case,
 // missing file/section/key gives the default, a write creates what is missing and keeps
 // every other line untouched, and replaces the file atomically (temporary file + rename).
-// Files above ini::kMaxFileBytes read as absent and are never replaced.
+// Files above ini::kMaxFileBytes read as absent and are never replaced, and no write makes
+// a file larger than that.
 #pragma once
 
 #include <string>
