@@ -24,6 +24,7 @@
 #include "http/request_flags.h"
 #include "http/service_client.h"
 #include "platform/crypto.h"
+#include "platform/signed_file_limit.h"
 #include "support/system_info.h"
 #include "tests/http/client_world.h"
 #include "testkit/standin_process.h"
@@ -135,12 +136,27 @@ TEST_F(ReceiveFileTest, OutcomesAndWhatTheyLeaveOnDisk) {
        "HTTP/1.1 200 OK\nContent-Length: 100\n\n" + Escaped(header.substr(0, 8)), 501, SERR_Read16Bytes, kOld, false},
       {"partial file cannot be opened", kStandin, "app.bin", kPartialIsFolder, false, {}, "", 501, SERR_CreateFile,
        kOld, true},
+      // Nothing resumes from a partial file: a reception that does not end with the file in
+      // place leaves none behind.
       {"transfer breaks off", kStandin, "app.bin", kPlain, true, FileFault(0, false, 16 + 40000), "", 501, 0, kOld,
-       true},
+       false},
       {"transfer stalls past the time-out", kResponder, "app.bin", kPlain, false, {},
-       head + Escaped(header + app.substr(0, 100)) + "\n@stall", 501, 0, kOld, true},
+       head + Escaped(header + app.substr(0, 100)) + "\n@stall", 501, 0, kOld, false},
       {"transfer reset", kResponder, "app.bin", kPlain, false, {},
-       head + Escaped(header + app.substr(0, 100)) + "\n@reset", 501, 0, kOld, true},
+       head + Escaped(header + app.substr(0, 100)) + "\n@reset", 501, 0, kOld, false},
+      // An endless reply announcing more than the signature check takes writes nothing.
+      {"announced length above the largest signed file", kResponder, "app.bin", kPlain, false, {},
+       "HTTP/1.1 200 OK\nContent-Length: 9007199254740992\n\n" + Escaped(header + app.substr(0, 100)) + "\n@stall",
+       501, SERR_QueryInfo, kOld, false},
+      {"announced length one byte above the largest signed file", kResponder, "app.bin", kPlain, false, {},
+       "HTTP/1.1 200 OK\nContent-Length: " + std::to_string(16 + kMaxSignedFileBytes + 1) + "\n\n" +
+           Escaped(header + app.substr(0, 100)) + "\n@stall",
+       501, SERR_QueryInfo, kOld, false},
+      // The largest file itself is taken: the transfer starts and then stalls.
+      {"announced length of the largest signed file", kResponder, "app.bin", kPlain, false, {},
+       "HTTP/1.1 200 OK\nContent-Length: " + std::to_string(16 + kMaxSignedFileBytes) + "\n\n" +
+           Escaped(header + app.substr(0, 100)) + "\n@stall",
+       501, 0, kOld, false},
       {"digest mismatch", kStandin, "app.bin", kPlain, true, FileFault(0, true, -1), "", 501, SERR_BadMD5, kOld,
        false},
       {"partial file unreadable for its digest", kPlaceStep, "app.bin", kUnreadablePartial, false, {}, "", 501,
@@ -294,7 +310,8 @@ TEST_F(ReceiveFileTest, SinkGetsExactlyTheBytesWritten) {
       {"whole file", "big.bin", false, -1, 200, true, false},
       {"empty file", "empty.bin", false, -1, 200, true, false},
       {"refused before anything is written", "big.bin", true, -1, 501, false, false},
-      {"broken off by the sink", "big.bin", false, 200000, 501, false, true},
+      // A broken transfer leaves no partial file: nothing resumes from one.
+      {"broken off by the sink", "big.bin", false, 200000, 501, false, false},
   };
   for (const Case& c : cases) {
     const std::string final = world_.Root() + "/dest/" + c.file;
@@ -318,17 +335,20 @@ TEST_F(ReceiveFileTest, SinkGetsExactlyTheBytesWritten) {
       // One block at most per transport chunk: never more blocks than 4 KiB pieces.
       EXPECT_LE(sink.blocks, static_cast<int>(files_[c.file].size() / 4096 + 1)) << c.name;
     }
-    if (c.partialLeft) {
-      EXPECT_TRUE(sink.bytes == TempWorld::ReadFile(partial)) << c.name;
+    if (c.breakAfter >= 0) {
+      // What the sink took is the start of the file, up to the block that broke it off.
+      EXPECT_GE(static_cast<long long>(sink.bytes.size()), c.breakAfter) << c.name;
+      EXPECT_TRUE(files_[c.file].compare(0, sink.bytes.size(), sink.bytes) == 0) << c.name;
     }
   }
 }
 
 // A write that fails in the middle of a block (a full disk, the file size limit) ends the
 // reception as a broken transfer: the final file keeps its old content, the partial file
-// holds what was written and the sink got exactly that.
+// is removed (giving the room back) and the sink got exactly what had been written.
 TEST_F(ReceiveFileTest, WriteFaultInTheMiddleOfABlock) {
   constexpr long long kRoom = 200000;  // inside the second block of big.bin
+  constexpr long long kDiskBytes = (kRoom / 1024 + 40) * 1024;
   enum Fault { kFileSizeLimit, kFullDisk };
   for (Fault fault : {kFileSizeLimit, kFullDisk}) {
     const char* name = fault == kFileSizeLimit ? "file size limit" : "full disk";
@@ -339,7 +359,7 @@ TEST_F(ReceiveFileTest, WriteFaultInTheMiddleOfABlock) {
       // above stands for the same fault.
       mounted = world_.Root() + "/small";
       fs::create_directories(mounted);
-      const std::string options = "size=" + std::to_string(kRoom / 1024 + 40) + "k";
+      const std::string options = "size=" + std::to_string(kDiskBytes / 1024) + "k";
       if (geteuid() != 0 || mount("tmpfs", mounted.c_str(), "tmpfs", 0, options.c_str()) != 0) {
         std::printf("full disk case skipped: no small file system can be mounted here\n");
         continue;
@@ -367,8 +387,13 @@ TEST_F(ReceiveFileTest, WriteFaultInTheMiddleOfABlock) {
       entry.SetFileName("big.bin");
       entry.SetDestination(final.c_str());
       RecordingSink sink;
-      int outcome[3] = {ReceiveFile(client, &entry, REQ_BLVL, &sink), client.lastFailure,
-                        sink.bytes == TempWorld::ReadFile(partial) ? 1 : 0};
+      const int status = ReceiveFile(client, &entry, REQ_BLVL, &sink);
+      // The size limit lets exactly kRoom bytes reach the file; a full disk at most its size.
+      const std::string& whole = files_["big.bin"];
+      const bool allTaken = whole.compare(0, sink.bytes.size(), sink.bytes) == 0 && sink.bytes.size() < whole.size() &&
+                           (fault == kFileSizeLimit ? static_cast<long long>(sink.bytes.size()) == kRoom
+                                                    : static_cast<long long>(sink.bytes.size()) <= kDiskBytes);
+      int outcome[3] = {status, client.lastFailure, allTaken ? 1 : 0};
       ssize_t written = write(results[1], outcome, sizeof outcome);
       _exit(written == static_cast<ssize_t>(sizeof outcome) ? 0 : 1);
     }
@@ -381,11 +406,9 @@ TEST_F(ReceiveFileTest, WriteFaultInTheMiddleOfABlock) {
     ASSERT_EQ(got, static_cast<ssize_t>(sizeof outcome)) << name;
     EXPECT_EQ(outcome[0], 501) << name;
     EXPECT_EQ(outcome[1], SERR_OK) << name;  // a broken transfer reports no failure step
-    EXPECT_EQ(outcome[2], 1) << name << ": the sink got other bytes than the partial file holds";
+    EXPECT_EQ(outcome[2], 1) << name << ": the sink got other bytes than reached the partial file";
     EXPECT_EQ(TempWorld::ReadFile(final), kOldContent) << name;
-    const std::string kept = TempWorld::ReadFile(partial);
-    EXPECT_LT(kept.size(), files_["big.bin"].size()) << name;
-    EXPECT_TRUE(files_["big.bin"].compare(0, kept.size(), kept) == 0) << name;
+    EXPECT_FALSE(TempWorld::Exists(partial)) << name;
     if (!mounted.empty()) umount(mounted.c_str());
   }
 }
