@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/installer_command_line.h"
+#include "app/installer_image.h"
 #include "app/launcher2_dlg.h"
+#include "app/run_temp_folder.h"
 #include "build_config.h"
 #include "config/account.h"
 #include "config/debug_log.h"
@@ -64,11 +66,21 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   Invalidate();
   UpdateWindow();  // the download holds the thread for a while: show the page first
 
-  // The installer is received into this run's temporary folder.
-  std::string savedRoot = Layout().AppRoot;
-  Layout().AppRoot = m_strTempFolder;
-  int received = directory.GetUpdate(m_strInstallerName.c_str());
-  Layout().AppRoot = savedRoot;
+  // The installer is received into this run's temporary folder, and only when that is
+  // still the private folder this run made: anywhere else the download could be redirected
+  // or read by another local user.
+  RunTempFolder& runFolder = TheRunTempFolder();
+  std::string refusal;
+  InstallerImage image;
+  int received = 0;
+  if (runFolder.Usable(&refusal)) {
+    std::string savedRoot = Layout().AppRoot;
+    Layout().AppRoot = m_strTempFolder;
+    received = directory.GetUpdate(m_strInstallerName.c_str(), &image);
+    Layout().AppRoot = savedRoot;
+  } else {
+    DebugNote("Installer not downloaded, temporary folder refused: " + refusal);
+  }
 
   std::vector<std::string> argv =
       InstallerArguments(m_strInstallerName, m_nShopId, mode, identifier, password, Layout().ModulePath);
@@ -76,7 +88,7 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   trace.WriteLine("%s", TracedCommandLine(argv).c_str());
 
   if (!received) {
-    unlink(m_strInstallerPath.c_str());
+    runFolder.RemoveFile(m_strInstallerName);
     ShowInstallFailure("IDS_ERROR_DOWNLOAD");
     return;
   }
@@ -87,10 +99,14 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   TrustAnchors anchors;
   anchors.pemFile = settings.trustAnchors;
   if (anchors.pemFile.empty()) anchors.pemText = LAUNCHER_BUILTIN_TRUST_ANCHORS;
-  SignatureCheck check = VerifyCodeSignature(m_strInstallerPath, settings.publisher, anchors);
+  // The image received beside the file is checked (and run) when it is whole; otherwise
+  // the file is read once into one.
+  if (!image.Complete() && !image.Error().empty()) DebugNote("Installer image not kept in memory: " + image.Error());
+  SignatureCheck check = image.Complete() ? VerifyProgramImage(image.Release(), settings.publisher, anchors)
+                                          : VerifyCodeSignature(m_strInstallerPath, settings.publisher, anchors);
   if (!check.ok()) {
     DebugNote("Installer rejected: " + check.detail);
-    unlink(m_strInstallerPath.c_str());
+    runFolder.RemoveFile(m_strInstallerName);
     ShowInstallFailure("IDS_ERROR_SIGNATURE");
     return;
   }
