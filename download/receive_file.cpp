@@ -131,7 +131,7 @@ int PlaceReceivedFile(ServiceClient& client, const std::string& partialPath, con
   return client.httpStatus;
 }
 
-int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags) {
+int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, const ReceiveProgress& progress) {
   SocketScope scope(&client, SOCK_ReceiveFile);
   client.lastFailure = SERR_OK;
   if (!entry) {
@@ -206,6 +206,10 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags) {
   const std::string expectedDigest = DigestHeaderText(header);
   const long long fileSize = contentLength - static_cast<long long>(kDigestHeaderBytes);
   client.httpStatus = kReceiveFailed;
+  // The reply has begun: the wizard shows it, and handles what came meanwhile, before the
+  // first block.
+  if (progress) progress(0, fileSize);
+  PumpMessages();
 
   std::unique_ptr<char[]> block(new (std::nothrow) char[kReceiveBlockBytes]);
   if (!block) {
@@ -243,6 +247,7 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags) {
         break;
       }
       remaining = fileSize - received;
+      if (progress) progress(received, fileSize);
     }
     // The wizard keeps painting between blocks.
     PumpMessages();

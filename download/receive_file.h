@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 class ServiceClient;
@@ -20,7 +21,11 @@ constexpr int kReceiveRenameFailed = 404;
 // -1 without entry, 501 when there was no session, the transfer failed or the check
 // failed, 404 when the final rename failed, or the service's status when it was not 200.
 // The final file is only ever replaced by a file whose digest matched.
-int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags);
+//
+// progress, when given, hears the bytes of the file received so far and the file's
+// announced size: once after the digest header (0 of the size), then after every block.
+using ReceiveProgress = std::function<void(long long received, long long total)>;
+int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, const ReceiveProgress& progress = nullptr);
 
 // The last step on its own: checks the partial file against the expected digest text and
 // moves it to the final path. Sets and returns the client's status.

@@ -8,6 +8,7 @@
 
 #include "config/service_entry.h"
 #include "config/service_settings.h"
+#include "download/receive_file.h"
 #include "http/service_client.h"
 
 class Account;
@@ -37,8 +38,9 @@ class ServerDirectory {
   // 200 when the service opened the access, else 404 or the request's status.
   int RequestAccess(int shopId, int productId, const char* email, const char* lastName, const char* firstName,
                     const char* logCode);
-  // 1 when the file was received into the application folder, else 0.
-  int GetUpdate(const char* fileName);
+  // 1 when the file was received into the application folder, else 0. progress hears
+  // the bytes received so far and the announced size as the file arrives.
+  int GetUpdate(const char* fileName, const ReceiveProgress& progress = nullptr);
 
   const ServiceSettings& Settings() const { return settings_; }
 
