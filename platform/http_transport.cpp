@@ -22,6 +22,7 @@ constexpr int kPollMs = 1000;
 // toolkit's timers (repaints that handlers schedule) run on time.
 constexpr int kPumpPollMs = 20;
 constexpr int kDefaultPort = 80;
+constexpr long long kNoLimitBeyondMs = 1LL << 50;  // some 35000 years
 
 long long NowMs() {
   using namespace std::chrono;
@@ -227,9 +228,9 @@ bool HttpConnection::Send(const std::string& extraHeaders, const void* body, siz
   running_ = true;
   lastUpNow_ = 0;
   Touch();
-  // 64-bit milliseconds: even the largest limit an int time-out doubles to stays far from
-  // overflowing a steady clock count.
-  deadlineMs_ = exchangeLimitMs_ > 0 ? lastActivityMs_ + exchangeLimitMs_ : 0;
+  // 64-bit milliseconds, and a limit beyond any real wait is no limit: the sum cannot
+  // overflow, whatever the time-out setting doubled to.
+  deadlineMs_ = exchangeLimitMs_ > 0 && exchangeLimitMs_ < kNoLimitBeyondMs ? lastActivityMs_ + exchangeLimitMs_ : 0;
   while (!headComplete_ && !finished_) {
     Perform();
     if (!headComplete_) WaitForActivity();
