@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "app/format_text.h"
+#include "app/download_progress_sink.h"
 #include "app/installer_command_line.h"
+#include "app/installer_image.h"
 #include "app/launcher2_dlg.h"
+#include "app/run_temp_folder.h"
 #include "build_config.h"
 #include "config/account.h"
 #include "config/debug_log.h"
@@ -73,17 +76,26 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   Invalidate();
   UpdateWindow();  // the page is up before the download's first byte
 
-  // The installer is received into this run's temporary folder.
-  std::string savedRoot = Layout().AppRoot;
-  Layout().AppRoot = m_strTempFolder;
+  // The installer is received into this run's temporary folder, and only when that is
+  // still the private folder this run made: anywhere else the download could be redirected
+  // or read by another local user. The Install page follows its progress.
+  RunTempFolder& runFolder = TheRunTempFolder();
+  std::string refusal;
+  InstallerImage image;
+  DownloadProgressSink progress(&image, [this](long long done, long long total) { OnDownloadProgress(done, total); });
   m_nDownloadPercent = -1;
-  int received = directory.GetUpdate(m_strInstallerName.c_str(),
-                                     [this](long long done, long long total) { OnDownloadProgress(done, total); });
-  Layout().AppRoot = savedRoot;
+  int received = 0;
+  if (runFolder.Usable(&refusal)) {
+    std::string savedRoot = Layout().AppRoot;
+    Layout().AppRoot = m_strTempFolder;
+    received = directory.GetUpdate(m_strInstallerName.c_str(), &progress);
+    Layout().AppRoot = savedRoot;
+  } else {
+    DebugNote("Installer not downloaded, temporary folder refused: " + refusal);
+  }
   if (m_bEnded) {
-    // Closed during the download: whatever arrived goes with the run folder, and nothing
-    // is ever started from it.
-    unlink(m_strInstallerPath.c_str());
+    // Closed during the download: nothing is ever started from what arrived.
+    runFolder.RemoveFile(m_strInstallerName);
     return;
   }
 
@@ -93,7 +105,7 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   trace.WriteLine("%s", TracedCommandLine(argv).c_str());
 
   if (!received) {
-    unlink(m_strInstallerPath.c_str());
+    runFolder.RemoveFile(m_strInstallerName);
     ShowInstallFailure("IDS_ERROR_DOWNLOAD");
     return;
   }
@@ -104,10 +116,14 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   TrustAnchors anchors;
   anchors.pemFile = settings.trustAnchors;
   if (anchors.pemFile.empty()) anchors.pemText = LAUNCHER_BUILTIN_TRUST_ANCHORS;
-  SignatureCheck check = VerifyCodeSignature(m_strInstallerPath, settings.publisher, anchors);
+  // The image received beside the file is checked (and run) when it is whole; otherwise
+  // the file is read once into one.
+  if (!image.Complete() && !image.Error().empty()) DebugNote("Installer image not kept in memory: " + image.Error());
+  SignatureCheck check = image.Complete() ? VerifyProgramImage(image.Release(), settings.publisher, anchors)
+                                          : VerifyCodeSignature(m_strInstallerPath, settings.publisher, anchors);
   if (!check.ok()) {
     DebugNote("Installer rejected: " + check.detail);
-    unlink(m_strInstallerPath.c_str());
+    runFolder.RemoveFile(m_strInstallerName);
     ShowInstallFailure("IDS_ERROR_SIGNATURE");
     return;
   }

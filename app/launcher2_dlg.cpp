@@ -33,11 +33,6 @@ constexpr const char* kInstallerName = "_launcher_PellanorAutoInstall.exe";
 constexpr const char* kAuthMode = "pln";
 constexpr int kShopId = 2;
 
-bool FileExists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 }  // namespace
 
 CLauncher2Dlg::CLauncher2Dlg(const WizardFlow& flow) : m_flow(flow) {
@@ -86,11 +81,9 @@ CLauncher2Dlg::~CLauncher2Dlg() {
   }
   // 6. Brush and font, unless closing released them.
   ReleaseGdiObjects();
-  // 7. The installer file and, when it is then empty, its folder.
-  if (!m_strInstallerPath.empty() && FileExists(m_strInstallerPath)) {
-    unlink(m_strInstallerPath.c_str());
-    rmdir(m_strTempFolder.c_str());
-  }
+  // 7. The installer file and, when it is then empty, its folder: only inside the private
+  //    folder this run made, never through a name that may lead elsewhere.
+  if (TheRunTempFolder().RemoveFile(m_strInstallerName)) rmdir(m_strTempFolder.c_str());
   // 8. The window and the remaining controls with it.
   delete m_pWindow;
   m_pWindow = nullptr;

@@ -17,17 +17,24 @@ void NetworkShutdown();
 // Whether the HTTP library can be used at all (its global state is, or can be, set up).
 bool NetworkAvailable();
 
-// The settings every request of one session carries.
+// The settings every request of one session carries. A secure session reaches every host
+// over HTTPS unless the host's own text names a scheme.
 class HttpSession {
  public:
-  HttpSession(std::string userAgent, int timeoutMs);
+  HttpSession(std::string userAgent, int timeoutMs, bool secure = false);
   const std::string& UserAgent() const { return userAgent_; }
   int TimeoutMs() const { return timeoutMs_; }
+  bool Secure() const { return secure_; }
 
  private:
   std::string userAgent_;
   int timeoutMs_;
+  bool secure_;
 };
+
+// Tests only: HTTPS connections opened afterwards trust the CA certificates of this PEM file
+// instead of the system's store (empty: the system's store again). Nothing else calls it.
+void SetHttpsTrustFileForTests(const std::string& caFile);
 
 // One connection target and the request in progress on it. Requests run one after the
 // other; the body of a reply is never held whole: at most kBufferLimit bytes wait in the
@@ -35,8 +42,8 @@ class HttpSession {
 class HttpConnection {
  public:
   // Also the HTTP library's receive buffer: large enough that a big download costs few
-  // system calls and pauses, small enough to stay a block. Readers take their own, smaller
-  // blocks out of it (file reception: 32768 bytes between two message pumps).
+  // system calls and pauses, small enough to stay a block. A reader whose blocks are this
+  // large (file reception) gets the chunks copied straight into its own buffer.
   static constexpr size_t kBufferLimit = 131072;
   // Response headers kept per reply; a server sending more is cut off here, not trusted.
   static constexpr size_t kHeaderBytesLimit = 65536;
@@ -46,7 +53,10 @@ class HttpConnection {
   HttpConnection& operator=(const HttpConnection&) = delete;
 
   // Null when the host is empty or not a host name, or the library gives no handle.
-  // A port of 0 means the HTTP default, 80; ports travel as 16-bit values.
+  // The host is a name, or "https://name[:port]" / "http://name[:port]": a scheme there
+  // decides the protocol for that host, and a port there wins over the one given. Without a
+  // scheme the session decides. A port of 0 means the protocol's default; on HTTPS, so does
+  // 80, the service's plain port that the protocol layers pass. Ports travel as 16-bit values.
   static std::unique_ptr<HttpConnection> Open(const HttpSession& session, const char* host, int port);
 
   // Prepares a request ("GET", "POST", ...) for a target that starts with "/". False when
@@ -77,11 +87,13 @@ class HttpConnection {
   // Bytes that can be read now; waits for the next block when none are waiting.
   // 0 at the end of the body, -1 when the transfer failed or stalled past the time-out.
   long Available();
-  // Up to max bytes of the body: the count read, 0 at the end, -1 on failure.
+  // Up to max bytes of the body: the count read, 0 at the end, -1 on failure. Waits for
+  // the next chunk when none is waiting, and copies it straight into buffer when it fits.
   long Read(void* buffer, size_t max);
 
-  const std::string& Host() const { return host_; }
+  const std::string& Host() const { return host_; }  // the name alone, without scheme or port
   int Port() const { return port_; }
+  bool Secure() const { return secure_; }
   // Text of the last transfer error, for the debug log.
   const std::string& ErrorText() const { return errorText_; }
 
@@ -109,6 +121,7 @@ class HttpConnection {
   int timeoutMs_ = 60000;
   std::string host_;
   int port_ = 80;
+  bool secure_ = false;
 
   bool requestOpen_ = false;
   bool isPost_ = false;
@@ -130,4 +143,8 @@ class HttpConnection {
   long long lastPumpMs_ = 0;       // when the window's events were last dispatched
   std::vector<char> buffer_;  // body bytes not yet read
   size_t bufferStart_ = 0;
+  // The buffer of a Read that found nothing waiting, filled by the library's callback.
+  char* direct_ = nullptr;
+  size_t directRoom_ = 0;
+  size_t directGot_ = 0;
 };

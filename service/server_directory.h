@@ -8,10 +8,10 @@
 
 #include "config/service_entry.h"
 #include "config/service_settings.h"
-#include "download/receive_file.h"
 #include "http/service_client.h"
 
 class Account;
+class ReceiveSink;
 
 class ServerDirectory {
  public:
@@ -38,9 +38,9 @@ class ServerDirectory {
   // 200 when the service opened the access, else 404 or the request's status.
   int RequestAccess(int shopId, int productId, const char* email, const char* lastName, const char* firstName,
                     const char* logCode);
-  // 1 when the file was received into the application folder, else 0. progress hears
-  // the bytes received so far and the announced size as the file arrives.
-  int GetUpdate(const char* fileName, const ReceiveProgress& progress = nullptr);
+  // 1 when the file was received into the application folder, else 0.
+  // A sink, when given, gets the file's bytes as they are received.
+  int GetUpdate(const char* fileName, ReceiveSink* sink = nullptr);
 
   const ServiceSettings& Settings() const { return settings_; }
 
