@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int kDefaultTimeoutMs = 60000;
-constexpr int kMinTimeoutMs = 1000;     // one second
+constexpr int kMinTimeoutMs = 100;     // a tenth of a second: the tests' silent servers cost little
 constexpr int kMaxTimeoutMs = 600000;  // ten minutes
 constexpr size_t kLoginSecretLength = 16;  // AES-128 key and initialisation vector
 constexpr size_t kMaxHostName = 255;
