@@ -14,6 +14,7 @@
 #include <algorithm>
 #include "config/localisation_table.h"
 #include "config/settings_keys.h"
+#include "platform/message_pump.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -78,7 +79,7 @@ void CLauncher2Dlg::CreateRadio(TransparentRadio*& radio, int id, const CRect& r
 // --- Dispatcher --------------------------------------------------------------------------
 
 void CLauncher2Dlg::OnOK() {
-  if (m_bInValidation) return;
+  if (m_bBusy) return;
   if (m_bInstallPage) {
     // A failure or "no documents" page offers only Previous; while the installer works,
     // Enter waits for End.
@@ -93,7 +94,7 @@ void CLauncher2Dlg::OnOK() {
 }
 
 void CLauncher2Dlg::GoToPreviousPage() {
-  if (m_bInValidation) return;
+  if (m_bBusy) return;
   m_nPage -= 1;
   GoToPage(m_nPage);
 }
@@ -166,7 +167,7 @@ void CLauncher2Dlg::GoToPage(int page) {
         m_strLogin = GetItemText(IDC_EDIT_LOGIN);
         m_strPassword = GetItemText(IDC_EDIT_PASSWORD);
       }
-      m_bInValidation = true;
+      m_bBusy = true;
       if (!m_strCode.empty()) {
         m_nPage -= 1;
         ClearInputErrors();
@@ -188,7 +189,7 @@ void CLauncher2Dlg::GoToPage(int page) {
         ClearInputErrors();  // this input is complete: its labels are black again
         Authenticate(m_strLogin, m_strAuthMode, m_strPassword);
       }
-      m_bInValidation = false;
+      EndBusy();
       break;
     }
     case 4:
@@ -196,10 +197,10 @@ void CLauncher2Dlg::GoToPage(int page) {
       if (m_editCode) m_strCode = GetItemText(IDC_EDIT_CODE);
       if (!m_strCode.empty()) {
         m_nPage -= 1;
-        m_bInValidation = true;
+        m_bBusy = true;
         ClearInputErrors();
         Authenticate(m_strCode, m_strAuthMode, "");
-        m_bInValidation = false;
+        EndBusy();
       } else {
         m_bKeyError = true;
         m_nPage -= 1;
@@ -222,6 +223,13 @@ void CLauncher2Dlg::GoToPage(int page) {
 void CLauncher2Dlg::ClearInputErrors() {
   m_bFieldError = false;
   m_bKeyError = false;
+}
+
+void CLauncher2Dlg::EndBusy() {
+  // Presses that reached the display while the request ran are dispatched now, while they
+  // still do nothing.
+  SettlePendingMessages();
+  m_bBusy = false;
 }
 
 // --- Page set-ups ----------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -109,13 +110,41 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content, 
   ok = ok && fchmod(fd.get(), mode & 07777) == 0;
   ok = ok && fsync(fd.get()) == 0;
   ok = fd.Reset() && ok;
-  ok = ok && rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     unlink(temp.c_str());
     return false;
   }
+  // An old file takes the new one's place by an exchange, so it stays reachable under the
+  // temporary name until the folder's fsync has made the change durable; if that fails the
+  // exchange is undone and the caller is told. Without an old file it is a plain rename
+  // (undone by removing the new file), and so it is where the file system cannot exchange
+  // (there a failed folder fsync is reported but cannot be undone). Only a regular file is
+  // exchanged: anything else in its place makes the rename fail as it always did.
+  struct stat current;
+  const bool hadOld = lstat(target.c_str(), &current) == 0;
+  bool exchanged = false;
+  if (hadOld && S_ISREG(current.st_mode)) {
+    exchanged = renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0;
+    if (!exchanged && errno != EINVAL && errno != ENOSYS) {
+      unlink(temp.c_str());
+      return false;
+    }
+  }
+  if (!exchanged && rename(temp.c_str(), target.c_str()) != 0) {
+    unlink(temp.c_str());
+    return false;
+  }
   Descriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) fsync(dir.get());  // makes the rename itself durable; best effort
+  if (dir.get() < 0 || fsync(dir.get()) != 0) {
+    if (exchanged) {
+      renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+      unlink(temp.c_str());
+    } else if (!hadOld) {
+      unlink(target.c_str());
+    }
+    return false;
+  }
+  if (exchanged) unlink(temp.c_str());  // the old content
   return true;
 }
 

@@ -17,8 +17,9 @@ struct FileSnapshot {
 bool ReadFileSnapshot(const std::string& path, FileSnapshot* snapshot);
 
 // Replaces path with content, giving the file the permission bits mode. A symbolic link is
-// followed, so the file it names is replaced. On failure the old file is untouched and no
-// temporary file is left behind.
+// followed, so the file it names is replaced. Success only once the new file and its name
+// are on disk (the file and the folder synchronised). On failure the old file is untouched
+// and no temporary file is left behind.
 bool ReplaceFileAtomically(const std::string& path, const std::string& content, unsigned mode);
 
 // The permission bits a newly created file gets under the process's umask.

@@ -11,6 +11,7 @@
 #include "http/service_client.h"
 
 class Account;
+class ReceiveSink;
 
 class ServerDirectory {
  public:
@@ -38,7 +39,8 @@ class ServerDirectory {
   int RequestAccess(int shopId, int productId, const char* email, const char* lastName, const char* firstName,
                     const char* logCode);
   // 1 when the file was received into the application folder, else 0.
-  int GetUpdate(const char* fileName);
+  // A sink, when given, gets the file's bytes as they are received.
+  int GetUpdate(const char* fileName, ReceiveSink* sink = nullptr);
 
   const ServiceSettings& Settings() const { return settings_; }
 
