@@ -18,6 +18,7 @@
 #include "app/transparent_radio.h"
 #include "config/folder_layout.h"
 #include "config/settings_keys.h"
+#include "platform/message_pump.h"
 #include "platform/named_messages.h"
 #include "platform/text_codec.h"
 #include "platform/window_manager.h"
@@ -35,6 +36,9 @@ constexpr int kShopId = 2;
 }  // namespace
 
 CLauncher2Dlg::CLauncher2Dlg(const WizardFlow& flow) : m_flow(flow) {
+  // The requests of this dialog may wait (an earlier dialog of the process may have ended
+  // them).
+  AllowWaits();
   // The face picture and the fonts get ready while the window is set up.
   m_warmup.Start("IDR_BACKGR1", FaceFillRgb());
   // 1. Icon and the installer's fixed arguments.
@@ -83,6 +87,7 @@ CLauncher2Dlg::~CLauncher2Dlg() {
   // 8. The window and the remaining controls with it.
   delete m_pWindow;
   m_pWindow = nullptr;
+  AllowWaits();
 }
 
 bool CLauncher2Dlg::Create() {
@@ -112,6 +117,9 @@ void CLauncher2Dlg::EndDialog(int result) {
   m_nResult = result;
   m_bEnded = true;
   if (m_pWindow) m_pWindow->hide();
+  // A request waiting underneath (this is called from its message dispatch) ends now, and
+  // nothing more is sent: the session closes as its owner unwinds.
+  CancelWaits();
 }
 
 bool CLauncher2Dlg::CanExit() {

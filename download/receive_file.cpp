@@ -220,6 +220,8 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
   const std::string expectedDigest = DigestHeaderText(header);
   const long long fileSize = contentLength - static_cast<long long>(kDigestHeaderBytes);
   client.httpStatus = kReceiveFailed;
+  // The wizard handles what came while the reply began before the first block.
+  PumpMessages();
 
   if (sink && !sink->Begin(fileSize)) return finish();  // refused before anything is written
   std::unique_ptr<char[]> ring(new (std::nothrow) char[kRingBlocks * kReceiveBlockBytes]);
