@@ -14,7 +14,7 @@ constexpr int kUpdateRequestFlags = 0x06C0;
 
 }  // namespace
 
-int ServerDirectory::GetUpdate(const char* fileName) {
+int ServerDirectory::GetUpdate(const char* fileName, ReceiveSink* sink) {
   ClientScope scope(this, CLI_GetUpdate);
   LogChannel log;
   EnableDebugLog(log, "Manager", 1, "ManagerDebug");
@@ -24,7 +24,7 @@ int ServerDirectory::GetUpdate(const char* fileName) {
   int status;
   {
     ClientScope receiving(this, CLI_ReceiveFile);
-    status = ReceiveFile(updateClient, &entry, kUpdateRequestFlags | (encodeCredentials ? REQ_ENCODE : 0));
+    status = ReceiveFile(updateClient, &entry, kUpdateRequestFlags | (encodeCredentials ? REQ_ENCODE : 0), sink);
   }
   if (status == 200) return 1;
   log.WriteLine("Failed, cancelling");

@@ -215,22 +215,24 @@ std::vector<FaultCase> Cases() {
        RawReply(16 + 5, FileBody(announced, sent)), Disk::Normal, 1, 200, 0, nullptr, announced, false},
       {"FileLargerThanAnnouncedDigestOfAll", Step::Update, Server::Responder, RawReply(16 + 5, FileBody(sent, sent)),
        Disk::Normal, 0, 501, SERR_BadMD5, "BadMD5", kOldInstaller, false},
-      // A transfer that breaks off is no reported failure: the partial file waits for the next one.
+      // A transfer that breaks off is no reported failure, and leaves no partial file: nothing
+      // resumes from one.
       {"FileResetInTheMiddle", Step::Update, Server::Responder,
        RawReply(16 + 1000, FileBody("x", "only a few bytes"), "@reset\n"), Disk::Normal, 0, 501, 0, nullptr,
-       kOldInstaller, true},
+       kOldInstaller, false},
       // Like the read-only attribute the design clears, missing write bits do not stop the
       // verified file from taking the final name.
       {"FinalFileReadOnly", Step::Update, Server::Standin, "", Disk::FinalReadOnly, 1, 200, 0, nullptr, kNewInstaller,
        false},
       {"FinalFileImmutable", Step::Update, Server::Standin, "", Disk::FinalImmutable, 0, 404, SERR_RenameFile,
-       "RenameFile", kOldInstaller, true},
+       "RenameFile", kOldInstaller, false},
       {"DestinationFolderNotWritable", Step::Update, Server::Standin, "", Disk::DestinationLocked, 0, 501,
        SERR_CreateFile, "CreateFile", kOldInstaller, false},
       // The service hands an account over while services.ini cannot be replaced: the login
-      // still succeeds and the file keeps its old content, whole.
+      // still succeeds, the file keeps its old content, whole, and the account is not
+      // acknowledged, so the service offers it again.
       {"SettingsFolderReadOnlyDuringHandOver", Step::Login, Server::Standin, "", Disk::SettingsLocked, -1, kAny, kAny,
-       nullptr, kOldInstaller, false, 1},
+       nullptr, kOldInstaller, false, 0},
       // A handed-over login that deciphers to text with line breaks cannot be stored whole:
       // it is neither stored nor acknowledged, and services.ini stays as it was.
       {"HandedOverLoginWithLineBreaks", Step::Login, Server::Responder,
