@@ -373,4 +373,107 @@ TEST_F(ReplyResults, CheckFlagsLastStatusAndTheRejectedReplyLog) {
   }
 }
 
+// The credential text a request carried in its sealed parameters p1 to p3.
+std::string OpenedCredentials(const RsaTestKey& key, const std::string& request) {
+  std::string sealed;
+  for (const char* name : {"p1", "p2", "p3"}) sealed += QueryValue(request, name);
+  std::string text;
+  EXPECT_TRUE(key.OpenSealed(sealed, &text)) << Target(request);
+  return text;
+}
+
+// The login reply: what each key sets on the account, the handed-over accounts stored in
+// services.ini and their acknowledgements, in reply order. The account comes in with user
+// id 12, shop "Pellanor" and shop id 2; md5("Trevan2026!") is b8cd7b98...
+TEST_F(ReplyResults, LoginReplyKeysAndHandedOverAccounts) {
+  const std::string lecteur = HandOver(7, "Librairie Trevan", "lecteur@trevan.example", "0123456789abcdef0123456789abcdef");
+  const std::string second = HandOver(9, "Bouquinerie", "second@trevan.example", "fedcba9876543210fedcba9876543210");
+  const std::string storedBefore =
+      "[ZRN1]\r\nAccounts=1\r\n[ZRN1.1]\r\nLogin=LECTEUR@trevan.example\r\nPassword=11111111111111111111111111111111\r\n"
+      "PasswordLen=8\r\nUserID=99\r\nLastStatusDate=2026-01-02 03:04:05\r\nBShop=librairie trevan\r\nBShopID=3\r\n"
+      "LastStatusFlags=0\r\n";
+  struct Case {
+    const char* name;
+    std::string reply;  // the login request's reply block
+    std::string servicesBefore;
+    int result;
+    int userId;
+    const char* shopName;
+    int shopId;
+    int flags;  // the account's flags afterwards (it comes in with 0x8000)
+    std::string servicesAfter;
+    std::vector<std::string> acks;  // credential texts of the acknowledgements, in order
+    std::vector<std::string> log;   // rejected-reply log
+  } cases[] = {
+      {"USERID 0 sets 0", Reply("HTTP/1.1 200 OK", "OK\nUSERID: 0"), "", 1, 0, "Pellanor", 2, 0x8012, "", {}, {}},
+      {"USERID, BSHOP and BSHOPID", Reply("HTTP/1.1 200 OK", "OK\nUSERID: 4242\nBSHOP: Trevan\nBSHOPID: 9"), "", 1,
+       4242, "Trevan", 9, 0x8012, "", {}, {}},
+      {"an empty BSHOPID gives 0", Reply("HTTP/1.1 200 OK", "OK\nBSHOPID:"), "", 1, 12, "Pellanor", 0, 0x8012, "", {},
+       {}},
+      {"a BSHOPID that is no number gives 0", Reply("HTTP/1.1 200 OK", "OK\nBSHOPID: none"), "", 1, 12, "Pellanor", 0,
+       0x8012, "", {}, {}},
+      {"keys are compared with case", Reply("HTTP/1.1 200 OK", "OK\nuserid: 5\nBShop: x\naddaccount: " + lecteur), "",
+       1, 12, "Pellanor", 2, 0x8012, "", {}, {}},
+      {"no OK line: nothing taken, the reply still read", Reply("HTTP/1.1 200 OK", "USERID: 5\nADDACCOUNT: " + lecteur),
+       "", 1, 12, "Pellanor", 2, 0x8012, "", {}, {}},
+      {"refused: nothing taken, the reply logged", Reply("HTTP/1.1 403 Forbidden", "ERROR;refused\nUSERID: 5"), "", 0,
+       12, "Pellanor", 2, 0x8000, "", {}, {"<<<< REQLOGIN failed - reply is:", "ERROR;refused", "USERID: 5"}},
+      {"two ADDACCOUNT lines: two accounts, two acknowledgements in reply order",
+       Reply("HTTP/1.1 200 OK", "OK\nUSERID: 4242\nADDACCOUNT: " + lecteur + "\nADDACCOUNT: " + second), "", -1, 4242,
+       "Pellanor", 2, 0x8012,
+       "[ZRN1.1]\r\nLogin=lecteur@trevan.example\r\nPassword=0123456789abcdef0123456789abcdef\r\nPasswordLen=1\r\n"
+       "UserID=4242\r\nLastStatusDate=0000-00-00 00:00:00\r\nBShop=Librairie Trevan\r\nBShopID=7\r\n"
+       "LastStatusFlags=0\r\n"
+       "[ZRN1]\r\nAccounts=2\r\n"
+       "[ZRN1.2]\r\nLogin=second@trevan.example\r\nPassword=fedcba9876543210fedcba9876543210\r\nPasswordLen=1\r\n"
+       "UserID=4242\r\nLastStatusDate=0000-00-00 00:00:00\r\nBShop=Bouquinerie\r\nBShopID=9\r\nLastStatusFlags=0\r\n",
+       {"BSHOPID:7/login:lecteur@trevan.example;pwd:0123456789abcdef0123456789abcdef",
+        "BSHOPID:9/login:second@trevan.example;pwd:fedcba9876543210fedcba9876543210"},
+       {}},
+      // Login and shop name match ignoring case: that account takes the new shop id and
+      // password; texts that differ only in case are not rewritten; the count stays.
+      {"a handed-over account already stored is updated, not added",
+       Reply("HTTP/1.1 200 OK", "OK\nUSERID: 4242\nADDACCOUNT: " + lecteur), storedBefore, -1, 4242, "Pellanor", 2,
+       0x8012,
+       "[ZRN1]\r\nAccounts=1\r\n[ZRN1.1]\r\nLogin=LECTEUR@trevan.example\r\n"
+       "Password=0123456789abcdef0123456789abcdef\r\nPasswordLen=1\r\nUserID=99\r\n"
+       "LastStatusDate=2026-01-02 03:04:05\r\nBShop=librairie trevan\r\nBShopID=7\r\nLastStatusFlags=0\r\n",
+       {"BSHOPID:7/login:lecteur@trevan.example;pwd:0123456789abcdef0123456789abcdef"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(DebugLogPath());
+    fs::remove(settings_ + "/services.ini");
+    if (!c.servicesBefore.empty()) world_.WriteFile(settings_ + "/services.ini", c.servicesBefore);
+    ResponderProcess responder("@connection 0\n" + c.reply + "@connection *\n" + Reply("HTTP/1.1 200 OK", "OK"));
+    ASSERT_TRUE(responder.Ready()) << responder.Error();
+    DebugOn();
+    ServerDirectory dir;
+    dir.encodeCredentials = 1;
+    Account account = CallerAccount("demo@trevan.example");
+    account.flags = ACC_CALLER_BUILT;
+    account.drmHost = "127.0.0.1";
+    account.drmPort = responder.Port();
+    EXPECT_EQ(dir.DrmReqLogin(&account, 0), c.result);
+    EXPECT_EQ(account.userId, c.userId);
+    EXPECT_EQ(account.shopName, c.shopName);
+    EXPECT_EQ(account.shopId, c.shopId);
+    EXPECT_EQ(account.flags, c.flags);
+    EXPECT_EQ(dir.directoryFlags, c.flags & 0x12);
+    EXPECT_EQ(ServicesIni(), c.servicesAfter.empty() ? c.servicesBefore : c.servicesAfter);
+    EXPECT_EQ(RejectedReplyLog(), c.log);
+
+    std::vector<std::string> requests = responder.Requests();
+    ASSERT_EQ(requests.size(), 1 + c.acks.size());
+    EXPECT_EQ(Target(requests[0]).rfind("/services/drm/DRM-C-REQLOGIN.PHP?version=3.2&p1=", 0), 0u);
+    EXPECT_EQ(OpenedCredentials(*key_, requests[0]).rfind(
+                  "u/BSHOPID:2/login:demo%40trevan.example;pwd:b8cd7b989e637e513855f6df9bd020f7/", 0),
+              0u);
+    for (size_t i = 0; i < c.acks.size(); ++i) {
+      EXPECT_EQ(Target(requests[i + 1]).rfind("/services/drm/DRM-C-ACKACCOUNT.PHP?version=3.2&p1=", 0), 0u);
+      EXPECT_EQ(OpenedCredentials(*key_, requests[i + 1]), c.acks[i]) << i;
+    }
+  }
+}
+
 }  // namespace
