@@ -134,13 +134,16 @@ class ReplyResults : public ::testing::Test {
   std::string UserClientIni() const { return ReadIfThere(settings_ + "/client.ini"); }
   std::string ServicesIni() const { return ReadIfThere(settings_ + "/services.ini"); }
   std::vector<std::string> DebugLog() const { return LogLines(ReadIfThere(DebugLogPath())); }
-  // The debug log from the first rejected-reply line on (the request trace before it is
-  // another subject's).
+  // The debug log from the first rejected-reply line on, without the request trace (the
+  // "REQUEST:" lines and the address lines), which is another subject's.
   std::vector<std::string> RejectedReplyLog() const {
-    std::vector<std::string> lines = DebugLog();
-    size_t first = 0;
-    while (first < lines.size() && lines[first].rfind("<<<< ", 0) != 0) ++first;
-    return std::vector<std::string>(lines.begin() + static_cast<long>(first), lines.end());
+    std::vector<std::string> kept;
+    for (const std::string& line : DebugLog()) {
+      if (kept.empty() && line.rfind("<<<< ", 0) != 0) continue;
+      if (line.rfind("REQUEST:", 0) == 0 || line.rfind("http://", 0) == 0 || line.rfind("https://", 0) == 0) continue;
+      kept.push_back(line);
+    }
+    return kept;
   }
   static std::string ReadIfThere(const std::string& path) {
     return TempWorld::Exists(path) ? TempWorld::ReadFile(path) : std::string();
@@ -473,6 +476,189 @@ TEST_F(ReplyResults, LoginReplyKeysAndHandedOverAccounts) {
       EXPECT_EQ(Target(requests[i + 1]).rfind("/services/drm/DRM-C-ACKACCOUNT.PHP?version=3.2&p1=", 0), 0u);
       EXPECT_EQ(OpenedCredentials(*key_, requests[i + 1]), c.acks[i]) << i;
     }
+  }
+}
+
+// The identity request: ".TXT" first, ".PHP" when that is not answered 200, the three
+// results, the rejected-reply log under both names, and the reply that counts.
+TEST_F(ReplyResults, IdentityFallsBackFromTxtToPhp) {
+  const std::string txt = "/services/swi/SWI-C-REQIDENTITY.TXT?version=3.2";
+  const std::string php = "/services/swi/SWI-C-REQIDENTITY.PHP?version=3.2";
+  const std::string identity = "OK\nCODE: ZRN7\nNAME: Trevan\nSERVER: logistics.example\nCOOKIE: pln\n"
+                               "COOKIEDOMAIN: .trevan.example\nUPDATESERVER: upd.example:8181";
+  const std::string noStatus = "HTTP/1.1 200 ok\nStatus: none\n@body\nOK\n";
+  struct Case {
+    const char* name;
+    std::string script;
+    int result;
+    std::vector<std::string> targets;  // the requests made, in order
+    const char* code;                  // the default entry afterwards ("ZRN1" before)
+    const char* updateHost;            // "" when the update entry was not named
+    std::vector<std::string> log;
+  } cases[] = {
+      {".TXT answers", "@connection *\n" + Reply("HTTP/1.1 200 OK", identity), 0, {txt}, "ZRN7", "upd.example", {}},
+      {".TXT refused, .PHP answers: the .PHP reply counts",
+       "@connection 0\n" + Reply("HTTP/1.1 404 Not Found", "ERROR;no txt") + "@connection 1\n" +
+           Reply("HTTP/1.1 200 OK", identity),
+       0, {txt, php}, "ZRN7", "upd.example", {"<<<< REQIDENTITY failed - reply is:", "ERROR;no txt"}},
+      {"neither answers: -2, both logged",
+       "@connection 0\n" + Reply("HTTP/1.1 404 Not Found", "ERROR;no txt") + "@connection 1\n" +
+           Reply("HTTP/1.1 500 Oops", "ERROR;no php"),
+       -2, {txt, php}, "ZRN1", "",
+       {"<<<< REQIDENTITY failed - reply is:", "ERROR;no txt", "<<<< REQIDENTITY.PHP failed - reply is:",
+        "ERROR;no php"}},
+      {".TXT without status: -1, .PHP not asked", "@connection *\n" + noStatus, -1, {txt}, "ZRN1", "", {}},
+      {".TXT refused, .PHP without status: 0",
+       "@connection 0\n" + Reply("HTTP/1.1 404 Not Found", "ERROR;no txt") + "@connection 1\n" + noStatus, 0,
+       {txt, php}, "ZRN1", "", {"<<<< REQIDENTITY failed - reply is:", "ERROR;no txt"}},
+      {".TXT answers without OK: nothing changes",
+       "@connection *\n" + Reply("HTTP/1.1 200 OK", "CODE: ZRN7\nUPDATESERVER: upd.example"), 0, {txt}, "ZRN1", "",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(DebugLogPath());
+    ResponderProcess responder(c.script);
+    ASSERT_TRUE(responder.Ready()) << responder.Error();
+    DebugOn("[TestServer]\r\nSWIserver=" + responder.HostPort() + "\r\n");
+    ServerDirectory dir;
+    dir.defaultEntry.sectionName = "ZRN1";
+    dir.defaultEntry.description = "les serveurs Pellanor";
+    dir.defaultEntry.lastCookie = "earlier";
+    dir.updateEntry.sectionName = "UPDATE";
+    EXPECT_EQ(dir.SwiReqIdentity(), c.result);
+    std::vector<std::string> targets;
+    for (const std::string& request : responder.Requests()) targets.push_back(Target(request));
+    EXPECT_EQ(targets, c.targets);
+    EXPECT_EQ(dir.defaultEntry.sectionName, c.code);
+    EXPECT_EQ(dir.updateEntry.host, c.updateHost);
+    EXPECT_EQ(RejectedReplyLog(), c.log);
+    if (std::string(c.code) == "ZRN7") {
+      EXPECT_EQ(dir.defaultEntry.description, "Trevan");
+      EXPECT_EQ(dir.defaultEntry.host, "logistics.example");
+      EXPECT_EQ(dir.defaultEntry.port, 80);
+      EXPECT_EQ(dir.defaultEntry.cookie, "pln");
+      EXPECT_EQ(dir.defaultEntry.lastCookie, "");
+      EXPECT_EQ(dir.defaultEntry.cookieDomains, ".trevan.example");
+      EXPECT_EQ(dir.updateEntry.port, 8181);
+      EXPECT_STREQ(dir.updateClient.host, "upd.example");
+      EXPECT_EQ(dir.updateClient.port, 8181);
+      EXPECT_STREQ(dir.updateClient.serviceName, "UPDATE");
+    } else {
+      EXPECT_EQ(dir.defaultEntry.description, "les serveurs Pellanor");
+      EXPECT_EQ(dir.defaultEntry.lastCookie, "earlier");
+    }
+  }
+}
+
+// The access request: six sealed form fields in their order, each opening to its value and
+// its zero byte, sent to the default switch host (never the "SWIserver" override), and the
+// reply's first line mapped to the result.
+TEST_F(ReplyResults, AccessRequestSealsSixFieldsAndMapsTheFirstLine) {
+  const std::string longName(300, 'n');  // more than one slice of 258 bytes
+  struct Case {
+    const char* name;
+    std::string script;
+    int result;
+    const char* lastName = "Dupont";
+  } cases[] = {
+      {"OK", Reply("HTTP/1.1 200 OK", "OK"), 200},
+      {"ok in lower case", Reply("HTTP/1.1 200 OK", "ok\nmore"), 200},
+      {"OK under another status", Reply("HTTP/1.1 500 Oops", "OK"), 200},
+      {"a line that only begins with OK: the status", Reply("HTTP/1.1 200 OK", "OK then more"), 200},
+      {"anything else: the status", Reply("HTTP/1.1 403 Forbidden", "Not for you"), 403},
+      {"ERROR; refused", Reply("HTTP/1.1 200 OK", "ERROR;missing mgr_email"), 404},
+      {"error; in lower case refused", Reply("HTTP/1.1 200 OK", "error;email"), 404},
+      {"ERROR without semicolon: the status", Reply("HTTP/1.1 200 OK", "ERROR"), 200},
+      {"an empty first line: the status", Reply("HTTP/1.1 200 OK", "\nOK"), 200},
+      {"an empty reply", Reply("HTTP/1.1 200 OK", ""), 404},
+      {"a reply of two bytes holds no line", "HTTP/1.1 200 OK\n@body\nOK\\\n", 404},
+      {"no answer", "", 404},
+      {"a failed request with a first line: its status",
+       "HTTP/1.1 200 OK\nContent-Length: 50\n\nshort", 501},
+      {"a value longer than one slice", Reply("HTTP/1.1 200 OK", "OK"), 200, longName.c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResponderProcess responder("@connection *\n" + c.script);
+    ASSERT_TRUE(responder.Ready()) << responder.Error();
+    ProxyThrough(responder);
+    ClientIni("[TestServer]\r\nSWIserver=override.test:8080\r\n");
+    ServerDirectory dir;
+    EXPECT_EQ(dir.RequestAccess(2, 31, "jean@example.fr", c.lastName, "Jean", "CAMPAIGN7"), c.result);
+
+    std::vector<std::string> requests = responder.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].rfind("POST http://switch.test/services/swi/SWI-L-GETACCESS.PHP?version=3.2 HTTP/1.1\r\n", 0),
+              0u)
+        << requests[0].substr(0, 100);
+    const std::string body = BodyOf(requests[0]);
+    const std::vector<std::pair<std::string, std::string>> fields = {
+        {"mgr_shopid", "2"},  {"mgr_pid", "31"},  {"mgr_email", "jean@example.fr"},
+        {"mgr_lname", c.lastName}, {"mgr_fname", "Jean"}, {"mgr_log", "CAMPAIGN7"}};
+    size_t at = 0;
+    for (const auto& field : fields) {
+      size_t end = body.find('&', at);
+      const std::string pair = body.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      ASSERT_EQ(pair.rfind(field.first + "=", 0), 0u) << field.first << " in " << body.substr(0, 60);
+      std::string value;
+      EXPECT_TRUE(key_->OpenSealed(pair.substr(field.first.size() + 1), &value)) << field.first;
+      EXPECT_EQ(value, field.second + std::string(1, '\0')) << field.first;
+      at = end == std::string::npos ? body.size() : end + 1;
+    }
+    EXPECT_EQ(at, body.size()) << "nothing after the six fields";
+  }
+}
+
+// The download's two lines in the debug log (ManagerDebug.LOG, debugging on), and its result.
+TEST_F(ReplyResults, DownloadLogsItsStartAndItsFailure) {
+  auto fileReply = [](const std::string& digestOf, const std::string& bytes) {
+    uint8_t digest[kMd5Bytes];
+    Md5 md5;
+    md5.Update(digestOf.data(), digestOf.size());
+    md5.Final(digest);
+    std::string body = std::string(reinterpret_cast<const char*>(digest), sizeof digest) + bytes, escaped;
+    char hex[8];
+    for (unsigned char ch : body) {
+      snprintf(hex, sizeof hex, "\\x%02x", ch);
+      escaped += hex;
+    }
+    return "HTTP/1.1 200 OK\n@body\n" + escaped + "\\\n";
+  };
+  const std::string starting = "Receiving file _launcher_PellanorAutoInstall.exe ...";
+  struct Case {
+    const char* name;
+    std::string script;
+    bool debug;
+    int result;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"received", fileReply("installer", "installer"), true, 1, {starting}},
+      {"not found", Reply("HTTP/1.1 404 Not Found", "ERROR;unknown file"), true, 0, {starting, "Failed, cancelling"}},
+      {"digest wrong", fileReply("other", "installer"), true, 0, {starting, "Failed, cancelling"}},
+      {"another success code", "HTTP/1.1 204 No Content\n\n", true, 0, {starting, "Failed, cancelling"}},
+      {"received, debugging off", fileReply("installer", "installer"), false, 1, {}},
+      {"not found, debugging off", Reply("HTTP/1.1 404 Not Found", "ERROR"), false, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(DebugLogPath());
+    const std::string download = world_.ProgramDir() + "download/";
+    fs::remove_all(download);
+    fs::create_directories(download);
+    Layout().AppRoot = download;
+    ResponderProcess responder("@connection *\n" + c.script);
+    ASSERT_TRUE(responder.Ready()) << responder.Error();
+    ClientIni(c.debug ? "[Manager]\r\nDebug=1\r\n" : "");
+    ServerDirectory dir;
+    dir.encodeCredentials = 1;
+    dir.updateClient.SetServer("127.0.0.1", responder.Port());
+    EXPECT_EQ(dir.GetUpdate("_launcher_PellanorAutoInstall.exe"), c.result);
+    std::vector<std::string> lines;
+    for (const std::string& line : DebugLog())
+      if (line.rfind("Receiving file ", 0) == 0 || line.find("cancelling") != std::string::npos) lines.push_back(line);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(TempWorld::Exists(download + "_launcher_PellanorAutoInstall.exe"), c.result == 1);
   }
 }
 
