@@ -1,5 +1,9 @@
 #include "download/receive_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +24,7 @@
 #include "http/service_client.h"
 #include "http/socket_scope.h"
 #include "http/url_canonicalizer.h"
+#include "platform/signed_file_limit.h"
 #include "support/file_utils.h"
 #include "support/system_info.h"
 
@@ -80,18 +85,6 @@ size_t ReadExactly(HttpConnection& request, unsigned char* buffer, size_t count)
     got += static_cast<size_t>(n);
   }
   return got;
-}
-
-// Readies the partial path for a fresh file: a link is removed rather than written
-// through, and a read-only file left by an earlier attempt is made writable.
-void PreparePartial(const std::string& path) {
-  std::error_code ec;
-  fs::file_status status = fs::symlink_status(path, ec);
-  if (fs::is_symlink(status)) {
-    fs::remove(path, ec);
-  } else if (fs::is_regular_file(status)) {
-    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
-  }
 }
 
 }  // namespace
@@ -209,6 +202,13 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
     return finish();
   }
   client.replyLength = static_cast<int32_t>(std::clamp<long long>(contentLength, INT32_MIN, INT32_MAX));
+  // Nothing larger than the signature check takes is written at all.
+  if (contentLength - static_cast<long long>(kDigestHeaderBytes) > static_cast<long long>(kMaxSignedFileBytes)) {
+    const std::string comment = "announced length " + std::to_string(contentLength) + " above the largest file taken";
+    client.ReportFailure(SERR_QueryInfo, 0, __LINE__, comment.c_str());
+    client.httpStatus = kReceiveFailed;
+    return finish();
+  }
   unsigned char header[kDigestHeaderBytes];
   // A body shorter than the digest header cannot hold a file.
   if (contentLength < static_cast<long long>(kDigestHeaderBytes) ||
@@ -220,6 +220,8 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
   const std::string expectedDigest = DigestHeaderText(header);
   const long long fileSize = contentLength - static_cast<long long>(kDigestHeaderBytes);
   client.httpStatus = kReceiveFailed;
+  // The wizard handles what came while the reply began before the first block.
+  PumpMessages();
 
   if (sink && !sink->Begin(fileSize)) return finish();  // refused before anything is written
   std::unique_ptr<char[]> ring(new (std::nothrow) char[kRingBlocks * kReceiveBlockBytes]);
@@ -227,7 +229,6 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
     client.ReportFailure(SERR_Alloc, 0, __LINE__, nullptr);
     return finish();
   }
-  PreparePartial(partialPath);
   PartialFile partial;
   if (!partial.Open(partialPath.c_str())) {
     client.ReportFailure(SERR_CreateFile, 0, __LINE__, partialPath.c_str());
@@ -256,7 +257,11 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
         break;
       }
       received += got;
-      if (!partial.Write(block, static_cast<size_t>(got)) || (sink && !sink->Take(block, static_cast<size_t>(got)))) {
+      size_t written = 0;
+      const bool whole = partial.Write(block, static_cast<size_t>(got), &written);
+      // The sink gets what reached the file, also the start of a block cut short.
+      const bool taken = !sink || written == 0 || sink->Take(block, written);
+      if (!whole || !taken) {
         broken = true;
         break;
       }
@@ -270,8 +275,11 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
   }
   const std::string actualDigest = digest.FinishHex();
   if (!partial.Close()) broken = true;  // the last bytes may not have reached the file
-  if (broken || received < fileSize) return finish();  // the partial file stays for the next attempt
+  if (broken || received < fileSize) {
+    partial.Remove();  // nothing resumes from it, and a full disk gets its room back
+    return finish();
+  }
 
-  PlaceCheckedFile(client, partialPath, finalPath, actualDigest, expectedDigest);
+  if (PlaceCheckedFile(client, partialPath, finalPath, actualDigest, expectedDigest) != kReceived) partial.Remove();
   return finish();
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/sealed_program.h"
+#include "platform/signed_file_limit.h"
 
 enum class SignatureStatus {
   Ok,
@@ -43,9 +44,6 @@ struct SignatureCheck {
   SealedProgram program;  // on Ok: the sealed content, ready to start; empty otherwise
   bool ok() const { return status == SignatureStatus::Ok; }
 };
-
-// Largest file accepted; an installer is far smaller.
-constexpr size_t kMaxSignedFileBytes = size_t(1) << 30;
 
 // Verifies the file at path; publisher is compared with the signer's common name exactly
 // (bytes of its UTF-8 form). Never throws; every input gives a status. The file is read

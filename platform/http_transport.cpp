@@ -9,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/message_pump.h"
+
 namespace {
 
 std::mutex g_networkMutex;
@@ -16,7 +18,11 @@ int g_networkUsers = 0;
 bool g_implicitInit = false;
 
 constexpr int kPollMs = 1000;
+// With a window open a wait wakes at least this often even when no event arrives, so the
+// toolkit's timers (repaints that handlers schedule) run on time.
+constexpr int kPumpPollMs = 20;
 constexpr int kDefaultPort = 80;
+constexpr long long kNoLimitBeyondMs = 1LL << 50;  // some 35000 years
 constexpr int kDefaultSecurePort = 443;
 
 std::mutex g_trustMutex;
@@ -243,12 +249,19 @@ bool HttpConnection::OpenRequest(const char* method, const char* target) {
     curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method);
   }
   isPost_ = strcmp(method, "POST") == 0;
+  exchangeLimitMs_ = 0;
   requestOpen_ = ok;
   return ok;
 }
 
+void HttpConnection::LimitExchange(long long ms) { exchangeLimitMs_ = ms > 0 ? ms : 0; }
+
 bool HttpConnection::Send(const std::string& extraHeaders, const void* body, size_t bodyLength) {
   if (!requestOpen_ || running_ || finished_) return false;
+  if (WaitsCancelled()) {
+    errorText_ = "not sent: the waits were cancelled";
+    return false;
+  }
   CURL* easy = handles_->easy;
   if (handles_->headers) curl_slist_free_all(handles_->headers);
   handles_->headers = nullptr;
@@ -283,6 +296,9 @@ bool HttpConnection::Send(const std::string& extraHeaders, const void* body, siz
   running_ = true;
   lastUpNow_ = 0;
   Touch();
+  // 64-bit milliseconds, and a limit beyond any real wait is no limit: the sum cannot
+  // overflow, whatever the time-out setting doubled to.
+  deadlineMs_ = exchangeLimitMs_ > 0 && exchangeLimitMs_ < kNoLimitBeyondMs ? lastActivityMs_ + exchangeLimitMs_ : 0;
   while (!headComplete_ && !finished_) {
     Perform();
     if (!headComplete_) WaitForActivity();
@@ -293,6 +309,7 @@ bool HttpConnection::Send(const std::string& extraHeaders, const void* body, siz
 void HttpConnection::CloseRequest() {
   if (handles_) handles_->Detach();
   requestOpen_ = running_ = finished_ = failed_ = paused_ = headComplete_ = isPost_ = false;
+  exchangeLimitMs_ = deadlineMs_ = 0;
   statusCode_ = 0;
   reasonPhrase_.clear();
   headers_.clear();
@@ -345,6 +362,11 @@ long HttpConnection::Read(void* buffer, size_t max) {
 
 bool HttpConnection::WaitForBody() {
   if (!headComplete_) return false;
+  if (WaitsCancelled()) {
+    // Not even the bytes already here are handed out: the reader stops at once.
+    if (!failed_) Fail("cancelled while reading the body");
+    return false;
+  }
   while (buffer_.size() == bufferStart_ && directGot_ == 0) {
     if (paused_) {
       // Hands the chunk refused earlier back to OnBody, which now has room for it.
@@ -382,19 +404,45 @@ void HttpConnection::Perform() {
 
 void HttpConnection::WaitForActivity() {
   if (!running_ || finished_ || paused_) return;
-  long long idle = NowMs() - lastActivityMs_;
-  int waitMs = static_cast<int>(std::max(1LL, std::min<long long>(kPollMs, timeoutMs_ - idle)));
-  curl_multi_poll(handles_->multi, nullptr, 0, waitMs, nullptr);
-  // The receive and send time-out: nothing arrived and nothing left for that long.
-  if (NowMs() - lastActivityMs_ >= timeoutMs_) {
-    finished_ = failed_ = true;
-    errorText_ = "no data moved for " + std::to_string(timeoutMs_) + " ms";
+  if (GiveUpWhenDue()) return;
+  const long long now = NowMs();
+  const int display = PendingMessagesDescriptor();
+  long long waitMs = std::min<long long>(display >= 0 ? kPumpPollMs : kPollMs, timeoutMs_ - (now - lastActivityMs_));
+  if (deadlineMs_ > 0) waitMs = std::min(waitMs, deadlineMs_ - now);
+  waitMs = std::max(1LL, waitMs);
+  curl_waitfd events = {display, CURL_WAIT_POLLIN, 0};
+  curl_multi_poll(handles_->multi, display >= 0 ? &events : nullptr, display >= 0 ? 1 : 0, static_cast<int>(waitMs),
+                  nullptr);
+  // The window's events are handled as they come (and its timers every few milliseconds);
+  // a handler may cancel this very wait.
+  if (display >= 0 && (events.revents != 0 || NowMs() - lastPumpMs_ >= kPumpPollMs)) {
+    PumpPendingMessages();
+    lastPumpMs_ = NowMs();
   }
+  if (GiveUpWhenDue()) return;
+  // The receive and send time-out: nothing arrived and nothing left for that long.
+  if (NowMs() - lastActivityMs_ >= timeoutMs_) Fail("no data moved for " + std::to_string(timeoutMs_) + " ms");
+}
+
+bool HttpConnection::GiveUpWhenDue() {
+  if (finished_) return true;
+  if (WaitsCancelled()) {
+    Fail("cancelled: the window it waited for has closed");
+    return true;
+  }
+  if (deadlineMs_ > 0 && NowMs() >= deadlineMs_) {
+    Fail("reply not complete within " + std::to_string(exchangeLimitMs_) + " ms");
+    return true;
+  }
+  return false;
+}
+
+void HttpConnection::Fail(std::string why) {
+  finished_ = failed_ = true;
+  errorText_ = std::move(why);
 }
 
 void HttpConnection::Touch() { lastActivityMs_ = NowMs(); }
-
-
 
 void HttpConnection::TakeHeaderLine(const char* data, size_t length) {
   // Trailers after a chunked body, or anything after the final head, are not needed.

@@ -62,8 +62,17 @@ class HttpConnection {
   // Prepares a request ("GET", "POST", ...) for a target that starts with "/". False when
   // the target is not sendable as it is (control bytes, spaces, a fragment mark).
   bool OpenRequest(const char* method, const char* target);
+  // The whole exchange of the request opened last (sending, reply head and body) must be
+  // over within ms of Send, however steadily bytes trickle in; 0 (what OpenRequest sets)
+  // leaves only the idle time-out.
+  void LimitExchange(long long ms);
   // Sends the request with extra header lines ("Name: value\r\n" each) and a body, and
   // waits for the head of the reply. False when no complete reply head arrived.
+  //
+  // Every wait of a request (Send, Available, Read) also watches the display connection
+  // and dispatches the window's events as they come, so the window stays live. A handler
+  // that calls CancelWaits (platform/message_pump.h) ends the request at once: it fails,
+  // and no later request is sent until AllowWaits.
   bool Send(const std::string& extraHeaders, const void* body, size_t bodyLength);
   // Ends the request in progress (an unfinished transfer is abandoned).
   void CloseRequest();
@@ -96,9 +105,14 @@ class HttpConnection {
   size_t TakeBody(const char* data, size_t length);  // the length taken, or the pause mark
   // Runs the transfer as far as it goes without waiting.
   void Perform();
-  // Waits for socket activity (at most a second, or what is left of the time-out) and
+  // Waits for socket activity or window events (at most a second, a short while when a
+  // window is open, or what is left of the time-outs), dispatches the window's events, and
   // gives the transfer up when nothing moved for the whole time-out.
   void WaitForActivity();
+  // Ends the transfer as a failure when the waits were cancelled or the exchange limit is
+  // reached; true when the transfer is over.
+  bool GiveUpWhenDue();
+  void Fail(std::string why);
   void TakeHeaderLine(const char* data, size_t length);
   bool WaitForBody();
 
@@ -124,6 +138,9 @@ class HttpConnection {
   // When bytes last moved; a transfer idle for longer than the time-out is given up.
   long long lastActivityMs_ = 0;
   long long lastUpNow_ = 0;
+  long long exchangeLimitMs_ = 0;  // 0: none
+  long long deadlineMs_ = 0;       // when the exchange must be over; 0: no limit
+  long long lastPumpMs_ = 0;       // when the window's events were last dispatched
   std::vector<char> buffer_;  // body bytes not yet read
   size_t bufferStart_ = 0;
   // The buffer of a Read that found nothing waiting, filled by the library's callback.

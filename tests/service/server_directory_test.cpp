@@ -9,6 +9,8 @@
 
 #include "config/account.h"
 #include "config/folder_layout.h"
+#include "config/ini_engine.h"
+#include "config/settings_keys.h"
 #include "download/digest.h"
 #include "service/account_flags.h"
 #include "testkit/standin_process.h"
@@ -95,6 +97,27 @@ TEST_F(ServerDirectoryTest, KnownLoginWithRightPasswordLogsInAndStoresTheHandedO
     EXPECT_EQ(r[1].find(kDemoPassword), std::string::npos);
   }
   EXPECT_TRUE(sawCheck && sawLogin && sawAck);
+}
+
+TEST_F(ServerDirectoryTest, ACheckFlagsReplyWithoutLengthIsNotReadFromTheIdentityReplyBeforeIt) {
+  // The identity reply says "OK"; the check-flags reply that follows carries "OK" too, but
+  // without a Content-Length, so no body of its own: it must not count as a known login.
+  ResponderProcess responder(
+      "@connection 0\nHTTP/1.1 200 OK\n@body\nOK\nCODE: ZRN1\n"
+      "@connection *\nHTTP/1.1 200 OK\n\nOK\nDRMSERVER: 127.0.0.1:1\n");
+  ASSERT_TRUE(responder.Ready()) << responder.Error();
+  ini::WriteString(world_.ProgramDir() + "settings/client.ini", keys::kTestServerSection, keys::kSwiServer,
+                   responder.HostPort());
+  ServerDirectory dir;
+  EXPECT_EQ(dir.Start(), 0);
+  EXPECT_EQ(dir.defaultEntry.sectionName, "ZRN1");
+  Account account = WizardAccount(kDemoLogin, kDemoPassword);
+  int flags = dir.SwiCheckFlags(&account);
+  EXPECT_EQ(responder.Requests().size(), 2u);
+  EXPECT_FALSE(flags & ACC_KNOWN);
+  EXPECT_TRUE(flags & ACC_SWITCH_ANSWERED);
+  EXPECT_EQ(account.drmHost, "");
+  EXPECT_EQ(dir.switchClient.FirstLine(), nullptr);
 }
 
 // The service hands the same account over at every login, once with its login and shop
