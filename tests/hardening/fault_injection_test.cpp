@@ -229,9 +229,10 @@ std::vector<FaultCase> Cases() {
       {"DestinationFolderNotWritable", Step::Update, Server::Standin, "", Disk::DestinationLocked, 0, 501,
        SERR_CreateFile, "CreateFile", kOldInstaller, false},
       // The service hands an account over while services.ini cannot be replaced: the login
-      // still succeeds and the file keeps its old content, whole.
+      // still succeeds, the file keeps its old content, whole, and the account is not
+      // acknowledged, so the service offers it again.
       {"SettingsFolderReadOnlyDuringHandOver", Step::Login, Server::Standin, "", Disk::SettingsLocked, -1, kAny, kAny,
-       nullptr, kOldInstaller, false, 1},
+       nullptr, kOldInstaller, false, 0},
       // A handed-over login that deciphers to text with line breaks cannot be stored whole:
       // it is neither stored nor acknowledged, and services.ini stays as it was.
       {"HandedOverLoginWithLineBreaks", Step::Login, Server::Responder,
