@@ -424,12 +424,13 @@ TEST_F(ReplyResults, LoginReplyKeysAndHandedOverAccounts) {
       {"two ADDACCOUNT lines: two accounts, two acknowledgements in reply order",
        Reply("HTTP/1.1 200 OK", "OK\nUSERID: 4242\nADDACCOUNT: " + lecteur + "\nADDACCOUNT: " + second), "", -1, 4242,
        "Pellanor", 2, 0x8012,
+       // One save for the reply: both accounts, then the service's count.
        "[ZRN1.1]\r\nLogin=lecteur@trevan.example\r\nPassword=0123456789abcdef0123456789abcdef\r\nPasswordLen=1\r\n"
        "UserID=4242\r\nLastStatusDate=0000-00-00 00:00:00\r\nBShop=Librairie Trevan\r\nBShopID=7\r\n"
        "LastStatusFlags=0\r\n"
-       "[ZRN1]\r\nAccounts=2\r\n"
        "[ZRN1.2]\r\nLogin=second@trevan.example\r\nPassword=fedcba9876543210fedcba9876543210\r\nPasswordLen=1\r\n"
-       "UserID=4242\r\nLastStatusDate=0000-00-00 00:00:00\r\nBShop=Bouquinerie\r\nBShopID=9\r\nLastStatusFlags=0\r\n",
+       "UserID=4242\r\nLastStatusDate=0000-00-00 00:00:00\r\nBShop=Bouquinerie\r\nBShopID=9\r\nLastStatusFlags=0\r\n"
+       "[ZRN1]\r\nAccounts=2\r\n",
        {"BSHOPID:7/login:lecteur@trevan.example;pwd:0123456789abcdef0123456789abcdef",
         "BSHOPID:9/login:second@trevan.example;pwd:fedcba9876543210fedcba9876543210"},
        {}},
