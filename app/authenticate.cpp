@@ -27,6 +27,13 @@ void DebugNote(const std::string& text) {
   if (EnableDebugLog(log, keys::kManagerSection, 1, "ManagerDebug")) log.WriteLine("%s", text.c_str());
 }
 
+// Every failure the customer is shown also goes to the system log, with its cause, so
+// support finds it without a debug log. One line per failure; never the password or its
+// stored form (the causes hold servers, statuses, steps and library texts only).
+void WarnShownFailure(const char* what, const std::string& cause) {
+  LogChannel(LOG_SYSTEM_WARNING).WriteLine("%s: %s", what, cause.c_str());
+}
+
 }  // namespace
 
 void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::string& mode, const std::string& password) {
@@ -44,6 +51,9 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   directory.encodeCredentials = 1;
 
   if (!(directory.SwiCheckFlags(&account) & ACC_KNOWN)) {
+    WarnShownFailure((account.flags & ACC_SWITCH_ANSWERED) ? "Login refused: the service does not know the login"
+                                                            : "Login failed: no answer from the service",
+                     "SwiCheckFlags, " + directory.failureCause);
     m_bLoginUnknown = true;
     ShowMessage(Tr("IDS_ERROR_LG:PWD"));
     Invalidate();
@@ -52,6 +62,7 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   }
   m_bLoginUnknown = false;
   if (directory.DrmReqLogin(&account, 0) == 0) {
+    WarnShownFailure("Login refused by the DRM server", "DrmReqLogin, " + directory.failureCause);
     m_bBadPassword = true;
     ShowMessage(Tr("IDS_ERROR_LG:PWD"));
     Invalidate();
@@ -76,6 +87,7 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   trace.WriteLine("%s", TracedCommandLine(argv).c_str());
 
   if (!received) {
+    WarnShownFailure("Installer download failed", "GetUpdate " + m_strInstallerName + ", " + directory.failureCause);
     unlink(m_strInstallerPath.c_str());
     ShowInstallFailure("IDS_ERROR_DOWNLOAD");
     return;
@@ -89,6 +101,7 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   if (anchors.pemFile.empty()) anchors.pemText = LAUNCHER_BUILTIN_TRUST_ANCHORS;
   SignatureCheck check = VerifyCodeSignature(m_strInstallerPath, settings.publisher, anchors);
   if (!check.ok()) {
+    WarnShownFailure("Installer rejected", check.detail);
     DebugNote("Installer rejected: " + check.detail);
     unlink(m_strInstallerPath.c_str());
     ShowInstallFailure("IDS_ERROR_SIGNATURE");
@@ -97,6 +110,7 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   m_bKeyError = false;
   std::string error;
   if (!m_processInfo.Start(check.program, argv, m_strTempFolder, &error)) {
+    WarnShownFailure("Installer not started", error);
     DebugNote("Installer not started: " + error);
     ShowInstallFailure("IDS_ERROR_START");
   }

@@ -98,5 +98,6 @@ bool ServiceClient::PrepareReply(size_t length) {
 
 void ServiceClient::ReportFailure(int code, uint32_t details, int line, const char* comment) {
   lastFailure = code;
+  if (connectHandle && !connectHandle->ErrorText().empty()) lastTransportError = connectHandle->ErrorText();
   ReportSocketError(code, details, line, comment);
 }
