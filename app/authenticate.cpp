@@ -1,13 +1,19 @@
 // The authentication step as the dialog drives it: the switch's check, the login at the
 // DRM server, the installer download into the run's temporary folder, the installer's
 // signature check and its start with the account on its command line.
+#include <FL/Fl_Progress.H>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "app/format_text.h"
+#include "app/download_progress_sink.h"
 #include "app/installer_command_line.h"
+#include "app/installer_image.h"
 #include "app/launcher2_dlg.h"
+#include "app/run_temp_folder.h"
 #include "build_config.h"
 #include "config/account.h"
 #include "config/debug_log.h"
@@ -50,9 +56,13 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   directory.SetBetaLevel(account.betaLevel);
   directory.encodeCredentials = 1;
 
-  if (!(directory.SwiCheckFlags(&account) & ACC_KNOWN)) {
-    WarnShownFailure((account.flags & ACC_SWITCH_ANSWERED) ? "Login refused: the service does not know the login"
-                                                            : "Login failed: no answer from the service",
+  // The customer may close the wizard during any request: it then ends as it would have
+  // without the attempt, with no message, no download and no installer.
+  const int flags = directory.SwiCheckFlags(&account);
+  if (m_bEnded) return;
+  if (!(flags & ACC_KNOWN)) {
+    WarnShownFailure((flags & ACC_SWITCH_ANSWERED) ? "Login refused: the service does not know the login"
+                                                   : "Login failed: no answer from the service",
                      "SwiCheckFlags, " + directory.failureCause);
     m_bLoginUnknown = true;
     ShowMessage(Tr("IDS_ERROR_LG:PWD"));
@@ -61,7 +71,9 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
     return;
   }
   m_bLoginUnknown = false;
-  if (directory.DrmReqLogin(&account, 0) == 0) {
+  const int login = directory.DrmReqLogin(&account, 0);
+  if (m_bEnded) return;
+  if (login == 0) {
     WarnShownFailure("Login refused by the DRM server", "DrmReqLogin, " + directory.failureCause);
     m_bBadPassword = true;
     ShowMessage(Tr("IDS_ERROR_LG:PWD"));
@@ -73,13 +85,30 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   SetupInstallPage();
   m_nPage = 4;
   Invalidate();
-  UpdateWindow();  // the download holds the thread for a while: show the page first
+  UpdateWindow();  // the page is up before the download's first byte
 
-  // The installer is received into this run's temporary folder.
-  std::string savedRoot = Layout().AppRoot;
-  Layout().AppRoot = m_strTempFolder;
-  int received = directory.GetUpdate(m_strInstallerName.c_str());
-  Layout().AppRoot = savedRoot;
+  // The installer is received into this run's temporary folder, and only when that is
+  // still the private folder this run made: anywhere else the download could be redirected
+  // or read by another local user. The Install page follows its progress.
+  RunTempFolder& runFolder = TheRunTempFolder();
+  std::string refusal;
+  InstallerImage image;
+  DownloadProgressSink progress(&image, [this](long long done, long long total) { OnDownloadProgress(done, total); });
+  m_nDownloadPercent = -1;
+  int received = 0;
+  if (runFolder.Usable(&refusal)) {
+    std::string savedRoot = Layout().AppRoot;
+    Layout().AppRoot = m_strTempFolder;
+    received = directory.GetUpdate(m_strInstallerName.c_str(), &progress);
+    Layout().AppRoot = savedRoot;
+  } else {
+    DebugNote("Installer not downloaded, temporary folder refused: " + refusal);
+  }
+  if (m_bEnded) {
+    // Closed during the download: nothing is ever started from what arrived.
+    runFolder.RemoveFile(m_strInstallerName);
+    return;
+  }
 
   std::vector<std::string> argv =
       InstallerArguments(m_strInstallerName, m_nShopId, mode, identifier, password, Layout().ModulePath);
@@ -87,8 +116,10 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   trace.WriteLine("%s", TracedCommandLine(argv).c_str());
 
   if (!received) {
-    WarnShownFailure("Installer download failed", "GetUpdate " + m_strInstallerName + ", " + directory.failureCause);
-    unlink(m_strInstallerPath.c_str());
+    WarnShownFailure("Installer download failed",
+                     "GetUpdate " + m_strInstallerName + ", " +
+                         (refusal.empty() ? directory.failureCause : "temporary folder refused: " + refusal));
+    runFolder.RemoveFile(m_strInstallerName);
     ShowInstallFailure("IDS_ERROR_DOWNLOAD");
     return;
   }
@@ -99,11 +130,15 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   TrustAnchors anchors;
   anchors.pemFile = settings.trustAnchors;
   if (anchors.pemFile.empty()) anchors.pemText = LAUNCHER_BUILTIN_TRUST_ANCHORS;
-  SignatureCheck check = VerifyCodeSignature(m_strInstallerPath, settings.publisher, anchors);
+  // The image received beside the file is checked (and run) when it is whole; otherwise
+  // the file is read once into one.
+  if (!image.Complete() && !image.Error().empty()) DebugNote("Installer image not kept in memory: " + image.Error());
+  SignatureCheck check = image.Complete() ? VerifyProgramImage(image.Release(), settings.publisher, anchors)
+                                          : VerifyCodeSignature(m_strInstallerPath, settings.publisher, anchors);
   if (!check.ok()) {
     WarnShownFailure("Installer rejected", check.detail);
     DebugNote("Installer rejected: " + check.detail);
-    unlink(m_strInstallerPath.c_str());
+    runFolder.RemoveFile(m_strInstallerName);
     ShowInstallFailure("IDS_ERROR_SIGNATURE");
     return;
   }
@@ -114,6 +149,22 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
     DebugNote("Installer not started: " + error);
     ShowInstallFailure("IDS_ERROR_START");
   }
+}
+
+void CLauncher2Dlg::OnDownloadProgress(long long received, long long total) {
+  if (total <= 0 || received < 0) return;
+  // 64-bit: a file of up to a gigabyte times 100 stays far from the limit.
+  const int percent = static_cast<int>(std::min(received, total) * 100 / total);
+  if (percent == m_nDownloadPercent) return;
+  m_nDownloadPercent = percent;
+  if (m_progress) {
+    m_progress->minimum(0);
+    m_progress->maximum(100);
+    m_progress->value(static_cast<float>(percent));
+  }
+  m_strTitle = FormatText(Tr("IDS_DOWNLOADING"), percent);
+  // Painted by the message dispatch that follows every block.
+  InvalidateRect(CRect(m_rcTitle.left, m_rcTitle.top, m_rcProgress.right, m_rcProgress.bottom));
 }
 
 int CLauncher2Dlg::RequestFormAccess(int shopId, int productId, const std::string& mail, const std::string& lastName,

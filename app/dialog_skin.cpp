@@ -148,7 +148,7 @@ void CLauncher2Dlg::OnLButtonUp() {
 int CLauncher2Dlg::OnNextButton(void* context, int, SkinButtonEvent kind, SkinButton* button, unsigned, int, int) {
   auto* dlg = static_cast<CLauncher2Dlg*>(context);
   if (kind == LeftUp) {
-    if (dlg->m_bInValidation) return 0;
+    if (dlg->m_bBusy) return 0;
     dlg->m_nPage += 1;
     dlg->GoToPage(dlg->m_nPage);
   } else if (kind == MouseLeave) {
@@ -160,7 +160,7 @@ int CLauncher2Dlg::OnNextButton(void* context, int, SkinButtonEvent kind, SkinBu
 int CLauncher2Dlg::OnPrevButton(void* context, int, SkinButtonEvent kind, SkinButton* button, unsigned, int, int) {
   auto* dlg = static_cast<CLauncher2Dlg*>(context);
   if (kind == LeftUp) {
-    if (dlg->m_bInValidation) return 0;
+    if (dlg->m_bBusy) return 0;
     dlg->m_nPage -= 1;
     dlg->GoToPage(dlg->m_nPage);
   } else if (kind == MouseLeave) {

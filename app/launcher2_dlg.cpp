@@ -18,6 +18,7 @@
 #include "app/transparent_radio.h"
 #include "config/folder_layout.h"
 #include "config/settings_keys.h"
+#include "platform/message_pump.h"
 #include "platform/named_messages.h"
 #include "platform/text_codec.h"
 #include "platform/window_manager.h"
@@ -34,14 +35,12 @@ constexpr const char* kInstallerName = "_launcher_PellanorAutoInstall.exe";
 constexpr const char* kAuthMode = "pln";
 constexpr int kShopId = 2;
 
-bool FileExists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 }  // namespace
 
 CLauncher2Dlg::CLauncher2Dlg(const WizardFlow& flow) : m_flow(flow) {
+  // The requests of this dialog may wait (an earlier dialog of the process may have ended
+  // them).
+  AllowWaits();
   // The face picture and the fonts get ready while the window is set up.
   m_warmup.Start("IDR_BACKGR1", FaceFillRgb());
   // 1. Icon and the installer's fixed arguments.
@@ -84,14 +83,13 @@ CLauncher2Dlg::~CLauncher2Dlg() {
   }
   // 6. Brush and font, unless closing released them.
   ReleaseGdiObjects();
-  // 7. The installer file and, when it is then empty, its folder.
-  if (!m_strInstallerPath.empty() && FileExists(m_strInstallerPath)) {
-    unlink(m_strInstallerPath.c_str());
-    rmdir(m_strTempFolder.c_str());
-  }
+  // 7. The installer file and, when it is then empty, its folder: only inside the private
+  //    folder this run made, never through a name that may lead elsewhere.
+  if (TheRunTempFolder().RemoveFile(m_strInstallerName)) rmdir(m_strTempFolder.c_str());
   // 8. The window and the remaining controls with it.
   delete m_pWindow;
   m_pWindow = nullptr;
+  AllowWaits();
 }
 
 bool CLauncher2Dlg::Create() {
@@ -123,6 +121,9 @@ void CLauncher2Dlg::EndDialog(int result) {
   m_nResult = result;
   m_bEnded = true;
   if (m_pWindow) m_pWindow->hide();
+  // A request waiting underneath (this is called from its message dispatch) ends now, and
+  // nothing more is sent: the session closes as its owner unwinds.
+  CancelWaits();
 }
 
 bool CLauncher2Dlg::CanExit() {

@@ -84,6 +84,9 @@ class CLauncher2Dlg {
   // The access request of the form page; the service's status (200 on success).
   virtual int RequestFormAccess(int shopId, int productId, const std::string& mail, const std::string& lastName,
                                 const std::string& firstName, const std::string& logCode);
+  // Bytes of the installer received so far of its announced size: the Install page's bar
+  // and the IDS_DOWNLOADING title show the share, until the installer's own messages.
+  void OnDownloadProgress(long long received, long long total);
   // An installer that could not be downloaded, verified or started: the red message line
   // with the text of key (IDS_ERROR_DOWNLOAD, IDS_ERROR_SIGNATURE, IDS_ERROR_START), and
   // Previous enabled to go back to the input page for another try.
@@ -194,9 +197,14 @@ class CLauncher2Dlg {
   StartupWarmup m_warmup;
   bool m_bEnded = false;
   int m_nResult = 0;
-  // A validation (and the authentication it starts) pumps window events while it runs;
-  // Next, Previous and Enter are ignored until it returns, so it cannot start again.
-  bool m_bInValidation = false;
+  // Set while a request runs (a validation and the authentication it starts). Its waits
+  // dispatch the window's events, so the window moves and repaints, and Escape or Close
+  // end the request; Next, Previous and Enter do nothing, and what arrives meanwhile is
+  // dropped, never replayed: no second request can start inside or after the first.
+  bool m_bBusy = false;
+  // Ends the busy state once the input that arrived during the request has been dropped.
+  void EndBusy();
+  int m_nDownloadPercent = -1;  // last share shown by OnDownloadProgress
   // Caption drag followed by the dialog itself when no window manager moves windows.
   bool m_bDragging = false;
   bool m_bWmDragPending = false;  // the window manager takes over at the first motion

@@ -1,116 +1,192 @@
 #include "app/run_temp_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
+#include <cstring>
 #include <vector>
 
 #include "support/file_utils.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-// A new run and a clean-up can meet on one folder; a lock taken on a lock file that the
-// clean-up has just removed is worthless, so the run retries with fresh folders.
-constexpr int kLockAttempts = 3;
-// Runs started within one second get the folders "<second>", "<second>-2", ...
+// Runs started within one second get the folders "<second>", "<second>-2", ...; folders
+// left by runs that ended without their clean-up take names too.
 constexpr int kMaxSameSecondRuns = 64;
 
-bool SameFile(int fd, const std::string& path) {
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// True when name inside folderFd is, without following a link, the file open as fd.
+bool StillNamed(int folderFd, const std::string& name, int fd) {
   struct stat held, named;
-  if (fstat(fd, &held) != 0 || stat(path.c_str(), &named) != 0) return false;
-  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+  return fstat(fd, &held) == 0 && fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         SameFile(held, named);
+}
+
+bool LockExclusive(int fd) {
+  int r;
+  do r = flock(fd, LOCK_EX | LOCK_NB);
+  while (r != 0 && errno == EINTR);
+  return r == 0;
+}
+
+std::string WithoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::vector<std::string> EntryNames(int folderFd) {
+  std::vector<std::string> names;
+  int listFd = fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+  if (listFd < 0) return names;
+  DIR* dir = fdopendir(listFd);
+  if (!dir) {
+    close(listFd);
+    return names;
+  }
+  rewinddir(dir);
+  while (dirent* entry = readdir(dir))
+    if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+  closedir(dir);
+  return names;
 }
 
 }  // namespace
 
 RunTempFolder::~RunTempFolder() { Release(); }
 
-bool RunTempFolder::Create(const std::string& userDataFolder, long long seconds) {
+bool RunTempFolder::Refuse(const std::string& what, FolderCheck check) {
+  refusal_ = what + ": " + FolderCheckText(check);
   Release();
-  root_ = userDataFolder + kTempRootName + "/";
-  // A folder still held by another run started in the same second is not shared: both
-  // would receive their installer into the same file. The next free name is taken.
-  for (int candidate = 1; candidate <= kMaxSameSecondRuns; ++candidate) {
-    path_ = root_ + std::to_string(seconds) + (candidate > 1 ? "-" + std::to_string(candidate) : "") + "/";
-    std::string lockPath = path_ + kRunLockName;
-    bool held = false;
-    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-      // The data folder itself may not exist yet on a fresh account.
-      MakeFolders(path_.c_str(), false);
-      int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-      if (fd < 0) continue;
-      int r;
-      do r = flock(fd, LOCK_EX | LOCK_NB);
-      while (r != 0 && errno == EINTR);
-      if (r == 0 && SameFile(fd, lockPath)) {
-        lockFd_ = fd;
-        return true;
-      }
-      held = r != 0 && errno == EWOULDBLOCK;
-      close(fd);
-      if (held) break;
-    }
-    if (!held) return false;
-  }
   return false;
 }
 
+bool RunTempFolder::Create(const std::string& userDataFolder, long long seconds) {
+  Release();
+  refusal_.clear();
+  root_ = userDataFolder + kTempRootName + "/";
+  path_ = root_ + std::to_string(seconds) + "/";
+  // The data folder itself may not exist yet on a fresh account. It is the user's own
+  // choice of place, so a link to it is followed; the launcher's folders below it are not.
+  MakeFolders(userDataFolder.c_str(), false);
+  FileDescriptor data(open(userDataFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!data.Valid()) return Refuse(userDataFolder, FolderCheck::Failed);
+  FolderCheck check = MakePrivateFolder(data.Get(), kTempRootName, false, &rootFd_);
+  if (check != FolderCheck::Ok) return Refuse(root_, check);
+
+  for (int candidate = 1; candidate <= kMaxSameSecondRuns; ++candidate) {
+    const std::string name = std::to_string(seconds) + (candidate > 1 ? "-" + std::to_string(candidate) : "");
+    path_ = root_ + name + "/";
+    // Only a folder this call makes is used: one that exists already may have been made by
+    // anyone with a link or a file of theirs waiting inside.
+    FileDescriptor folder;
+    check = MakePrivateFolder(rootFd_.Get(), name, true, &folder);
+    if (check == FolderCheck::Exists) continue;
+    if (check != FolderCheck::Ok) return Refuse(path_, check);
+    FileDescriptor lock(CreatePrivateFileAt(folder.Get(), kRunLockName, O_RDWR));
+    if (!lock.Valid() || !LockExclusive(lock.Get())) continue;
+    // Another run's clean-up may have removed the folder between its creation and the
+    // lock; a lock on a removed file is worthless, so the run moves on to the next name.
+    if (!StillNamed(rootFd_.Get(), name, folder.Get()) || !StillNamed(folder.Get(), kRunLockName, lock.Get()))
+      continue;
+    name_ = name;
+    fd_ = std::move(folder);
+    lockFd_ = std::move(lock);
+    return true;
+  }
+  return Refuse(root_, FolderCheck::Exists);
+}
+
+bool RunTempFolder::Usable(std::string* why) const {
+  auto refuse = [why](const std::string& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  if (!rootFd_.Valid() || !fd_.Valid() || !lockFd_.Valid())
+    return refuse(refusal_.empty() ? "no run folder" : refusal_);
+  FolderCheck check = CheckPrivateFolder(rootFd_.Get());
+  if (check != FolderCheck::Ok) return refuse(root_ + ": " + FolderCheckText(check));
+  check = CheckPrivateFolder(fd_.Get());
+  if (check != FolderCheck::Ok) return refuse(path_ + ": " + FolderCheckText(check));
+  // The names must still lead to these folders, with no link on the way from the data folder.
+  struct stat held, named;
+  if (fstat(rootFd_.Get(), &held) != 0 || lstat(WithoutTrailingSlash(root_).c_str(), &named) != 0 ||
+      !SameFile(held, named))
+    return refuse(root_ + ": no longer the folder this run made");
+  if (!StillNamed(rootFd_.Get(), name_, fd_.Get())) return refuse(path_ + ": no longer the folder this run made");
+  return true;
+}
+
+bool RunTempFolder::RemoveFile(const std::string& name) const {
+  if (name.empty() || name.find('/') != std::string::npos || !Usable()) return false;
+  struct stat st;
+  if (fstatat(fd_.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) return false;
+  return unlinkat(fd_.Get(), name.c_str(), 0) == 0;
+}
+
 bool RunTempFolder::TryExclusive() {
-  if (lockFd_ < 0) return false;
-  if (flock(lockFd_, LOCK_EX | LOCK_NB) == 0) return true;
+  if (!lockFd_.Valid()) return false;
+  if (flock(lockFd_.Get(), LOCK_EX | LOCK_NB) == 0) return true;
   // A refused conversion may have dropped the shared lock: take it again.
-  flock(lockFd_, LOCK_SH | LOCK_NB);
+  flock(lockFd_.Get(), LOCK_SH | LOCK_NB);
   return false;
 }
 
 void RunTempFolder::Release() {
-  if (lockFd_ >= 0) close(lockFd_);
-  lockFd_ = -1;
+  lockFd_.Reset();
+  fd_.Reset();
+  rootFd_.Reset();
+  name_.clear();
 }
 
 int RemoveUnusedRunFolders(const std::string& root, RunTempFolder* own) {
+  const std::string rootPath = WithoutTrailingSlash(root);
+  const bool ownRoot = own && !own->Root().empty() && WithoutTrailingSlash(own->Root()) == rootPath;
+  // Nothing is removed through a root that is not our own private folder: a link in its
+  // place would lead the removal into whatever it points at.
+  FileDescriptor rootFd;
+  if (OpenPrivateFolder(AT_FDCWD, rootPath, &rootFd) != FolderCheck::Ok) {
+    if (ownRoot) own->Release();
+    return 0;
+  }
+  struct stat ownStat {};
+  const bool ownHeld = ownRoot && own->Locked() && fstat(own->Fd(), &ownStat) == 0;
+
   int kept = 0;
-  std::error_code ec;
-  std::vector<fs::path> entries;
-  for (auto it = fs::directory_iterator(root, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-    entries.push_back(it->path());
-  for (const fs::path& entry : entries) {
-    std::string path = entry.string();
+  for (const std::string& name : EntryNames(rootFd.Get())) {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) continue;
+    if (fstatat(rootFd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISDIR(st.st_mode)) {
-      unlink(path.c_str());
+      unlinkat(rootFd.Get(), name.c_str(), 0);
       continue;
     }
-    std::string folder = path + "/";
-    if (own && own->Locked() && folder == own->Path()) {
+    if (ownHeld && SameFile(st, ownStat)) {
       if (!own->TryExclusive()) {
         ++kept;
         continue;
       }
       // Removed while the exclusive lock is held, so no new run can settle in meanwhile.
-      RemoveFolderTree(path.c_str());
+      ClearFolderAt(own->Fd());
+      unlinkat(rootFd.Get(), name.c_str(), AT_REMOVEDIR);
       own->Release();
       continue;
     }
-    std::string lockPath = folder + kRunLockName;
-    int fd = open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      close(fd);
+    FileDescriptor folder(openat(rootFd.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.Valid()) continue;
+    FileDescriptor lock(openat(folder.Get(), kRunLockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (lock.Valid() && !LockExclusive(lock.Get())) {
       ++kept;
       continue;
     }
-    RemoveFolderTree(path.c_str());
-    if (fd >= 0) close(fd);
+    ClearFolderAt(folder.Get());
+    unlinkat(rootFd.Get(), name.c_str(), AT_REMOVEDIR);
   }
-  if (own && own->Root() == (root.empty() || root.back() == '/' ? root : root + "/")) own->Release();
-  rmdir(root.c_str());
+  if (ownRoot) own->Release();
+  rmdir(rootPath.c_str());
   return kept;
 }
 

@@ -11,6 +11,7 @@
 #include "app/transparent_radio.h"
 #include "config/localisation_table.h"
 #include "config/settings_keys.h"
+#include "platform/message_pump.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -73,7 +74,7 @@ void CLauncher2Dlg::CreateRadio(TransparentRadio*& radio, int id, const CRect& r
 // --- Dispatcher --------------------------------------------------------------------------
 
 void CLauncher2Dlg::OnOK() {
-  if (m_bInValidation) return;
+  if (m_bBusy) return;
   m_nPage += 1;
   GoToPage(m_nPage);
 }
@@ -111,7 +112,7 @@ void CLauncher2Dlg::GoToPage(int page) {
         m_strLogin = GetItemText(IDC_EDIT_LOGIN);
         m_strPassword = GetItemText(IDC_EDIT_PASSWORD);
       }
-      m_bInValidation = true;
+      m_bBusy = true;
       if (!m_strCode.empty()) {
         m_nPage -= 1;
         Authenticate(m_strCode, m_strAuthMode, "");
@@ -131,7 +132,7 @@ void CLauncher2Dlg::GoToPage(int page) {
         m_nPage -= 1;
         Authenticate(m_strLogin, m_strAuthMode, m_strPassword);
       }
-      m_bInValidation = false;
+      EndBusy();
       break;
     }
     case 4:
@@ -139,9 +140,9 @@ void CLauncher2Dlg::GoToPage(int page) {
       if (m_editCode) m_strCode = GetItemText(IDC_EDIT_CODE);
       if (!m_strCode.empty()) {
         m_nPage -= 1;
-        m_bInValidation = true;
+        m_bBusy = true;
         Authenticate(m_strCode, m_strAuthMode, "");
-        m_bInValidation = false;
+        EndBusy();
       } else {
         m_bKeyError = true;
         m_nPage -= 1;
@@ -155,6 +156,13 @@ void CLauncher2Dlg::GoToPage(int page) {
   }
   if (m_editCode && !m_bEnded) GotoDlgCtrl(IDC_EDIT_CODE);
   Invalidate(true);
+}
+
+void CLauncher2Dlg::EndBusy() {
+  // Presses that reached the display while the request ran are dispatched now, while they
+  // still do nothing.
+  SettlePendingMessages();
+  m_bBusy = false;
 }
 
 // --- Page set-ups ----------------------------------------------------------------------------

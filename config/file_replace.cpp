@@ -1,13 +1,17 @@
 #include "config/file_replace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -54,6 +58,16 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// mkstemp's six replaced characters.
+bool IsTemporarySuffix(const char* s) {
+  for (int i = 0; i < 6; ++i) {
+    char c = s[i];
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!ok) return false;
+  }
+  return s[6] == '\0';
+}
+
 // The file a write really replaces: the target of a symbolic link, else the path itself.
 std::string ResolveTarget(const std::string& path) {
   struct stat st;
@@ -66,13 +80,14 @@ std::string ResolveTarget(const std::string& path) {
 
 }  // namespace
 
-bool ReadFileSnapshot(const std::string& path, FileSnapshot* snapshot) {
+bool ReadFileSnapshot(const std::string& path, FileSnapshot* snapshot, size_t maxBytes) {
   *snapshot = FileSnapshot();
   if (path.empty()) return true;
   Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) return errno == ENOENT || errno == ENOTDIR;
   struct stat st;
   if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (static_cast<unsigned long long>(st.st_size) > maxBytes) return false;
   snapshot->exists = true;
   snapshot->mode = st.st_mode & 07777;
   snapshot->uid = st.st_uid;
@@ -86,6 +101,10 @@ bool ReadFileSnapshot(const std::string& path, FileSnapshot* snapshot) {
       return false;
     }
     if (n == 0) break;
+    if (static_cast<size_t>(n) > maxBytes - snapshot->content.size()) {  // grew while being read
+      *snapshot = FileSnapshot();
+      return false;
+    }
     snapshot->content.append(buffer, static_cast<size_t>(n));
   }
   return true;
@@ -109,14 +128,87 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content, 
   ok = ok && fchmod(fd.get(), mode & 07777) == 0;
   ok = ok && fsync(fd.get()) == 0;
   ok = fd.Reset() && ok;
-  ok = ok && rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     unlink(temp.c_str());
     return false;
   }
+  // An old file takes the new one's place by an exchange, so it stays reachable under the
+  // temporary name until the folder's fsync has made the change durable; if that fails the
+  // exchange is undone and the caller is told. Without an old file it is a plain rename
+  // (undone by removing the new file), and so it is where the file system cannot exchange
+  // (there a failed folder fsync is reported but cannot be undone). Only a regular file is
+  // exchanged: anything else in its place makes the rename fail as it always did.
+  struct stat current;
+  const bool hadOld = lstat(target.c_str(), &current) == 0;
+  bool exchanged = false;
+  if (hadOld && S_ISREG(current.st_mode)) {
+    exchanged = renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0;
+    if (!exchanged && errno != EINVAL && errno != ENOSYS) {
+      unlink(temp.c_str());
+      return false;
+    }
+  }
+  if (!exchanged && rename(temp.c_str(), target.c_str()) != 0) {
+    unlink(temp.c_str());
+    return false;
+  }
   Descriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) fsync(dir.get());  // makes the rename itself durable; best effort
+  if (dir.get() < 0 || fsync(dir.get()) != 0) {
+    if (exchanged) {
+      renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+      unlink(temp.c_str());
+    } else if (!hadOld) {
+      unlink(target.c_str());
+    }
+    return false;
+  }
+  if (exchanged) unlink(temp.c_str());  // the old content
   return true;
+}
+
+int RemoveLeftoverTemporaries(const std::string& path) {
+  if (path.empty()) return 0;
+  const std::string target = ResolveTarget(path);
+  const std::string prefix = "." + NameOf(target) + ".";
+  Descriptor dir(open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) return 0;
+  int listFd = dup(dir.get());
+  if (listFd < 0) return 0;
+  DIR* list = fdopendir(listFd);
+  if (!list) {
+    close(listFd);
+    return 0;
+  }
+  std::vector<std::string> names;
+  while (dirent* e = readdir(list)) {
+    if (strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0 && strlen(e->d_name) == prefix.size() + 6 &&
+        IsTemporarySuffix(e->d_name + prefix.size()))
+      names.push_back(e->d_name);
+  }
+  closedir(list);
+  int removed = 0;
+  for (const std::string& name : names) {
+    struct stat st;
+    // Only regular files of this user: a link or someone else's file of that name is left.
+    if (fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
+    if (unlinkat(dir.get(), name.c_str(), 0) == 0) ++removed;
+  }
+  return removed;
+}
+
+bool MakePrivateFolders(const std::string& path) {
+  struct stat st;
+  if (path.empty()) return false;
+  if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  const std::string parent = FolderOf(path);
+  if (parent != path && parent != "." && parent != "/" && !MakePrivateFolders(parent)) return false;
+  if (mkdir(path.c_str(), 0700) != 0) {
+    if (errno != EEXIST) return false;
+  } else if (chmod(path.c_str(), 0700) != 0) {  // the umask may have taken bits away
+    return false;
+  }
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 unsigned DefaultNewFileMode() {

@@ -1,5 +1,7 @@
 #include "config/service_settings.h"
 
+#include <strings.h>
+
 #include <string>
 
 #include "build_config.h"
@@ -24,6 +26,8 @@ std::string ReadLoginSecret(IniFile& ini, const char* key) {
   return value.size() == kLoginSecretLength ? value : std::string();
 }
 
+bool NamesHttps(const std::string& host) { return strncasecmp(host.c_str(), "https://", 8) == 0; }
+
 }  // namespace
 
 ServiceSettings LoadServiceSettings() {
@@ -44,6 +48,8 @@ ServiceSettings LoadServiceSettings() {
   s.timeoutMs = ini.ReadInt(keys::kServiceSection, keys::kTimeoutMs, kDefaultTimeoutMs);
   // A time-out of zero would mean "wait for ever" to the transport.
   if (s.timeoutMs <= 0) s.timeoutMs = kDefaultTimeoutMs;
+  s.secure = ini.ReadInt(keys::kServiceSection, keys::kSecure, 0) != 0 || NamesHttps(s.switchHost) ||
+             NamesHttps(s.switchHostPattern) || NamesHttps(s.logisticsHost) || NamesHttps(s.updateHost);
   return s;
 }
 

@@ -15,6 +15,10 @@ struct ServiceSettings {
   std::string publisher;     // common name the installer's signer must carry
   std::string trustAnchors;  // PEM file path resolved against the program folder, or empty
   int timeoutMs = 60000;
+  // Every service host is reached over HTTPS: "Secure" is not 0, or one of the hosts above
+  // is written "https://...". The servers that the service's replies name are then reached
+  // over HTTPS too, so a secure switch never sends the login on to a plain server.
+  bool secure = false;
 };
 
 // Reads launcher.ini in the program folder (Layout().ProgramFolder) afresh.

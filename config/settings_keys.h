@@ -24,6 +24,7 @@ inline constexpr const char* kLoginIV = "LoginIV";
 inline constexpr const char* kPublisher = "Publisher";
 inline constexpr const char* kTrustAnchors = "TrustAnchors";
 inline constexpr const char* kTimeoutMs = "TimeoutMs";
+inline constexpr const char* kSecure = "Secure";
 // client.ini
 inline constexpr const char* kManagerSection = "Manager";
 inline constexpr const char* kDebug = "Debug";

@@ -1,5 +1,9 @@
 #include "download/receive_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +14,9 @@
 #include "config/folder_layout.h"
 #include "download/cat_entry.h"
 #include "download/digest.h"
+#include "download/overlapped_digest.h"
+#include "download/partial_file.h"
+#include "download/receive_sink.h"
 #include "http/credential_seal.h"
 #include "http/debug_trace.h"
 #include "http/request_flags.h"
@@ -17,7 +24,7 @@
 #include "http/service_client.h"
 #include "http/socket_scope.h"
 #include "http/url_canonicalizer.h"
-#include "support/bin_file.h"
+#include "platform/signed_file_limit.h"
 #include "support/file_utils.h"
 #include "support/system_info.h"
 
@@ -29,6 +36,8 @@ const char* const kFileScript = "UPD-C-REQFILE";
 const char* const kPartialSuffix = ".partial";
 constexpr size_t kCanonicalSlack = 128;
 constexpr int kReceived = 200;
+// Blocks being written while the ones before them are still digested.
+constexpr size_t kRingBlocks = 4;
 
 std::string WithSlashes(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
@@ -78,18 +87,6 @@ size_t ReadExactly(HttpConnection& request, unsigned char* buffer, size_t count)
   return got;
 }
 
-// Readies the partial path for a fresh file: a link is removed rather than written
-// through, and a read-only file left by an earlier attempt is made writable.
-void PreparePartial(const std::string& path) {
-  std::error_code ec;
-  fs::file_status status = fs::symlink_status(path, ec);
-  if (fs::is_symlink(status)) {
-    fs::remove(path, ec);
-  } else if (fs::is_regular_file(status)) {
-    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
-  }
-}
-
 }  // namespace
 
 std::string FileRequestParameters(const ServiceClient& client, const char* fileName, int flags) {
@@ -108,6 +105,16 @@ int PlaceReceivedFile(ServiceClient& client, const std::string& partialPath, con
   std::string actual;
   if (!FileDigest(partialPath.c_str(), &actual)) {
     // Without a digest of what arrived nothing may replace the final file.
+    client.ReportFailure(SERR_GetMD5, 0, __LINE__, partialPath.c_str());
+    return client.httpStatus;
+  }
+  return PlaceCheckedFile(client, partialPath, finalPath, actual, expectedDigest);
+}
+
+int PlaceCheckedFile(ServiceClient& client, const std::string& partialPath, const std::string& finalPath,
+                     const std::string& actual, const std::string& expectedDigest) {
+  client.httpStatus = kReceiveFailed;
+  if (actual.empty()) {
     client.ReportFailure(SERR_GetMD5, 0, __LINE__, partialPath.c_str());
     return client.httpStatus;
   }
@@ -131,7 +138,7 @@ int PlaceReceivedFile(ServiceClient& client, const std::string& partialPath, con
   return client.httpStatus;
 }
 
-int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags) {
+int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* sink) {
   SocketScope scope(&client, SOCK_ReceiveFile);
   client.lastFailure = SERR_OK;
   if (!entry) {
@@ -195,6 +202,13 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags) {
     return finish();
   }
   client.replyLength = static_cast<int32_t>(std::clamp<long long>(contentLength, INT32_MIN, INT32_MAX));
+  // Nothing larger than the signature check takes is written at all.
+  if (contentLength - static_cast<long long>(kDigestHeaderBytes) > static_cast<long long>(kMaxSignedFileBytes)) {
+    const std::string comment = "announced length " + std::to_string(contentLength) + " above the largest file taken";
+    client.ReportFailure(SERR_QueryInfo, 0, __LINE__, comment.c_str());
+    client.httpStatus = kReceiveFailed;
+    return finish();
+  }
   unsigned char header[kDigestHeaderBytes];
   // A body shorter than the digest header cannot hold a file.
   if (contentLength < static_cast<long long>(kDigestHeaderBytes) ||
@@ -206,51 +220,66 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags) {
   const std::string expectedDigest = DigestHeaderText(header);
   const long long fileSize = contentLength - static_cast<long long>(kDigestHeaderBytes);
   client.httpStatus = kReceiveFailed;
+  // The wizard handles what came while the reply began before the first block.
+  PumpMessages();
 
-  std::unique_ptr<char[]> block(new (std::nothrow) char[kReceiveBlockBytes]);
-  if (!block) {
+  if (sink && !sink->Begin(fileSize)) return finish();  // refused before anything is written
+  std::unique_ptr<char[]> ring(new (std::nothrow) char[kRingBlocks * kReceiveBlockBytes]);
+  if (!ring) {
     client.ReportFailure(SERR_Alloc, 0, __LINE__, nullptr);
     return finish();
   }
-  PreparePartial(partialPath);
-  BinFile partial;
-  if (!partial.Open(partialPath.c_str(), BF_WRITE)) {
+  PartialFile partial;
+  if (!partial.Open(partialPath.c_str())) {
     client.ReportFailure(SERR_CreateFile, 0, __LINE__, partialPath.c_str());
     return finish();
   }
 
+  // Each block is read straight from the transport into a slot of the ring, written with
+  // one call, handed to the sink and queued for the digest while still in cache; a slot is
+  // reused only once its digest is done. The digest is thus that of the bytes written.
+  OverlappedDigest digest;
   long long received = 0;
   long long remaining = fileSize;
   long long limit = static_cast<long long>(kReceiveBlockBytes);
+  size_t slot = 0;
   bool broken = false;
   for (;;) {
     limit = std::min(limit, remaining);
     if (remaining != 0) {
-      long available = request.Available();
-      if (available <= 0) {
-        broken = true;  // failed, stalled past the time-out, or closed before the length
-        break;
-      }
-      long want = static_cast<long>(std::min<long long>({static_cast<long long>(available), limit, remaining}));
-      long got = request.Read(block.get(), static_cast<size_t>(want));
+      char* block = ring.get() + slot * kReceiveBlockBytes;
+      digest.WaitPending(kRingBlocks - 1);
+      // Waits for the next bytes: 0 when the body ended before its length, -1 when the
+      // transfer failed or stalled past the time-out.
+      long got = request.Read(block, static_cast<size_t>(limit));
       if (got <= 0) {
         broken = true;
         break;
       }
       received += got;
-      if (partial.Write(block.get(), got, 1) != got) {
+      size_t written = 0;
+      const bool whole = partial.Write(block, static_cast<size_t>(got), &written);
+      // The sink gets what reached the file, also the start of a block cut short.
+      const bool taken = !sink || written == 0 || sink->Take(block, written);
+      if (!whole || !taken) {
         broken = true;
         break;
       }
+      digest.Add(block, static_cast<size_t>(got));
+      slot = (slot + 1) % kRingBlocks;
       remaining = fileSize - received;
     }
     // The wizard keeps painting between blocks.
     PumpMessages();
     if (received >= fileSize) break;
   }
-  partial.Close();
-  if (broken || received < fileSize) return finish();  // the partial file stays for the next attempt
+  const std::string actualDigest = digest.FinishHex();
+  if (!partial.Close()) broken = true;  // the last bytes may not have reached the file
+  if (broken || received < fileSize) {
+    partial.Remove();  // nothing resumes from it, and a full disk gets its room back
+    return finish();
+  }
 
-  PlaceReceivedFile(client, partialPath, finalPath, expectedDigest);
+  if (PlaceCheckedFile(client, partialPath, finalPath, actualDigest, expectedDigest) != kReceived) partial.Remove();
   return finish();
 }

@@ -6,10 +6,14 @@
 #include <cstddef>
 #include <string>
 
+class ReceiveSink;
 class ServiceClient;
 struct CatEntry;
 
-constexpr size_t kReceiveBlockBytes = 32768;
+// A block as large as the transport's chunks, so each goes from the library into the block
+// and from the block into the file with one copy and one write; the window messages are
+// still dispatched after every block, and a slow line gives smaller blocks.
+constexpr size_t kReceiveBlockBytes = 131072;
 constexpr int kCanonicalAttempts = 4;
 // Status results besides the HTTP status the service answered instead of 200.
 constexpr int kReceiveNoEntry = -1;
@@ -19,11 +23,16 @@ constexpr int kReceiveRenameFailed = 404;
 // Of the flags only REQ_BLVL and REQ_AUTO act. Returns 200 when the file is in place,
 // -1 without entry, 501 when there was no session, the transfer failed or the check
 // failed, 404 when the final rename failed, or the service's status when it was not 200.
-// The final file is only ever replaced by a file whose digest matched.
-int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags);
+// The final file is only ever replaced by a file whose digest matched. The digest is
+// computed over the bytes as they are written; a sink, when given, gets the same bytes.
+int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* sink = nullptr);
 
-// The last step on its own: checks the partial file against the expected digest text and
-// moves it to the final path. Sets and returns the client's status.
+// The last step on its own: checks the digest of what was written (empty: none could be
+// computed) against the expected digest text and moves the partial file to the final
+// path. Sets and returns the client's status.
+int PlaceCheckedFile(ServiceClient& client, const std::string& partialPath, const std::string& finalPath,
+                     const std::string& actualDigest, const std::string& expectedDigest);
+// The same for a partial file already on disk: its digest is read from the file.
 int PlaceReceivedFile(ServiceClient& client, const std::string& partialPath, const std::string& finalPath,
                       const std::string& expectedDigest);
 

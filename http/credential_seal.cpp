@@ -6,25 +6,15 @@
 #include "config/service_settings.h"
 #include "platform/crypto.h"
 
-// Security-critical: everything in this file handles credentials in clear. Buffers that
-// held plaintext are wiped before they are released.
+// Security-critical: everything in this file handles credentials in clear. The padding and
+// the encryption are the library's; no clear text is copied here.
 
 namespace {
 
-constexpr size_t kHashBytes = kSha1Bytes;                        // 20
-constexpr size_t kEncodedBytes = kRsa1024Bytes - 1;              // 127: EM below the modulus
-constexpr size_t kDataBlockBytes = kEncodedBytes - kHashBytes;   // 107: DB
 constexpr unsigned long kPublicExponent = 65537;
-static_assert(kSealChunkBytes == kDataBlockBytes - kHashBytes - 1, "chunk fills the OAEP data block");
+static_assert(kSealChunkBytes == kRsaOaepSha1MaxBytes, "a chunk fills one OAEP block");
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789@$";
-
-// Wipes a fixed buffer when it goes out of scope, on every return path.
-template <size_t N>
-struct WipedBytes {
-  uint8_t b[N] = {};
-  ~WipedBytes() { SecureZero(b, N); }
-};
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -46,23 +36,6 @@ bool ParseModulus(const std::string& hex, uint8_t out[kRsa1024Bytes]) {
   return true;
 }
 
-// MGF1 with SHA-1: SHA-1(seed || counter) for counter 0, 1, ... (4 bytes, big-endian).
-bool Mgf1Xor(const uint8_t* seed, size_t seedLen, uint8_t* target, size_t targetLen) {
-  WipedBytes<kDataBlockBytes + 4> input;
-  if (seedLen > kDataBlockBytes) return false;
-  memcpy(input.b, seed, seedLen);
-  for (uint32_t counter = 0, done = 0; done < targetLen; ++counter) {
-    input.b[seedLen] = static_cast<uint8_t>(counter >> 24);
-    input.b[seedLen + 1] = static_cast<uint8_t>(counter >> 16);
-    input.b[seedLen + 2] = static_cast<uint8_t>(counter >> 8);
-    input.b[seedLen + 3] = static_cast<uint8_t>(counter);
-    WipedBytes<kHashBytes> mask;
-    if (!Sha1(input.b, seedLen + 4, mask.b)) return false;
-    for (size_t i = 0; i < kHashBytes && done < targetLen; ++i, ++done) target[done] ^= mask.b[i];
-  }
-  return true;
-}
-
 // RFC 4648 bit layout and "=" fill, with "@" and "$" for the values 62 and 63.
 std::string Base64(const uint8_t* p, size_t n) {
   std::string text;
@@ -79,22 +52,12 @@ std::string Base64(const uint8_t* p, size_t n) {
   return text;
 }
 
-// EME-OAEP (PKCS #1 v2) of one chunk, then c = EM^65537 mod n.
+// One chunk through RSAES-OAEP (SHA-1, MGF1-SHA-1, empty label). The library draws a fresh
+// random seed per block: sealing the same text twice gives different blocks, so recorded
+// traffic cannot be matched against guesses sealed with the public key.
 bool SealChunk(const uint8_t modulus[kRsa1024Bytes], const uint8_t* chunk, size_t len, std::string* out) {
-  // block = 0x00 || maskedSeed (20) || maskedDB (107); the zero byte keeps EM below n.
-  WipedBytes<kRsa1024Bytes> block;
-  uint8_t* seed = block.b + 1;
-  uint8_t* db = seed + kHashBytes;
-  if (!Sha1(nullptr, 0, db)) return false;  // hash of the empty label
-  db[kDataBlockBytes - len - 1] = 0x01;
-  memcpy(db + kDataBlockBytes - len, chunk, len);
-  // A fresh random seed per block: sealing the same text twice gives different blocks, so
-  // recorded traffic cannot be matched against guesses sealed with the public key.
-  if (!RandomBytes(seed, kHashBytes)) return false;
-  if (!Mgf1Xor(seed, kHashBytes, db, kDataBlockBytes)) return false;
-  if (!Mgf1Xor(db, kDataBlockBytes, seed, kHashBytes)) return false;
   uint8_t cipher[kRsa1024Bytes];
-  if (!RsaPublicRaw(modulus, kPublicExponent, block.b, cipher)) return false;
+  if (!RsaOaepSha1Encrypt(modulus, kPublicExponent, chunk, len, cipher)) return false;
   *out = Base64(cipher, sizeof cipher);
   return true;
 }

@@ -185,13 +185,21 @@ int ServiceClient::GenericGetService(const char* name, bool readBody, int flags,
   if (trace.On()) trace.Line("REQUEST:\nhttp://%s:%d%s", host, port, path.c_str());
 
   HttpConnection& request = *connectHandle;
+  bool statusRead = false;
   if (!request.OpenRequest("GET", path.c_str())) {
     ReportFailure(SERR_OpenRequest, CTX_SERVER, __LINE__, path.c_str());
-  } else if (!request.Send(std::string(), nullptr, 0)) {
-    ReportFailure(SERR_SendRequest, CTX_SERVER, __LINE__, path.c_str());
-    CheckStatus(request);
-    lastFailure = SERR_SendRequest;  // the step that failed first, not the status read after it
-  } else if (CheckStatus(request) && readBody && httpStatus != 0) {
+  } else {
+    request.LimitExchange(ReplyTimeLimit());
+    if (!request.Send(std::string(), nullptr, 0)) {
+      ReportFailure(SERR_SendRequest, CTX_SERVER, __LINE__, path.c_str());
+      CheckStatus(request);
+      lastFailure = SERR_SendRequest;  // the step that failed first, not the status read after it
+    } else {
+      statusRead = CheckStatus(request);
+    }
+  }
+  if (statusRead && readBody) ForgetReply();
+  if (statusRead && readBody && httpStatus != 0) {
     long long length = 0;
     if (!ReplyContentLength(request, &length)) {
       ReportFailure(SERR_QueryInfo, 0, __LINE__, nullptr);
@@ -206,6 +214,10 @@ int ServiceClient::GenericGetService(const char* name, bool readBody, int flags,
   request.CloseRequest();
   Disconnect();
   return httpStatus;
+}
+
+long long ServiceClient::ReplyTimeLimit() const {
+  return internetHandle ? static_cast<long long>(kReplyTimeFactor) * internetHandle->TimeoutMs() : 0;
 }
 
 bool ServiceClient::StoreReplyBody(HttpConnection& request, long long length) {
@@ -250,6 +262,7 @@ int ServiceClient::GenericPostService(const char* name, bool readBody, const cha
            "Cache-Control: max-age=0\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: %d\r\n\r\n",
            static_cast<int>(body.size()));
   bool statusRead = false;
+  request.LimitExchange(ReplyTimeLimit());
   if (!request.Send(headers, body.data(), body.size())) {
     ReportFailure(SERR_SendRequest, 0, __LINE__, nullptr);
     CheckStatus(request);
@@ -257,6 +270,7 @@ int ServiceClient::GenericPostService(const char* name, bool readBody, const cha
   } else {
     statusRead = CheckStatus(request);
   }
+  if (statusRead && readBody) ForgetReply();
   DebugTrace trace;
   if (trace.On()) trace.Line("REQUEST (POST \"%s\"):\n\thttp://%s:%d%s", body.c_str(), host, port, path.c_str());
 

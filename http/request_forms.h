@@ -13,6 +13,9 @@ constexpr size_t kPathAreaSize = 8192;
 constexpr size_t kScriptNameMax = 511;
 // Service replies are small texts; a body announced larger than this is not taken in.
 constexpr size_t kMaxReplyBytes = 16 * 1024 * 1024;
+// A service reply must be complete within this many times TimeoutMs of its request: one
+// that trickles in never trips the idle time-out, however slowly it comes.
+constexpr int kReplyTimeFactor = 2;
 constexpr int kProtocolMajor = 3;
 constexpr int kProtocolMinor = 2;
 

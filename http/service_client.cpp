@@ -96,6 +96,13 @@ bool ServiceClient::PrepareReply(size_t length) {
   return true;
 }
 
+void ServiceClient::ForgetReply() {
+  replyLength = 0;
+  if (replyBuffer) replyBuffer[0] = '\0';
+  replyCursor = replyBuffer;
+  currentLine = nullptr;
+}
+
 void ServiceClient::ReportFailure(int code, uint32_t details, int line, const char* comment) {
   lastFailure = code;
   if (connectHandle && !connectHandle->ErrorText().empty()) lastTransportError = connectHandle->ErrorText();

@@ -61,9 +61,15 @@ class ServiceClient : public SocketOwner {
   // Makes room for a reply of length bytes plus its terminating zero, all zeroed, and
   // restarts line reading. False (and replyLength 0) when the memory cannot be had.
   bool PrepareReply(size_t length);
+  // Empties the held reply (its memory is kept): once a reply has come, what the client
+  // holds is that reply's body or nothing, never an earlier reply's.
+  void ForgetReply();
   // Reads a reply body of length bytes into replyBuffer (a cut body is reported and makes
   // the status 501). False, with replyLength 0, when the memory cannot be had.
   bool StoreReplyBody(HttpConnection& request, long long length);
+  // The longest a whole service exchange may take: kReplyTimeFactor times the session's
+  // time-out, in 64 bits (the time-out is a setting and may be large).
+  long long ReplyTimeLimit() const;
   // Records a failed step: lastFailure, the error context and, when new, the CONTEXT line.
   void ReportFailure(int code, uint32_t details, int line, const char* comment);
 

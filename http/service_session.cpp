@@ -33,7 +33,8 @@ bool ServiceClient::_connect() {
   }
   DebugTrace trace;
   if (!internetHandle) {
-    internetHandle.reset(new (std::nothrow) HttpSession(agent, LoadServiceSettings().timeoutMs));
+    const ServiceSettings settings = LoadServiceSettings();
+    internetHandle.reset(new (std::nothrow) HttpSession(agent, settings.timeoutMs, settings.secure));
     if (!internetHandle) {
       ReportFailure(SERR_InternetOpen, 0, __LINE__, nullptr);
       return false;

@@ -22,6 +22,11 @@ constexpr size_t kMarkerSize = sizeof kMarker - 1;  // 28
 constexpr size_t kDescriptorSize = 12;
 constexpr size_t kTrailerSize = kDescriptorSize + kMarkerSize;
 constexpr unsigned char kIdTypePkcs7 = 2;
+// A signature with its certificate chain is a few kilobytes; the bound keeps a forged
+// length from making the check hold a large part of the file in memory.
+constexpr uint32_t kMaxSignatureBytes = 1 << 20;
+// The content reaches the signature check in pieces of this size, never mapped whole.
+constexpr int kContentReadBytes = 256 * 1024;
 
 // --- RAII for the OpenSSL objects used here ---
 struct CmsFree { void operator()(CMS_ContentInfo* p) const { CMS_ContentInfo_free(p); } };
@@ -79,15 +84,19 @@ size_t DerObjectLength(const unsigned char* data, size_t size, bool* cut) {
   return header + length;
 }
 
-// Strict reading of the appended trailer. On success *contentSize is the number of content
-// bytes and *signature the DER bytes.
-Verdict ParseTrailer(const unsigned char* file, size_t size, size_t* contentSize,
-                     std::vector<unsigned char>* signature) {
-  if (size < kMarkerSize || std::memcmp(file + size - kMarkerSize, kMarker, kMarkerSize) != 0)
+// Strict reading of the appended trailer, read from the image's end in two small pieces.
+// On success *contentSize is the number of content bytes and *signature the DER bytes.
+Verdict ParseTrailer(const SealedProgram& image, size_t* contentSize, std::vector<unsigned char>* signature) {
+  const size_t size = image.Size();
+  unsigned char tail[kTrailerSize];
+  const size_t tailSize = size < kTrailerSize ? size : kTrailerSize;
+  std::string error;
+  if (!image.ReadAt(tail, tailSize, size - tailSize, &error)) return Reject(SignatureStatus::IoError, error);
+  if (size < kMarkerSize || std::memcmp(tail + tailSize - kMarkerSize, kMarker, kMarkerSize) != 0)
     return Reject(SignatureStatus::NoTrailer, "no signature marker at the end of the file");
   if (size < kTrailerSize)
     return Reject(SignatureStatus::Truncated, "no room for the signature descriptor");
-  const unsigned char* d = file + size - kTrailerSize;
+  const unsigned char* d = tail;
   // algorithm, hash, id type, signer length, key id length, three padding bytes
   if (d[0] || d[1] || d[2] != kIdTypePkcs7 || d[3] || d[4] || d[5] || d[6] || d[7])
     return Reject(SignatureStatus::BadSignature, "signature descriptor is not a plain PKCS #7 one");
@@ -97,7 +106,13 @@ Verdict ParseTrailer(const unsigned char* file, size_t size, size_t* contentSize
   if (length >= size - kTrailerSize)
     return Reject(SignatureStatus::Truncated, "signature length " + std::to_string(length) +
                                                   " exceeds the file");
-  const unsigned char* der = d - length;
+  if (length > kMaxSignatureBytes)
+    return Reject(SignatureStatus::BadSignature, "signature of " + std::to_string(length) +
+                                                     " bytes is larger than any signature");
+  signature->resize(length);
+  if (!image.ReadAt(signature->data(), length, size - kTrailerSize - length, &error))
+    return Reject(SignatureStatus::IoError, error);
+  const unsigned char* der = signature->data();
   bool cut = false;
   size_t objectLength = DerObjectLength(der, length, &cut);
   if (cut)
@@ -105,7 +120,6 @@ Verdict ParseTrailer(const unsigned char* file, size_t size, size_t* contentSize
   if (objectLength != length)
     return Reject(SignatureStatus::BadSignature, "signature is not one DER object of the stated length");
   *contentSize = size - kTrailerSize - length;
-  signature->assign(der, der + length);
   return {SignatureStatus::Ok, {}};
 }
 
@@ -181,9 +195,8 @@ Verdict CheckUsage(X509* signer) {
 }
 
 // --- security-critical: the signature check proper ---
-Verdict VerifySignature(const unsigned char* content, size_t contentSize,
-                        const std::vector<unsigned char>& der, const std::string& publisher,
-                        const TrustAnchors& anchors) {
+Verdict VerifySignature(const SealedProgram& content, const std::vector<unsigned char>& der,
+                        const std::string& publisher, const TrustAnchors& anchors) {
   const unsigned char* p = der.data();
   Cms cms(d2i_CMS_ContentInfo(nullptr, &p, static_cast<long>(der.size())));
   if (!cms || p != der.data() + der.size())
@@ -223,12 +236,16 @@ Verdict VerifySignature(const unsigned char* content, size_t contentSize,
                   names == 1 ? "signer is \"" + name + "\", expected \"" + publisher + "\""
                              : "signer has " + std::to_string(names) + " common names");
 
-  // The content reaches CMS_verify through a buffering BIO: OpenSSL 3.0 copies a bare
-  // memory BIO into one of its own and loses that copy when the signature names digests it
-  // cannot set up, one leak per malformed signature.
-  Bio data(BIO_new_mem_buf(content, static_cast<int>(contentSize)));
+  // The content is streamed to CMS_verify from the sealed memory file, which digests it as
+  // it reads: the image is read once, in large pieces through a buffering BIO, and never
+  // held in the process's memory. (A descriptor BIO reads from the file's offset, which
+  // nothing else uses.)
+  if (lseek(content.Fd(), 0, SEEK_SET) != 0)
+    return Reject(SignatureStatus::IoError, std::string("seek in memory file: ") + std::strerror(errno));
+  Bio data(BIO_new_fd(content.Fd(), BIO_NOCLOSE));
   Bio buffered(BIO_new(BIO_f_buffer()));
-  if (!data || !buffered) return Reject(SignatureStatus::IoError, "no memory for the content");
+  if (!data || !buffered || BIO_set_read_buffer_size(buffered.get(), kContentReadBytes) != 1)
+    return Reject(SignatureStatus::IoError, "no memory for the content");
   BIO_push(buffered.get(), data.get());
   // Full verification: chain again and the signature over the content. No flag that skips
   // any part of it is ever passed.
@@ -267,48 +284,57 @@ const char* SignatureStatusText(SignatureStatus status) {
   return "unknown status";
 }
 
-SignatureCheck VerifyCodeSignature(const std::string& path, const std::string& publisher,
-                                   const TrustAnchors& anchors) {
-  SignatureCheck check;
+namespace {
+
+// --- security-critical: seal first, then verify the sealed bytes themselves ---
+SignatureCheck CheckImage(SignatureCheck check, const std::string& publisher, const TrustAnchors& anchors) {
   auto finish = [&check](SignatureStatus status, const std::string& detail) {
     check.status = status;
     check.detail = std::string(SignatureStatusText(status)) + ": " + detail;
     if (status != SignatureStatus::Ok) check.program.Close();
     return std::move(check);
   };
-  ERR_clear_error();
-
-  std::string error;
-  {
-    FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) return finish(SignatureStatus::IoError, path + ": " + std::strerror(errno));
-    struct stat st;
-    if (fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
-      return finish(SignatureStatus::IoError, path + ": not a regular file");
-    if (!check.program.CopyFrom(file.get(), kMaxSignedFileBytes, &error))
-      return finish(SignatureStatus::IoError, path + ": " + error);
-  }
+  if (!check.program.IsValid() || check.program.IsSealed())
+    return finish(SignatureStatus::IoError, "no unsealed program image");
   if (check.program.Size() < kMarkerSize)
     return finish(SignatureStatus::NoTrailer, "file of " + std::to_string(check.program.Size()) +
                                                   " bytes has no room for a signature");
-
   size_t contentSize = 0;
   std::vector<unsigned char> der;
-  {
-    ReadOnlyMapping whole;
-    if (!whole.Map(check.program.Fd(), check.program.Size(), &error))
-      return finish(SignatureStatus::IoError, error);
-    Verdict trailer = ParseTrailer(whole.Data(), whole.Size(), &contentSize, &der);
-    if (trailer.status != SignatureStatus::Ok) return finish(trailer.status, trailer.detail);
-  }
-
-  // --- security-critical: seal first, then verify the sealed bytes themselves ---
+  Verdict trailer = ParseTrailer(check.program, &contentSize, &der);
+  if (trailer.status != SignatureStatus::Ok) return finish(trailer.status, trailer.detail);
+  std::string error;
   if (!check.program.Truncate(contentSize, &error) || !check.program.Seal(&error))
     return finish(SignatureStatus::IoError, error);
-  ReadOnlyMapping content;
-  if (!content.Map(check.program.Fd(), contentSize, &error))
-    return finish(SignatureStatus::IoError, error);
-  Verdict verdict = VerifySignature(content.Data(), content.Size(), der, publisher, anchors);
+  Verdict verdict = VerifySignature(check.program, der, publisher, anchors);
   ERR_clear_error();
   return finish(verdict.status, verdict.detail);
+}
+
+}  // namespace
+
+SignatureCheck VerifyCodeSignature(const std::string& path, const std::string& publisher,
+                                   const TrustAnchors& anchors) {
+  SignatureCheck check;
+  auto fail = [&check](const std::string& detail) {
+    check.status = SignatureStatus::IoError;
+    check.detail = std::string(SignatureStatusText(check.status)) + ": " + detail;
+    check.program.Close();
+    return std::move(check);
+  };
+  ERR_clear_error();
+  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return fail(path + ": " + std::strerror(errno));
+  struct stat st;
+  if (fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return fail(path + ": not a regular file");
+  std::string error;
+  if (!check.program.CopyFrom(file.get(), kMaxSignedFileBytes, &error)) return fail(path + ": " + error);
+  return CheckImage(std::move(check), publisher, anchors);
+}
+
+SignatureCheck VerifyProgramImage(SealedProgram image, const std::string& publisher, const TrustAnchors& anchors) {
+  ERR_clear_error();
+  SignatureCheck check;
+  check.program = std::move(image);
+  return CheckImage(std::move(check), publisher, anchors);
 }

@@ -7,12 +7,14 @@
 // An ELF program still runs with these bytes appended.
 //
 // The check copies the content into a sealed memory file, verifies that copy, and on success
-// hands the sealed file over to be started: nothing can change the program in between.
+// hands the sealed file over to be started: nothing can change the program in between. The
+// file is read in pieces, never mapped or held whole in the process's memory.
 #pragma once
 
 #include <string>
 
 #include "platform/sealed_program.h"
+#include "platform/signed_file_limit.h"
 
 enum class SignatureStatus {
   Ok,
@@ -43,10 +45,11 @@ struct SignatureCheck {
   bool ok() const { return status == SignatureStatus::Ok; }
 };
 
-// Largest file accepted; an installer is far smaller.
-constexpr size_t kMaxSignedFileBytes = size_t(1) << 30;
-
 // Verifies the file at path; publisher is compared with the signer's common name exactly
-// (bytes of its UTF-8 form). Never throws; every input gives a status.
+// (bytes of its UTF-8 form). Never throws; every input gives a status. The file is read
+// once into the memory file, whose sealed content is read once more by the check.
 SignatureCheck VerifyCodeSignature(const std::string& path, const std::string& publisher,
                                    const TrustAnchors& anchors);
+// The same checks for a file whose bytes are already in an unsealed memory file (filled
+// while the file was received): it is sealed and its content read once by the check.
+SignatureCheck VerifyProgramImage(SealedProgram image, const std::string& publisher, const TrustAnchors& anchors);

@@ -1,9 +1,12 @@
 #include "platform/crypto.h"
 
 #include <openssl/bn.h>
+#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/param_build.h>
 #include <openssl/rand.h>
+#include <openssl/rsa.h>
 
 #include <climits>
 
@@ -13,10 +16,18 @@ struct BnDeleter { void operator()(BIGNUM* p) const { BN_free(p); } };
 struct BnCtxDeleter { void operator()(BN_CTX* p) const { BN_CTX_free(p); } };
 struct MdCtxDeleter { void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); } };
 struct CipherCtxDeleter { void operator()(EVP_CIPHER_CTX* p) const { EVP_CIPHER_CTX_free(p); } };
+struct PkeyDeleter { void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); } };
+struct PkeyCtxDeleter { void operator()(EVP_PKEY_CTX* p) const { EVP_PKEY_CTX_free(p); } };
+struct ParamBldDeleter { void operator()(OSSL_PARAM_BLD* p) const { OSSL_PARAM_BLD_free(p); } };
+struct ParamDeleter { void operator()(OSSL_PARAM* p) const { OSSL_PARAM_free(p); } };
 using BnPtr = std::unique_ptr<BIGNUM, BnDeleter>;
 using BnCtxPtr = std::unique_ptr<BN_CTX, BnCtxDeleter>;
 using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, MdCtxDeleter>;
 using CipherCtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter>;
+using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyDeleter>;
+using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxDeleter>;
+using ParamBldPtr = std::unique_ptr<OSSL_PARAM_BLD, ParamBldDeleter>;
+using ParamPtr = std::unique_ptr<OSSL_PARAM, ParamDeleter>;
 
 // One-shot digest of a buffer into out (size bytes).
 bool Digest(const EVP_MD* md, const void* data, size_t len, uint8_t* out, unsigned size) {
@@ -24,6 +35,21 @@ bool Digest(const EVP_MD* md, const void* data, size_t len, uint8_t* out, unsign
   unsigned written = 0;
   if (EVP_Digest(data ? data : "", len, out, &written, md, nullptr) != 1) return false;
   return written == size;
+}
+
+// The public key (n, e) as an OpenSSL key object; null when it cannot be built.
+PkeyPtr RsaPublicKey(const BIGNUM* n, const BIGNUM* e) {
+  ParamBldPtr build(OSSL_PARAM_BLD_new());
+  if (!build || OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_N, n) != 1 ||
+      OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_E, e) != 1)
+    return nullptr;
+  ParamPtr params(OSSL_PARAM_BLD_to_param(build.get()));
+  PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
+  EVP_PKEY* key = nullptr;
+  if (!params || !ctx || EVP_PKEY_fromdata_init(ctx.get()) != 1 ||
+      EVP_PKEY_fromdata(ctx.get(), &key, EVP_PKEY_PUBLIC_KEY, params.get()) != 1)
+    return nullptr;
+  return PkeyPtr(key);
 }
 
 bool AesCbcNoPad(bool encrypt, const void* key16, const void* iv16, const std::string& data, std::string* out) {
@@ -137,20 +163,28 @@ void SecureZero(void* buf, size_t len) {
   if (buf && len) OPENSSL_cleanse(buf, len);
 }
 
-bool RsaPublicRaw(const uint8_t modulus[kRsa1024Bytes], unsigned long exponent,
-                  const uint8_t in[kRsa1024Bytes], uint8_t out[kRsa1024Bytes]) {
-  if (!modulus || !in || !out || exponent < 3 || (exponent & 1) == 0) return false;
-  BnCtxPtr ctx(BN_CTX_new());
+bool RsaOaepSha1Encrypt(const uint8_t modulus[kRsa1024Bytes], unsigned long exponent, const void* data, size_t len,
+                        uint8_t out[kRsa1024Bytes]) {
+  if (!modulus || (!data && len) || !out || exponent < 3 || (exponent & 1) == 0) return false;
+  if (len > kRsaOaepSha1MaxBytes) return false;
   BnPtr n(BN_bin2bn(modulus, kRsa1024Bytes, nullptr));
-  BnPtr m(BN_bin2bn(in, kRsa1024Bytes, nullptr));
   BnPtr e(BN_new());
-  BnPtr c(BN_new());
-  if (!ctx || !n || !m || !e || !c) return false;
+  if (!n || !e || BN_set_word(e.get(), exponent) != 1) return false;
+  // The service key is exactly 1024 bits and odd; anything else is a damaged setting.
   if (BN_num_bits(n.get()) != static_cast<int>(kRsa1024Bytes * 8) || !BN_is_odd(n.get())) return false;
-  if (BN_cmp(m.get(), n.get()) >= 0) return false;
-  if (BN_set_word(e.get(), exponent) != 1) return false;
-  if (BN_mod_exp(c.get(), m.get(), e.get(), n.get(), ctx.get()) != 1) return false;
-  return BN_bn2binpad(c.get(), out, kRsa1024Bytes) == static_cast<int>(kRsa1024Bytes);
+  PkeyPtr key = RsaPublicKey(n.get(), e.get());
+  if (!key) return false;
+  PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
+  if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 ||
+      EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_OAEP_PADDING) != 1 ||
+      EVP_PKEY_CTX_set_rsa_oaep_md(ctx.get(), EVP_sha1()) != 1 ||
+      EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), EVP_sha1()) != 1)
+    return false;
+  size_t written = kRsa1024Bytes;
+  static const unsigned char kNothing = 0;
+  const auto* in = len ? static_cast<const unsigned char*>(data) : &kNothing;
+  if (EVP_PKEY_encrypt(ctx.get(), out, &written, in, len) != 1) return false;
+  return written == kRsa1024Bytes;
 }
 
 bool Aes128CbcDecryptNoPad(const void* key16, const void* iv16, const std::string& data, std::string* out) {

@@ -49,11 +49,14 @@ bool RandomBytes(void* buf, size_t len);
 // Overwrites secrets before their memory is released; not optimised away.
 void SecureZero(void* buf, size_t len);
 
-// Raw RSA public operation without padding: out = in ^ exponent mod modulus, every number
-// big-endian in kRsa1024Bytes bytes. Fails when the modulus is not a 1024-bit odd number,
-// when the exponent is not odd and above 1, or when the input is not below the modulus.
-bool RsaPublicRaw(const uint8_t modulus[kRsa1024Bytes], unsigned long exponent,
-                  const uint8_t in[kRsa1024Bytes], uint8_t out[kRsa1024Bytes]);
+// Security-critical. RSAES-OAEP (PKCS #1) under a public key: SHA-1 as hash and as MGF1
+// hash, empty label, a fresh random seed per block. The modulus and the ciphertext are
+// big-endian in kRsa1024Bytes bytes; at most kRsaOaepSha1MaxBytes of data fit one block.
+// Fails when the modulus is not a 1024-bit odd number, when the exponent is not odd and
+// above 1, or when the data does not fit.
+constexpr size_t kRsaOaepSha1MaxBytes = kRsa1024Bytes - 2 * kSha1Bytes - 2;  // 86
+bool RsaOaepSha1Encrypt(const uint8_t modulus[kRsa1024Bytes], unsigned long exponent, const void* data, size_t len,
+                        uint8_t out[kRsa1024Bytes]);
 
 // AES-128 in CBC mode with padding off: the data length must be a multiple of 16 (the
 // service fills its plaintexts with zero bytes itself). Empty input gives empty output.

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/message_pump.h"
+
 namespace {
 
 std::mutex g_networkMutex;
@@ -16,7 +18,15 @@ int g_networkUsers = 0;
 bool g_implicitInit = false;
 
 constexpr int kPollMs = 1000;
+// With a window open a wait wakes at least this often even when no event arrives, so the
+// toolkit's timers (repaints that handlers schedule) run on time.
+constexpr int kPumpPollMs = 20;
 constexpr int kDefaultPort = 80;
+constexpr long long kNoLimitBeyondMs = 1LL << 50;  // some 35000 years
+constexpr int kDefaultSecurePort = 443;
+
+std::mutex g_trustMutex;
+std::string g_testTrustFile;  // empty: the system's CA store
 
 long long NowMs() {
   using namespace std::chrono;
@@ -33,6 +43,38 @@ bool IsSendableTarget(const char* target) {
   if (!target || target[0] != '/') return false;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(target); *p; ++p)
     if (*p <= 0x20 || *p == 0x7F || *p == '#') return false;
+  return true;
+}
+
+// "https://" or "http://" at the start of a host text, ignoring case: the length of the
+// prefix, and whether it asks for TLS. 0 when the text names no scheme.
+size_t SchemePrefix(const char* host, bool* secure) {
+  if (strncasecmp(host, "https://", 8) == 0) {
+    *secure = true;
+    return 8;
+  }
+  if (strncasecmp(host, "http://", 7) == 0) {
+    *secure = false;
+    return 7;
+  }
+  return 0;
+}
+
+// After a scheme, "name:port" or "[v6]:port" carries its own port: splits it off. False
+// when the port is not 1 to 65535 in decimal digits.
+bool SplitPort(std::string* name, int* port) {
+  size_t colon = name->rfind(':');
+  if (colon == std::string::npos) return true;
+  bool bracketed = name->front() == '[';
+  if (bracketed ? (*name)[colon - 1] != ']' : name->find(':') != colon) return true;  // a bare IPv6 address
+  std::string digits = name->substr(colon + 1);
+  if (digits.empty() || digits.size() > 5) return false;
+  for (char c : digits)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  int value = std::stoi(digits);
+  if (value < 1 || value > 65535) return false;
+  *port = value;
+  name->resize(colon);
   return true;
 }
 
@@ -90,8 +132,13 @@ struct HttpCallbacks {
   }
 };
 
-HttpSession::HttpSession(std::string userAgent, int timeoutMs)
-    : userAgent_(std::move(userAgent)), timeoutMs_(timeoutMs > 0 ? timeoutMs : 60000) {}
+HttpSession::HttpSession(std::string userAgent, int timeoutMs, bool secure)
+    : userAgent_(std::move(userAgent)), timeoutMs_(timeoutMs > 0 ? timeoutMs : 60000), secure_(secure) {}
+
+void SetHttpsTrustFileForTests(const std::string& caFile) {
+  std::lock_guard<std::mutex> lock(g_trustMutex);
+  g_testTrustFile = caFile;
+}
 
 struct HttpConnection::Handles {
   CURLM* multi = nullptr;
@@ -112,12 +159,36 @@ struct HttpConnection::Handles {
   }
 };
 
+namespace {
+
+// The service's certificate is checked against the system's CA store (libcurl's default
+// bundle) and must name the host; nothing older than TLS 1.2 is spoken. These are libcurl's
+// defaults too, set here so that no default elsewhere can loosen them.
+bool ApplyTlsOptions(CURL* easy) {
+  bool ok = curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
+  ok = curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK && ok;
+  ok = curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)) == CURLE_OK && ok;
+  std::lock_guard<std::mutex> lock(g_trustMutex);
+  if (!g_testTrustFile.empty()) {
+    ok = curl_easy_setopt(easy, CURLOPT_CAINFO, g_testTrustFile.c_str()) == CURLE_OK && ok;
+    curl_easy_setopt(easy, CURLOPT_CAPATH, static_cast<char*>(nullptr));
+  }
+  return ok;
+}
+
+}  // namespace
+
 HttpConnection::~HttpConnection() { CloseRequest(); }
 
 std::unique_ptr<HttpConnection> HttpConnection::Open(const HttpSession& session, const char* host, int port) {
   if (!host || !*host) return nullptr;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(host); *p; ++p)
-    if (!IsHostByte(*p)) return nullptr;
+  bool secure = session.Secure();
+  const size_t schemeLength = SchemePrefix(host, &secure);
+  std::string name = host + schemeLength;
+  int textPort = 0;
+  if (name.empty() || (schemeLength > 0 && !SplitPort(&name, &textPort)) || name.empty()) return nullptr;
+  for (unsigned char ch : name)
+    if (!IsHostByte(ch)) return nullptr;
   std::unique_ptr<HttpConnection> c(new HttpConnection);
   c->handles_ = std::make_unique<Handles>();
   c->handles_->multi = curl_multi_init();
@@ -125,10 +196,12 @@ std::unique_ptr<HttpConnection> HttpConnection::Open(const HttpSession& session,
   if (!c->handles_->multi || !c->handles_->easy) return nullptr;
   c->userAgent_ = session.UserAgent();
   c->timeoutMs_ = session.TimeoutMs();
-  c->host_ = host;
+  c->host_ = name;
+  c->secure_ = secure;
   // The port travels as a 16-bit value; 0 stands for the protocol's default port.
-  int p = static_cast<unsigned short>(port);
-  c->port_ = p == 0 ? kDefaultPort : p;
+  int p = textPort ? textPort : static_cast<unsigned short>(port);
+  if (secure && !textPort && p == kDefaultPort) p = 0;
+  c->port_ = p != 0 ? p : secure ? kDefaultSecurePort : kDefaultPort;
   return c;
 }
 
@@ -140,15 +213,16 @@ bool HttpConnection::OpenRequest(const char* method, const char* target) {
 
   std::string hostPart = host_;
   if (hostPart.find(':') != std::string::npos && hostPart.front() != '[') hostPart = "[" + hostPart + "]";
-  std::string url = "http://" + hostPart + ":" + std::to_string(port_) + target;
+  std::string url = (secure_ ? "https://" : "http://") + hostPart + ":" + std::to_string(port_) + target;
   long lowSpeedSeconds = std::max(1L, static_cast<long>((timeoutMs_ + 999) / 1000));
 
   bool ok = curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK;
   // The target is sent exactly as built: no squashing of "./" or "../" by the library.
   curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
 #if LIBCURL_VERSION_NUM >= 0x075500
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, secure_ ? "https" : "http");
 #endif
+  if (secure_ && !ApplyTlsOptions(easy)) ok = false;
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent_.c_str());
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs_));
@@ -175,12 +249,19 @@ bool HttpConnection::OpenRequest(const char* method, const char* target) {
     curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method);
   }
   isPost_ = strcmp(method, "POST") == 0;
+  exchangeLimitMs_ = 0;
   requestOpen_ = ok;
   return ok;
 }
 
+void HttpConnection::LimitExchange(long long ms) { exchangeLimitMs_ = ms > 0 ? ms : 0; }
+
 bool HttpConnection::Send(const std::string& extraHeaders, const void* body, size_t bodyLength) {
   if (!requestOpen_ || running_ || finished_) return false;
+  if (WaitsCancelled()) {
+    errorText_ = "not sent: the waits were cancelled";
+    return false;
+  }
   CURL* easy = handles_->easy;
   if (handles_->headers) curl_slist_free_all(handles_->headers);
   handles_->headers = nullptr;
@@ -215,6 +296,9 @@ bool HttpConnection::Send(const std::string& extraHeaders, const void* body, siz
   running_ = true;
   lastUpNow_ = 0;
   Touch();
+  // 64-bit milliseconds, and a limit beyond any real wait is no limit: the sum cannot
+  // overflow, whatever the time-out setting doubled to.
+  deadlineMs_ = exchangeLimitMs_ > 0 && exchangeLimitMs_ < kNoLimitBeyondMs ? lastActivityMs_ + exchangeLimitMs_ : 0;
   while (!headComplete_ && !finished_) {
     Perform();
     if (!headComplete_) WaitForActivity();
@@ -225,6 +309,7 @@ bool HttpConnection::Send(const std::string& extraHeaders, const void* body, siz
 void HttpConnection::CloseRequest() {
   if (handles_) handles_->Detach();
   requestOpen_ = running_ = finished_ = failed_ = paused_ = headComplete_ = isPost_ = false;
+  exchangeLimitMs_ = deadlineMs_ = 0;
   statusCode_ = 0;
   reasonPhrase_.clear();
   headers_.clear();
@@ -252,7 +337,19 @@ long HttpConnection::Available() {
 
 long HttpConnection::Read(void* buffer, size_t max) {
   if (!buffer || max == 0) return 0;
-  if (!WaitForBody()) return failed_ ? -1 : 0;
+  // With nothing waiting here, the library's next chunk goes straight into the reader's
+  // buffer: one copy instead of two for a reader whose blocks are as large as the chunks.
+  if (buffer_.size() == bufferStart_) {
+    direct_ = static_cast<char*>(buffer);
+    directRoom_ = max;
+    directGot_ = 0;
+  }
+  const bool ready = WaitForBody();
+  const size_t direct = directGot_;
+  direct_ = nullptr;
+  directRoom_ = directGot_ = 0;
+  if (direct > 0) return static_cast<long>(direct);
+  if (!ready) return failed_ ? -1 : 0;
   size_t n = std::min(max, buffer_.size() - bufferStart_);
   memcpy(buffer, buffer_.data() + bufferStart_, n);
   bufferStart_ += n;
@@ -265,7 +362,12 @@ long HttpConnection::Read(void* buffer, size_t max) {
 
 bool HttpConnection::WaitForBody() {
   if (!headComplete_) return false;
-  while (buffer_.size() == bufferStart_) {
+  if (WaitsCancelled()) {
+    // Not even the bytes already here are handed out: the reader stops at once.
+    if (!failed_) Fail("cancelled while reading the body");
+    return false;
+  }
+  while (buffer_.size() == bufferStart_ && directGot_ == 0) {
     if (paused_) {
       // Hands the chunk refused earlier back to OnBody, which now has room for it.
       paused_ = false;
@@ -276,7 +378,7 @@ bool HttpConnection::WaitForBody() {
     if (finished_ || !running_) return false;
     Perform();
     // Only wait on the socket when this round brought nothing to hand out.
-    if (buffer_.size() == bufferStart_) WaitForActivity();
+    if (buffer_.size() == bufferStart_ && directGot_ == 0) WaitForActivity();
   }
   return true;
 }
@@ -302,19 +404,45 @@ void HttpConnection::Perform() {
 
 void HttpConnection::WaitForActivity() {
   if (!running_ || finished_ || paused_) return;
-  long long idle = NowMs() - lastActivityMs_;
-  int waitMs = static_cast<int>(std::max(1LL, std::min<long long>(kPollMs, timeoutMs_ - idle)));
-  curl_multi_poll(handles_->multi, nullptr, 0, waitMs, nullptr);
-  // The receive and send time-out: nothing arrived and nothing left for that long.
-  if (NowMs() - lastActivityMs_ >= timeoutMs_) {
-    finished_ = failed_ = true;
-    errorText_ = "no data moved for " + std::to_string(timeoutMs_) + " ms";
+  if (GiveUpWhenDue()) return;
+  const long long now = NowMs();
+  const int display = PendingMessagesDescriptor();
+  long long waitMs = std::min<long long>(display >= 0 ? kPumpPollMs : kPollMs, timeoutMs_ - (now - lastActivityMs_));
+  if (deadlineMs_ > 0) waitMs = std::min(waitMs, deadlineMs_ - now);
+  waitMs = std::max(1LL, waitMs);
+  curl_waitfd events = {display, CURL_WAIT_POLLIN, 0};
+  curl_multi_poll(handles_->multi, display >= 0 ? &events : nullptr, display >= 0 ? 1 : 0, static_cast<int>(waitMs),
+                  nullptr);
+  // The window's events are handled as they come (and its timers every few milliseconds);
+  // a handler may cancel this very wait.
+  if (display >= 0 && (events.revents != 0 || NowMs() - lastPumpMs_ >= kPumpPollMs)) {
+    PumpPendingMessages();
+    lastPumpMs_ = NowMs();
   }
+  if (GiveUpWhenDue()) return;
+  // The receive and send time-out: nothing arrived and nothing left for that long.
+  if (NowMs() - lastActivityMs_ >= timeoutMs_) Fail("no data moved for " + std::to_string(timeoutMs_) + " ms");
+}
+
+bool HttpConnection::GiveUpWhenDue() {
+  if (finished_) return true;
+  if (WaitsCancelled()) {
+    Fail("cancelled: the window it waited for has closed");
+    return true;
+  }
+  if (deadlineMs_ > 0 && NowMs() >= deadlineMs_) {
+    Fail("reply not complete within " + std::to_string(exchangeLimitMs_) + " ms");
+    return true;
+  }
+  return false;
+}
+
+void HttpConnection::Fail(std::string why) {
+  finished_ = failed_ = true;
+  errorText_ = std::move(why);
 }
 
 void HttpConnection::Touch() { lastActivityMs_ = NowMs(); }
-
-
 
 void HttpConnection::TakeHeaderLine(const char* data, size_t length) {
   // Trailers after a chunked body, or anything after the final head, are not needed.
@@ -359,6 +487,21 @@ void HttpConnection::TakeHeaderLine(const char* data, size_t length) {
 
 size_t HttpConnection::TakeBody(const char* data, size_t length) {
   size_t pending = buffer_.size() - bufferStart_;
+  if (direct_ && directGot_ == 0 && pending == 0) {
+    // A reader is waiting with a buffer of its own: the chunk goes there, and only what
+    // does not fit waits here (a chunk is never larger than this buffer's limit).
+    Touch();
+    directGot_ = std::min(length, directRoom_);
+    memcpy(direct_, data, directGot_);
+    data += directGot_;
+    length -= directGot_;
+    if (length == 0) return directGot_;
+    buffer_.clear();
+    bufferStart_ = 0;
+    if (buffer_.capacity() < kBufferLimit) buffer_.reserve(kBufferLimit);
+    buffer_.insert(buffer_.end(), data, data + length);
+    return directGot_ + length;
+  }
   // Keep at most one block waiting; libcurl offers the same chunk again after unpausing.
   if (pending > 0 && pending + length > kBufferLimit) {
     paused_ = true;

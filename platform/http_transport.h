@@ -17,17 +17,24 @@ void NetworkShutdown();
 // Whether the HTTP library can be used at all (its global state is, or can be, set up).
 bool NetworkAvailable();
 
-// The settings every request of one session carries.
+// The settings every request of one session carries. A secure session reaches every host
+// over HTTPS unless the host's own text names a scheme.
 class HttpSession {
  public:
-  HttpSession(std::string userAgent, int timeoutMs);
+  HttpSession(std::string userAgent, int timeoutMs, bool secure = false);
   const std::string& UserAgent() const { return userAgent_; }
   int TimeoutMs() const { return timeoutMs_; }
+  bool Secure() const { return secure_; }
 
  private:
   std::string userAgent_;
   int timeoutMs_;
+  bool secure_;
 };
+
+// Tests only: HTTPS connections opened afterwards trust the CA certificates of this PEM file
+// instead of the system's store (empty: the system's store again). Nothing else calls it.
+void SetHttpsTrustFileForTests(const std::string& caFile);
 
 // One connection target and the request in progress on it. Requests run one after the
 // other; the body of a reply is never held whole: at most kBufferLimit bytes wait in the
@@ -35,8 +42,8 @@ class HttpSession {
 class HttpConnection {
  public:
   // Also the HTTP library's receive buffer: large enough that a big download costs few
-  // system calls and pauses, small enough to stay a block. Readers take their own, smaller
-  // blocks out of it (file reception: 32768 bytes between two message pumps).
+  // system calls and pauses, small enough to stay a block. A reader whose blocks are this
+  // large (file reception) gets the chunks copied straight into its own buffer.
   static constexpr size_t kBufferLimit = 131072;
   // Response headers kept per reply; a server sending more is cut off here, not trusted.
   static constexpr size_t kHeaderBytesLimit = 65536;
@@ -46,14 +53,26 @@ class HttpConnection {
   HttpConnection& operator=(const HttpConnection&) = delete;
 
   // Null when the host is empty or not a host name, or the library gives no handle.
-  // A port of 0 means the HTTP default, 80; ports travel as 16-bit values.
+  // The host is a name, or "https://name[:port]" / "http://name[:port]": a scheme there
+  // decides the protocol for that host, and a port there wins over the one given. Without a
+  // scheme the session decides. A port of 0 means the protocol's default; on HTTPS, so does
+  // 80, the service's plain port that the protocol layers pass. Ports travel as 16-bit values.
   static std::unique_ptr<HttpConnection> Open(const HttpSession& session, const char* host, int port);
 
   // Prepares a request ("GET", "POST", ...) for a target that starts with "/". False when
   // the target is not sendable as it is (control bytes, spaces, a fragment mark).
   bool OpenRequest(const char* method, const char* target);
+  // The whole exchange of the request opened last (sending, reply head and body) must be
+  // over within ms of Send, however steadily bytes trickle in; 0 (what OpenRequest sets)
+  // leaves only the idle time-out.
+  void LimitExchange(long long ms);
   // Sends the request with extra header lines ("Name: value\r\n" each) and a body, and
   // waits for the head of the reply. False when no complete reply head arrived.
+  //
+  // Every wait of a request (Send, Available, Read) also watches the display connection
+  // and dispatches the window's events as they come, so the window stays live. A handler
+  // that calls CancelWaits (platform/message_pump.h) ends the request at once: it fails,
+  // and no later request is sent until AllowWaits.
   bool Send(const std::string& extraHeaders, const void* body, size_t bodyLength);
   // Ends the request in progress (an unfinished transfer is abandoned).
   void CloseRequest();
@@ -68,11 +87,13 @@ class HttpConnection {
   // Bytes that can be read now; waits for the next block when none are waiting.
   // 0 at the end of the body, -1 when the transfer failed or stalled past the time-out.
   long Available();
-  // Up to max bytes of the body: the count read, 0 at the end, -1 on failure.
+  // Up to max bytes of the body: the count read, 0 at the end, -1 on failure. Waits for
+  // the next chunk when none is waiting, and copies it straight into buffer when it fits.
   long Read(void* buffer, size_t max);
 
-  const std::string& Host() const { return host_; }
+  const std::string& Host() const { return host_; }  // the name alone, without scheme or port
   int Port() const { return port_; }
+  bool Secure() const { return secure_; }
   // Text of the last transfer error, for the debug log.
   const std::string& ErrorText() const { return errorText_; }
 
@@ -84,9 +105,14 @@ class HttpConnection {
   size_t TakeBody(const char* data, size_t length);  // the length taken, or the pause mark
   // Runs the transfer as far as it goes without waiting.
   void Perform();
-  // Waits for socket activity (at most a second, or what is left of the time-out) and
+  // Waits for socket activity or window events (at most a second, a short while when a
+  // window is open, or what is left of the time-outs), dispatches the window's events, and
   // gives the transfer up when nothing moved for the whole time-out.
   void WaitForActivity();
+  // Ends the transfer as a failure when the waits were cancelled or the exchange limit is
+  // reached; true when the transfer is over.
+  bool GiveUpWhenDue();
+  void Fail(std::string why);
   void TakeHeaderLine(const char* data, size_t length);
   bool WaitForBody();
 
@@ -95,6 +121,7 @@ class HttpConnection {
   int timeoutMs_ = 60000;
   std::string host_;
   int port_ = 80;
+  bool secure_ = false;
 
   bool requestOpen_ = false;
   bool isPost_ = false;
@@ -111,6 +138,13 @@ class HttpConnection {
   // When bytes last moved; a transfer idle for longer than the time-out is given up.
   long long lastActivityMs_ = 0;
   long long lastUpNow_ = 0;
+  long long exchangeLimitMs_ = 0;  // 0: none
+  long long deadlineMs_ = 0;       // when the exchange must be over; 0: no limit
+  long long lastPumpMs_ = 0;       // when the window's events were last dispatched
   std::vector<char> buffer_;  // body bytes not yet read
   size_t bufferStart_ = 0;
+  // The buffer of a Read that found nothing waiting, filled by the library's callback.
+  char* direct_ = nullptr;
+  size_t directRoom_ = 0;
+  size_t directGot_ = 0;
 };

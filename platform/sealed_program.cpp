@@ -1,7 +1,7 @@
 #include "platform/sealed_program.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <sys/mman.h>  // memfd_create
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,7 +71,7 @@ void SealedProgram::Close() {
   sealed_ = false;
 }
 
-bool SealedProgram::CopyFrom(int sourceFd, size_t maxSize, std::string* error) {
+bool SealedProgram::Create(std::string* error) {
   Close();
   int fd = CreateMemoryFile();
   if (fd < 0) {
@@ -79,6 +79,28 @@ bool SealedProgram::CopyFrom(int sourceFd, size_t maxSize, std::string* error) {
     return false;
   }
   fd_ = fd;
+  return true;
+}
+
+bool SealedProgram::Append(const void* data, size_t size, size_t maxSize, std::string* error) {
+  if (fd_ < 0 || sealed_) {
+    *error = "no memory file to write";
+    return false;
+  }
+  if (size > maxSize || size_ > maxSize - size) {
+    *error = "file larger than " + std::to_string(maxSize) + " bytes";
+    return false;
+  }
+  if (!WriteAll(fd_, static_cast<const char*>(data), size)) {
+    *error = SystemError("write to memory file");
+    return false;
+  }
+  size_ += size;
+  return true;
+}
+
+bool SealedProgram::CopyFrom(int sourceFd, size_t maxSize, std::string* error) {
+  if (!Create(error)) return false;
   char buffer[kCopyBlock];
   off_t offset = 0;
   for (;;) {
@@ -90,18 +112,31 @@ bool SealedProgram::CopyFrom(int sourceFd, size_t maxSize, std::string* error) {
       return false;
     }
     if (n == 0) break;
-    if (size_ + static_cast<size_t>(n) > maxSize) {
-      *error = "file larger than " + std::to_string(maxSize) + " bytes";
+    if (!Append(buffer, static_cast<size_t>(n), maxSize, error)) {
       Close();
       return false;
     }
-    if (!WriteAll(fd_, buffer, static_cast<size_t>(n))) {
-      *error = SystemError("write to memory file");
-      Close();
-      return false;
-    }
-    size_ += static_cast<size_t>(n);
     offset += n;
+  }
+  return true;
+}
+
+bool SealedProgram::ReadAt(void* buffer, size_t size, size_t offset, std::string* error) const {
+  if (fd_ < 0 || offset > size_ || size > size_ - offset) {
+    *error = "read outside the memory file";
+    return false;
+  }
+  char* p = static_cast<char*>(buffer);
+  while (size > 0) {
+    ssize_t n = pread(fd_, p, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *error = n < 0 ? SystemError("read memory file") : "memory file shorter than expected";
+      return false;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+    offset += static_cast<size_t>(n);
   }
   return true;
 }
@@ -144,28 +179,4 @@ bool SealedProgram::Seal(std::string* error) {
   }
   sealed_ = true;
   return true;
-}
-
-ReadOnlyMapping::~ReadOnlyMapping() { Unmap(); }
-
-bool ReadOnlyMapping::Map(int fd, size_t size, std::string* error) {
-  Unmap();
-  if (size == 0) {
-    *error = "nothing to map";
-    return false;
-  }
-  void* data = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
-  if (data == MAP_FAILED) {
-    *error = SystemError("mmap");
-    return false;
-  }
-  data_ = static_cast<const unsigned char*>(data);
-  size_ = size;
-  return true;
-}
-
-void ReadOnlyMapping::Unmap() {
-  if (data_) munmap(const_cast<unsigned char*>(data_), size_);
-  data_ = nullptr;
-  size_ = 0;
 }

@@ -1,6 +1,11 @@
 // A program image held in an anonymous memory file (memfd) that is sealed once filled:
 // nobody can write, grow or shrink it afterwards, so the bytes that were checked are the
 // bytes that run. Move-only owner of the descriptor.
+//
+// The image lives in the kernel, not in the process: its pages are shared memory (counted
+// against the memory limits of the user's session like any tmpfs file, and swapped, never
+// written to disk otherwise), and it is read and written in pieces, never mapped, so the
+// program's own resident memory does not grow with the image.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +20,15 @@ class SealedProgram {
   SealedProgram(const SealedProgram&) = delete;
   SealedProgram& operator=(const SealedProgram&) = delete;
 
-  // Copies everything an open file holds, from its start, into a new unsealed memory file
-  // (close-on-exec, executable). At most maxSize bytes; false with *error otherwise.
+  // A new, empty, unsealed memory file (close-on-exec, executable).
+  bool Create(std::string* error);
+  // Adds bytes at the end of the unsealed file; never more than maxSize bytes in all.
+  bool Append(const void* data, size_t size, size_t maxSize, std::string* error);
+  // Copies everything an open file holds, from its start, into a new unsealed memory file.
+  // At most maxSize bytes; false with *error otherwise.
   bool CopyFrom(int sourceFd, size_t maxSize, std::string* error);
+  // Exactly size bytes from offset of the image, else false.
+  bool ReadAt(void* buffer, size_t size, size_t offset, std::string* error) const;
   // Cuts the unsealed copy to its first size bytes.
   bool Truncate(size_t size, std::string* error);
   // Gives the file mode 0700 and seals it against writing, growing, shrinking and further
@@ -34,22 +45,4 @@ class SealedProgram {
   int fd_ = -1;
   size_t size_ = 0;
   bool sealed_ = false;
-};
-
-// A read-only shared mapping of a descriptor's first bytes; unmapped on destruction.
-class ReadOnlyMapping {
- public:
-  ReadOnlyMapping() = default;
-  ~ReadOnlyMapping();
-  ReadOnlyMapping(const ReadOnlyMapping&) = delete;
-  ReadOnlyMapping& operator=(const ReadOnlyMapping&) = delete;
-
-  bool Map(int fd, size_t size, std::string* error);
-  const unsigned char* Data() const { return data_; }
-  size_t Size() const { return size_; }
-  void Unmap();
-
- private:
-  const unsigned char* data_ = nullptr;
-  size_t size_ = 0;
 };

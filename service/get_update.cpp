@@ -15,7 +15,7 @@ constexpr int kUpdateRequestFlags = 0x06C0;
 
 }  // namespace
 
-int ServerDirectory::GetUpdate(const char* fileName) {
+int ServerDirectory::GetUpdate(const char* fileName, ReceiveSink* sink) {
   ClientScope scope(this, CLI_GetUpdate);
   LogChannel log;
   EnableDebugLog(log, "Manager", 1, "ManagerDebug");
@@ -25,7 +25,7 @@ int ServerDirectory::GetUpdate(const char* fileName) {
   int status;
   {
     ClientScope receiving(this, CLI_ReceiveFile);
-    status = ReceiveFile(updateClient, &entry, kUpdateRequestFlags | (encodeCredentials ? REQ_ENCODE : 0));
+    status = ReceiveFile(updateClient, &entry, kUpdateRequestFlags | (encodeCredentials ? REQ_ENCODE : 0), sink);
   }
   if (status == 200) return 1;
   failureCause = FailureCause(updateClient);

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "config/service_entry.h"
 #include "config/service_settings.h"
 #include "http/service_client.h"
 
 class Account;
+class ReceiveSink;
 
 class ServerDirectory {
  public:
@@ -38,7 +40,8 @@ class ServerDirectory {
   int RequestAccess(int shopId, int productId, const char* email, const char* lastName, const char* firstName,
                     const char* logCode);
   // 1 when the file was received into the application folder, else 0.
-  int GetUpdate(const char* fileName);
+  // A sink, when given, gets the file's bytes as they are received.
+  int GetUpdate(const char* fileName, ReceiveSink* sink = nullptr);
 
   const ServiceSettings& Settings() const { return settings_; }
 
@@ -60,7 +63,9 @@ class ServerDirectory {
   ServiceSettings settings_;
 
   void ApplyUpdateServer(const std::string& host, int port);
-  void MergeHandedOverAccount(const Account& loggedIn, const std::string& value);
+  // Merges every handed-over account of one login reply into the stored accounts with one
+  // save, and acknowledges those that were stored and read back.
+  void MergeHandedOverAccounts(const Account& loggedIn, const std::vector<std::string>& values);
   int IdentityRequest(const char* name);
 
  public:

@@ -1,6 +1,8 @@
 #include "support/bin_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -28,6 +30,27 @@ const char* ModeFor(const char* path, int flags) {
   return "wb";
 }
 
+// fopen with the mode's meaning, except that a file it creates is readable and writable by
+// its owner only, whatever the umask.
+FILE* OpenStream(const char* path, const char* mode) {
+  int flags = O_CLOEXEC;
+  if (mode[0] == 'r') {
+    flags |= mode[1] == '+' ? O_RDWR : O_RDONLY;
+  } else if (mode[0] == 'a') {
+    flags |= O_CREAT | O_APPEND | (mode[1] == '+' ? O_RDWR : O_WRONLY);
+  } else {
+    flags |= O_CREAT | O_TRUNC | O_WRONLY;
+  }
+  int fd = open(path, flags, 0600);
+  if (fd < 0) return nullptr;
+  // fopen places a write-only appending stream at the end from the start (one that also
+  // reads starts at the beginning); fdopen leaves the position alone.
+  if (mode[0] == 'a' && mode[1] != '+') lseek(fd, 0, SEEK_END);
+  FILE* stream = fdopen(fd, mode);
+  if (!stream) close(fd);
+  return stream;
+}
+
 }  // namespace
 
 BinFile::BinFile(const char* path, int flags) {
@@ -44,7 +67,7 @@ bool BinFile::Open(const char* path, int flags) {
   const char* name = path ? path : "";
   for (int counter = kAttempts; counter > 0; --counter) {
     if (path) {
-      stream_ = fopen(path, ModeFor(path, flags));
+      stream_ = OpenStream(path, ModeFor(path, flags));
       // A folder opens for reading on Linux but is never a file to read.
       if (stream_ && IsFolder(stream_)) {
         fclose(stream_);
@@ -55,6 +78,17 @@ bool BinFile::Open(const char* path, int flags) {
     log.WriteLine("BinFile fail (%d) in Open %s", counter, name);
   }
   return false;
+}
+
+bool BinFile::Attach(int fd, int flags) {
+  Close();
+  if (fd < 0) return false;
+  stream_ = fdopen(fd, (flags & BF_WRITE) ? ((flags & BF_APPEND) ? "ab" : "wb") : "rb");
+  if (!stream_) {
+    close(fd);
+    return false;
+  }
+  return true;
 }
 
 void BinFile::Close() {

@@ -1,5 +1,9 @@
 #include "support/error_context.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -212,7 +216,11 @@ void ErrorContext::PruneLog(const std::string& path, int today) {
   FILE* log = fopen(path.c_str(), "rt");
   if (!log) return;
   const std::string tmpPath = path + ".tmp";
-  FILE* tmp = fopen(tmpPath.c_str(), "wt");
+  // The copy replaces the log, so it is the user's alone from its creation on.
+  int tmpFd = open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (tmpFd >= 0) fchmod(tmpFd, 0600);
+  FILE* tmp = tmpFd >= 0 ? fdopen(tmpFd, "wt") : nullptr;
+  if (!tmp && tmpFd >= 0) close(tmpFd);
   if (!tmp) {
     fclose(log);
     return;

@@ -1,6 +1,6 @@
 #include "support/file_utils.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/message_pump.h"
+#include "support/private_folder.h"
 
 namespace {
 
@@ -19,12 +20,6 @@ constexpr size_t kMaxFullPath = PATH_MAX;
 bool IsFolder(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// A folder itself, not a link to one: links are removed, never followed.
-bool IsRealFolder(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The absolute form of path with "." and ".." resolved by name (nothing need exist yet),
@@ -68,39 +63,20 @@ void MakeFolders(const char* path, bool lastIsFile) {
   std::string current;
   for (const std::string& part : parts) {
     current += "/" + part;
-    if (!IsFolder(current)) mkdir(current.c_str(), 0777);  // errors ignored: later steps fail visibly
+    // Private whatever the umask: nobody else may plant anything in what we create.
+    if (!IsFolder(current)) mkdir(current.c_str(), 0700);  // errors ignored: later steps fail visibly
   }
 }
 
 void ClearFolder(const char* path) {
-  if (!path || !IsRealFolder(path)) return;
-  DIR* dir = opendir(path);
-  if (!dir) return;
-  std::vector<std::string> files;
-  while (dirent* entry = readdir(dir)) {
-    if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
-    std::string child = std::string(path) + "/" + entry->d_name;
-    if (IsRealFolder(child)) {
-      ClearFolder(child.c_str());
-      rmdir(child.c_str());
-    } else {
-      files.push_back(child);
-    }
-  }
-  closedir(dir);
-  // Files (and links, which are never followed) go once the listing is done.
-  for (const std::string& file : files) unlink(file.c_str());
+  if (!path || !*path) return;
+  // The folder itself is not followed either: a link in its place is left alone.
+  FileDescriptor folder(open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (folder.Valid()) ClearFolderAt(folder.Get());
 }
 
 void RemoveFolderTree(const char* path) {
-  if (!path || !*path) return;
-  if (IsRealFolder(path)) {
-    ClearFolder(path);
-    rmdir(path);
-  } else {
-    struct stat st;
-    if (lstat(path, &st) == 0) unlink(path);
-  }
+  if (path && *path) RemoveTreeAtPath(path);
 }
 
 void PumpMessages() { PumpPendingMessages(); }

@@ -1,6 +1,8 @@
 #include "support/log_channel.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdarg>
 #include <cstring>
@@ -55,6 +57,20 @@ bool StillNamesFile(FILE* stream, const char* path) {
   return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
+// Log files hold what the support staff need of one user's runs: they are created for that
+// user alone whatever the umask, and a log an earlier version left readable to others is
+// closed to them. A link in the log's place is not followed.
+FILE* OpenLogFile(const char* path, bool append) {
+  const int flags = O_CREAT | O_CLOEXEC | O_NOFOLLOW | (append ? O_RDWR | O_APPEND : O_WRONLY | O_TRUNC);
+  int fd = open(path, flags, 0600);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077)) fchmod(fd, st.st_mode & 0600);
+  FILE* file = fdopen(fd, append ? kModeAppend : kModeTruncate);
+  if (!file) close(fd);
+  return file;
+}
+
 }  // namespace
 
 LogChannel::LogChannel() = default;
@@ -77,7 +93,7 @@ bool LogChannel::Open(const char* path) {
   if (!path) return true;
   // The path is kept for reopening; one that does not fit would reopen a different file.
   if (strlen(path) > kMaxPath) return false;
-  file_ = fopen(path, (remembered & LOG_APPEND) ? kModeAppend : kModeTruncate);
+  file_ = OpenLogFile(path, (remembered & LOG_APPEND) != 0);
   if (!file_) return false;
   memcpy(path_, path, strlen(path) + 1);
   flags_ = remembered;
@@ -171,7 +187,7 @@ void LogChannel::Emit(const char* text) {
     // The debug log was deleted or moved since the last write: the text goes to a new file
     // at the path rather than to the old one.
     fclose(file_);
-    file_ = fopen(path_, kModeAppend);
+    file_ = OpenLogFile(path_, true);
   }
   if ((flags_ & LOG_FILE) && file_) {
     toFile(file_);
@@ -179,7 +195,7 @@ void LogChannel::Emit(const char* text) {
     if (flags_ & LOG_REOPEN) {
       // The debug log is not held open between writes; a failed reopen ends file output.
       fclose(file_);
-      file_ = fopen(path_, kModeAppend);
+      file_ = OpenLogFile(path_, true);
     }
   }
 }

@@ -36,10 +36,10 @@ TEST(RunTempFolderTest, RunsInTheSameSecondGetFoldersOfTheirOwn) {
   EXPECT_EQ(second.Path(), DataFolder(w) + "_plntmp/42-2/");
   EXPECT_TRUE(first.TryExclusive());
   EXPECT_TRUE(second.TryExclusive());
-  // A folder whose run has ended is taken again.
+  // Not even a folder whose run has ended is taken again: a run uses only a folder it made.
   second.Release();
   ASSERT_TRUE(third.Create(DataFolder(w), 42));
-  EXPECT_EQ(third.Path(), DataFolder(w) + "_plntmp/42-2/");
+  EXPECT_EQ(third.Path(), DataFolder(w) + "_plntmp/42-3/");
 }
 
 TEST(RunTempFolderTest, CleanUpRemovesEndedRunsAndSparesLiveOnes) {

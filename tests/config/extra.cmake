@@ -6,3 +6,8 @@ if(TARGET config_tests)
   add_dependencies(config_tests config_layout_probe)
   target_compile_definitions(config_tests PRIVATE LAYOUT_PROBE="$<TARGET_FILE:config_layout_probe>")
 endif()
+
+# The replace's last steps fail on request in this program (file_replace_failure_test.cpp).
+if(TARGET config_tests)
+  target_link_options(config_tests PRIVATE -Wl,--wrap=fsync -Wl,--wrap=rename -Wl,--wrap=renameat2)
+endif()

@@ -45,6 +45,9 @@ TEST(LocalisationTable, ParsesRowsByTheTableRules) {
        {{"A", "Next"}, {"B", "&Both"}}},
       {"empty key or text not stored", header + "\n;c;x;nokey\nA;c;x;\nB;c;x\n########################;;;\n;;;\n",
        "Trevan", {}},
+      // A short row names no text of its own: it must not pick up what an earlier row held there.
+      {"row shorter than the column after a full one", header + "\nA;c;x;one\nB;c;x\nC;c\nD\n", "Trevan",
+       {{"A", "one"}}},
       {"first row wins", header + "\nA;c;x;first\na;c;x;second\n", "Trevan", {{"A", "first"}, {"a", "first"}}},
       {"NUL ends the line", header + "\nA;c;x;te" + std::string(1, '\0') + "B;c;x;two\n", "Trevan",
        {{"A", "te"}, {"B", "two"}}},

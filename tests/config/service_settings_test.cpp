@@ -107,3 +107,24 @@ TEST(ServiceSettings, NumberedSwitchHostNeverUsesThePatternAsAFormat) {
 }
 
 }  // namespace
+
+TEST(ServiceSettings, SecureFromTheKeyOrAnHttpsHost) {
+  struct Case {
+    const char* lines;
+    bool secure;
+  } cases[] = {
+      {"", false},
+      {"Secure=0\r\n", false},
+      {"Secure=1\r\n", true},
+      {"secure=2\r\n", true},
+      {"SwitchHost=https://switch.test\r\n", true},
+      {"SwitchHostPattern=HTTPS://switch%d.test:8443\r\n", true},
+      {"LogisticsHost=https://log.test\r\n", true},
+      {"UpdateHost=https://upd.test\r\n", true},
+      {"UpdateHost=http://upd.test\r\nSwitchHost=switch.https.test\r\n", false},
+  };
+  for (const Case& c : cases) {
+    ProgramWorld w((std::string("[Service]\r\n") + c.lines).c_str());
+    EXPECT_EQ(LoadServiceSettings().secure, c.secure) << c.lines;
+  }
+}

@@ -69,6 +69,9 @@ TEST(TrevanTexts, EveryKeyGivesItsText) {
       {"IDS_TEXT5", "L'installation est terminée"},
       {"IDS_RADCODE5", ""},
       {"IDS_NOCONNECTION", "Problème de connexion"},
+      {"IDS_DOWNLOADING", "Téléchargement du programme d'installation : %d %%"},
+      {"IDS_CONFIRM_QUIT", "L'installation est en cours. Voulez-vous vraiment l'interrompre ?"},
+      {"IDS_INSTALL_FAILED", "L'installation n'a pas pu aboutir"},
       {"IDS_LICENSEFILE", ""},
       {"IDS_ERROR_DOWNLOAD",
        "Le programme d'installation n'a pas pu être téléchargé. Vérifiez votre connexion puis réessayez."},
@@ -92,6 +95,20 @@ TEST(TrevanTexts, OtherConfigurationsUseTheirOwnFlow) {
   t.Load("PellanorLauncher", "en", true, 110);
   EXPECT_STREQ(t.Lookup("LAUNCHER_FLOW"), "Home|DocForm|Auth|Install");
   EXPECT_STREQ(t.Lookup("LAUNCHER_AUTHTYPE"), "code");
+}
+
+TEST(TrevanTexts, WizardTextsAddedLaterExistInEveryColumn) {
+  const char* columns[] = {"en",     "fr",     "Aldwyn", "Brisach", "Trevan", "Corvel",
+                           "Dunmore", "Esterel", "Fenwick", "Galmor", "Harrow", "Isenne",
+                           "Jorvik", "Kelmar", "Lindor", "Morvan", "Norrel"};
+  for (const char* column : columns) {
+    LocalisationTable t;
+    t.Load("PellanorLauncher", column, true, 110);
+    ASSERT_STREQ(t.ColumnName(), column);
+    for (const char* key : {"IDS_DOWNLOADING", "IDS_CONFIRM_QUIT", "IDS_INSTALL_FAILED"})
+      EXPECT_STRNE(t.Lookup(key), "") << column << " " << key;
+    EXPECT_NE(std::string(t.Lookup("IDS_DOWNLOADING")).find("%d %%"), std::string::npos) << column;
+  }
 }
 
 TEST(TrevanTexts, TableFileShape) {

@@ -3,7 +3,13 @@
 #include "download/receive_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,9 +20,11 @@
 
 #include "download/cat_entry.h"
 #include "download/digest.h"
+#include "download/receive_sink.h"
 #include "http/request_flags.h"
 #include "http/service_client.h"
 #include "platform/crypto.h"
+#include "platform/signed_file_limit.h"
 #include "support/system_info.h"
 #include "tests/http/client_world.h"
 #include "testkit/standin_process.h"
@@ -66,6 +74,7 @@ class ReceiveFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     files_["app.bin"] = Pattern(100000);  // several blocks, the last one short
+    files_["big.bin"] = Pattern(700000);  // several blocks of the largest size
     files_["empty.bin"] = "";
     files_["localisation/manager.csv"] = "KEY;Trevan\r\n";
     for (const auto& f : files_) world_.WriteFile("files/" + f.first, f.second);
@@ -127,12 +136,27 @@ TEST_F(ReceiveFileTest, OutcomesAndWhatTheyLeaveOnDisk) {
        "HTTP/1.1 200 OK\nContent-Length: 100\n\n" + Escaped(header.substr(0, 8)), 501, SERR_Read16Bytes, kOld, false},
       {"partial file cannot be opened", kStandin, "app.bin", kPartialIsFolder, false, {}, "", 501, SERR_CreateFile,
        kOld, true},
+      // Nothing resumes from a partial file: a reception that does not end with the file in
+      // place leaves none behind.
       {"transfer breaks off", kStandin, "app.bin", kPlain, true, FileFault(0, false, 16 + 40000), "", 501, 0, kOld,
-       true},
+       false},
       {"transfer stalls past the time-out", kResponder, "app.bin", kPlain, false, {},
-       head + Escaped(header + app.substr(0, 100)) + "\n@stall", 501, 0, kOld, true},
+       head + Escaped(header + app.substr(0, 100)) + "\n@stall", 501, 0, kOld, false},
       {"transfer reset", kResponder, "app.bin", kPlain, false, {},
-       head + Escaped(header + app.substr(0, 100)) + "\n@reset", 501, 0, kOld, true},
+       head + Escaped(header + app.substr(0, 100)) + "\n@reset", 501, 0, kOld, false},
+      // An endless reply announcing more than the signature check takes writes nothing.
+      {"announced length above the largest signed file", kResponder, "app.bin", kPlain, false, {},
+       "HTTP/1.1 200 OK\nContent-Length: 9007199254740992\n\n" + Escaped(header + app.substr(0, 100)) + "\n@stall",
+       501, SERR_QueryInfo, kOld, false},
+      {"announced length one byte above the largest signed file", kResponder, "app.bin", kPlain, false, {},
+       "HTTP/1.1 200 OK\nContent-Length: " + std::to_string(16 + kMaxSignedFileBytes + 1) + "\n\n" +
+           Escaped(header + app.substr(0, 100)) + "\n@stall",
+       501, SERR_QueryInfo, kOld, false},
+      // The largest file itself is taken: the transfer starts and then stalls.
+      {"announced length of the largest signed file", kResponder, "app.bin", kPlain, false, {},
+       "HTTP/1.1 200 OK\nContent-Length: " + std::to_string(16 + kMaxSignedFileBytes) + "\n\n" +
+           Escaped(header + app.substr(0, 100)) + "\n@stall",
+       501, 0, kOld, false},
       {"digest mismatch", kStandin, "app.bin", kPlain, true, FileFault(0, true, -1), "", 501, SERR_BadMD5, kOld,
        false},
       {"partial file unreadable for its digest", kPlaceStep, "app.bin", kUnreadablePartial, false, {}, "", 501,
@@ -251,6 +275,142 @@ TEST_F(ReceiveFileTest, NamesWithoutADefaultPlaceAreRefused) {
     EXPECT_EQ(TempWorld::ReadFile(world_.Root() + "/app/keep.txt"), "kept") << name;
   }
   EXPECT_TRUE(standin_->Requests().empty());
+}
+
+// Keeps what it is given, and can refuse the file or break the transfer off.
+class RecordingSink : public ReceiveSink {
+ public:
+  bool Begin(long long fileSize) override {
+    announced = fileSize;
+    bytes.clear();
+    return !refuse;
+  }
+  bool Take(const void* data, size_t size) override {
+    ++blocks;
+    bytes.append(static_cast<const char*>(data), size);
+    return breakAfter < 0 || static_cast<long long>(bytes.size()) < breakAfter;
+  }
+  bool refuse = false;
+  long long breakAfter = -1;
+  long long announced = -1;
+  std::string bytes;
+  int blocks = 0;
+};
+
+TEST_F(ReceiveFileTest, SinkGetsExactlyTheBytesWritten) {
+  struct Case {
+    const char* name;
+    const char* file;
+    bool refuse;
+    long long breakAfter;
+    int status;
+    bool finalIsNew;
+    bool partialLeft;
+  } cases[] = {
+      {"whole file", "big.bin", false, -1, 200, true, false},
+      {"empty file", "empty.bin", false, -1, 200, true, false},
+      {"refused before anything is written", "big.bin", true, -1, 501, false, false},
+      // A broken transfer leaves no partial file: nothing resumes from one.
+      {"broken off by the sink", "big.bin", false, 200000, 501, false, false},
+  };
+  for (const Case& c : cases) {
+    const std::string final = world_.Root() + "/dest/" + c.file;
+    const std::string partial = final + ".partial";
+    fs::remove_all(partial);
+    world_.WriteFile(final, kOldContent);
+    ServiceClient client;
+    client.Configure("127.0.0.1", standin_->Port(), nullptr, nullptr, nullptr, nullptr);
+    CatEntry entry;
+    entry.SetFileName(c.file);
+    entry.SetDestination(final.c_str());
+    RecordingSink sink;
+    sink.refuse = c.refuse;
+    sink.breakAfter = c.breakAfter;
+    EXPECT_EQ(ReceiveFile(client, &entry, REQ_BLVL, &sink), c.status) << c.name;
+    EXPECT_EQ(sink.announced, static_cast<long long>(files_[c.file].size())) << c.name;
+    EXPECT_TRUE(TempWorld::ReadFile(final) == (c.finalIsNew ? files_[c.file] : std::string(kOldContent))) << c.name;
+    EXPECT_EQ(TempWorld::Exists(partial), c.partialLeft) << c.name;
+    if (c.status == 200) {
+      EXPECT_TRUE(sink.bytes == files_[c.file]) << c.name;
+      // One block at most per transport chunk: never more blocks than 4 KiB pieces.
+      EXPECT_LE(sink.blocks, static_cast<int>(files_[c.file].size() / 4096 + 1)) << c.name;
+    }
+    if (c.breakAfter >= 0) {
+      // What the sink took is the start of the file, up to the block that broke it off.
+      EXPECT_GE(static_cast<long long>(sink.bytes.size()), c.breakAfter) << c.name;
+      EXPECT_TRUE(files_[c.file].compare(0, sink.bytes.size(), sink.bytes) == 0) << c.name;
+    }
+  }
+}
+
+// A write that fails in the middle of a block (a full disk, the file size limit) ends the
+// reception as a broken transfer: the final file keeps its old content, the partial file
+// is removed (giving the room back) and the sink got exactly what had been written.
+TEST_F(ReceiveFileTest, WriteFaultInTheMiddleOfABlock) {
+  constexpr long long kRoom = 200000;  // inside the second block of big.bin
+  constexpr long long kDiskBytes = (kRoom / 1024 + 40) * 1024;
+  enum Fault { kFileSizeLimit, kFullDisk };
+  for (Fault fault : {kFileSizeLimit, kFullDisk}) {
+    const char* name = fault == kFileSizeLimit ? "file size limit" : "full disk";
+    std::string folder = world_.Root() + "/dest";
+    std::string mounted;
+    if (fault == kFullDisk) {
+      // A small memory file system needs the right to mount; without it the size limit
+      // above stands for the same fault.
+      mounted = world_.Root() + "/small";
+      fs::create_directories(mounted);
+      const std::string options = "size=" + std::to_string(kDiskBytes / 1024) + "k";
+      if (geteuid() != 0 || mount("tmpfs", mounted.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+        std::printf("full disk case skipped: no small file system can be mounted here\n");
+        continue;
+      }
+      folder = mounted;
+    }
+    const std::string final = folder + "/big.bin";
+    const std::string partial = final + ".partial";
+    world_.WriteFile(final, kOldContent);
+
+    int results[2];
+    ASSERT_EQ(pipe(results), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(results[0]);
+      if (fault == kFileSizeLimit) {
+        signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+        rlimit limit = {static_cast<rlim_t>(kRoom), static_cast<rlim_t>(kRoom)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      ServiceClient client;
+      client.Configure("127.0.0.1", standin_->Port(), nullptr, nullptr, nullptr, nullptr);
+      CatEntry entry;
+      entry.SetFileName("big.bin");
+      entry.SetDestination(final.c_str());
+      RecordingSink sink;
+      const int status = ReceiveFile(client, &entry, REQ_BLVL, &sink);
+      // The size limit lets exactly kRoom bytes reach the file; a full disk at most its size.
+      const std::string& whole = files_["big.bin"];
+      const bool allTaken = whole.compare(0, sink.bytes.size(), sink.bytes) == 0 && sink.bytes.size() < whole.size() &&
+                           (fault == kFileSizeLimit ? static_cast<long long>(sink.bytes.size()) == kRoom
+                                                    : static_cast<long long>(sink.bytes.size()) <= kDiskBytes);
+      int outcome[3] = {status, client.lastFailure, allTaken ? 1 : 0};
+      ssize_t written = write(results[1], outcome, sizeof outcome);
+      _exit(written == static_cast<ssize_t>(sizeof outcome) ? 0 : 1);
+    }
+    close(results[1]);
+    int outcome[3] = {0, -1, 0};
+    ssize_t got = read(results[0], outcome, sizeof outcome);
+    close(results[0]);
+    int wstatus = 0;
+    waitpid(child, &wstatus, 0);
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof outcome)) << name;
+    EXPECT_EQ(outcome[0], 501) << name;
+    EXPECT_EQ(outcome[1], SERR_OK) << name;  // a broken transfer reports no failure step
+    EXPECT_EQ(outcome[2], 1) << name << ": the sink got other bytes than reached the partial file";
+    EXPECT_EQ(TempWorld::ReadFile(final), kOldContent) << name;
+    EXPECT_FALSE(TempWorld::Exists(partial)) << name;
+    if (!mounted.empty()) umount(mounted.c_str());
+  }
 }
 
 TEST(ReceiveFileParameters, Table) {

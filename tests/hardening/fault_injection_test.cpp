@@ -73,9 +73,8 @@ std::string RawReply(long announced, const std::string& body, const char* after 
 }
 
 // An "ADDACCOUNT" value as the service writes it, enciphered with the stand-in's login
-// key: shop 7, its name, and a login and password whose text holds line breaks that would
-// add a section and a key to services.ini if they were written as they are.
-std::string HandOverValue(const StandinProcess& standin) {
+// key: shop 7, its name, a login and a password.
+std::string HandOverValue(const StandinProcess& standin, const std::string& login, const std::string& password) {
   const std::string key = standin.LoginKey(), iv = standin.LoginIv();
   auto enciphered = [&](std::string text) {
     text.resize((text.size() + 15) / 16 * 16, '\0');
@@ -84,8 +83,7 @@ std::string HandOverValue(const StandinProcess& standin) {
     return HexText(cipher.data(), cipher.size());
   };
   const std::string shop = "Librairie Trevan";
-  return "7/" + HexText(shop.data(), shop.size()) + "/" + enciphered("pirate@trevan.example\r\n[ZRN1.1]\r\nLogin=x") +
-         "/" + enciphered("0123456789abcdef\nPasswordLen=99");
+  return "7/" + HexText(shop.data(), shop.size()) + "/" + enciphered(login) + "/" + enciphered(password);
 }
 
 // A loopback port nobody listens on: bound, never listened to, closed.
@@ -181,8 +179,18 @@ struct FaultCase {
   int acknowledgements = kAny;  // Login: "DRM-C-ACKACCOUNT" requests the step sent
 };
 
-// Stands for the "ADDACCOUNT" value of a script, made at run time with the stand-in's key.
+// Stand for "ADDACCOUNT" values of a script, made at run time with the stand-in's key: a
+// login and a password whose texts hold line breaks that would add a section and a key to
+// services.ini if they were written as they are; a login with a lone CR, which a settings
+// reader may take as a line end just the same.
 constexpr const char* kHandOverMark = "{ADDACCOUNT}";
+constexpr const char* kHandOverLoneCrMark = "{ADDACCOUNT-LONE-CR}";
+
+std::string HandOverFor(const std::string& mark, const StandinProcess& standin) {
+  if (mark == kHandOverLoneCrMark)
+    return HandOverValue(standin, "pirate@trevan.example\r[ZRN1.1]\rLogin=x", "0123456789abcdef0123456789abcdef");
+  return HandOverValue(standin, "pirate@trevan.example\r\n[ZRN1.1]\r\nLogin=x", "0123456789abcdef\nPasswordLen=99");
+}
 
 // Test names and failure messages show the case by its name.
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -207,26 +215,32 @@ std::vector<FaultCase> Cases() {
        RawReply(16 + 5, FileBody(announced, sent)), Disk::Normal, 1, 200, 0, nullptr, announced, false},
       {"FileLargerThanAnnouncedDigestOfAll", Step::Update, Server::Responder, RawReply(16 + 5, FileBody(sent, sent)),
        Disk::Normal, 0, 501, SERR_BadMD5, "BadMD5", kOldInstaller, false},
-      // A transfer that breaks off is no reported failure: the partial file waits for the next one.
+      // A transfer that breaks off is no reported failure, and leaves no partial file: nothing
+      // resumes from one.
       {"FileResetInTheMiddle", Step::Update, Server::Responder,
        RawReply(16 + 1000, FileBody("x", "only a few bytes"), "@reset\n"), Disk::Normal, 0, 501, 0, nullptr,
-       kOldInstaller, true},
+       kOldInstaller, false},
       // Like the read-only attribute the design clears, missing write bits do not stop the
       // verified file from taking the final name.
       {"FinalFileReadOnly", Step::Update, Server::Standin, "", Disk::FinalReadOnly, 1, 200, 0, nullptr, kNewInstaller,
        false},
       {"FinalFileImmutable", Step::Update, Server::Standin, "", Disk::FinalImmutable, 0, 404, SERR_RenameFile,
-       "RenameFile", kOldInstaller, true},
+       "RenameFile", kOldInstaller, false},
       {"DestinationFolderNotWritable", Step::Update, Server::Standin, "", Disk::DestinationLocked, 0, 501,
        SERR_CreateFile, "CreateFile", kOldInstaller, false},
       // The service hands an account over while services.ini cannot be replaced: the login
-      // still succeeds and the file keeps its old content, whole.
+      // still succeeds, the file keeps its old content, whole, and the account is not
+      // acknowledged, so the service offers it again.
       {"SettingsFolderReadOnlyDuringHandOver", Step::Login, Server::Standin, "", Disk::SettingsLocked, -1, kAny, kAny,
-       nullptr, kOldInstaller, false, 1},
+       nullptr, kOldInstaller, false, 0},
       // A handed-over login that deciphers to text with line breaks cannot be stored whole:
       // it is neither stored nor acknowledged, and services.ini stays as it was.
       {"HandedOverLoginWithLineBreaks", Step::Login, Server::Responder,
        "@connection 0\nHTTP/1.1 200 OK\n@body\nOK\nUSERID: 4242\nADDACCOUNT: " + std::string(kHandOverMark) +
+           "\n@connection *\nHTTP/1.1 200 OK\n@body\nOK\n",
+       Disk::Normal, -1, kAny, kAny, nullptr, kOldInstaller, false, 0},
+      {"HandedOverLoginWithALoneCR", Step::Login, Server::Responder,
+       "@connection 0\nHTTP/1.1 200 OK\n@body\nOK\nUSERID: 4242\nADDACCOUNT: " + std::string(kHandOverLoneCrMark) +
            "\n@connection *\nHTTP/1.1 200 OK\n@body\nOK\n",
        Disk::Normal, -1, kAny, kAny, nullptr, kOldInstaller, false, 0},
       {"LogsFolderMissingOnAFailure", Step::CheckFlags, Server::Refusing, "", Disk::LogsMissing, 0, 501,
@@ -287,8 +301,10 @@ TEST_P(FaultInjection, StepEndsCleanlyAndDamagesNothing) {
   std::unique_ptr<ResponderProcess> responder;
   if (c.server == Server::Responder) {
     std::string script = c.script;
-    size_t mark = script.find(kHandOverMark);
-    if (mark != std::string::npos) script.replace(mark, strlen(kHandOverMark), HandOverValue(*standin_));
+    for (const std::string mark : {kHandOverMark, kHandOverLoneCrMark}) {
+      size_t at = script.find(mark);
+      if (at != std::string::npos) script.replace(at, mark.size(), HandOverFor(mark, *standin_));
+    }
     responder = std::make_unique<ResponderProcess>(script);
     ASSERT_TRUE(responder->Ready()) << responder->Error();
   }

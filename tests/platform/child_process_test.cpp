@@ -1,9 +1,11 @@
 #include "platform/child_process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -145,6 +147,17 @@ TEST_F(ChildProcessTest, TerminateEndsAndReaps) {
 TEST_F(ChildProcessTest, RefusedStarts) {
   SealedProgram verified = Verified(CHILD_PROBE);
   SealedProgram unsealed;
+  // The real program copied into memory but never sealed: it could still change after a check.
+  SealedProgram copiedOnly;
+  {
+    std::string error;
+    int fd = open(CHILD_PROBE, O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(copiedOnly.CopyFrom(fd, 64u << 20, &error)) << error;
+    close(fd);
+    ASSERT_TRUE(copiedOnly.IsValid());
+    ASSERT_FALSE(copiedOnly.IsSealed());
+  }
   struct Case {
     const char* name;
     const SealedProgram* program;
@@ -154,6 +167,7 @@ TEST_F(ChildProcessTest, RefusedStarts) {
   const Case cases[] = {
       {"folder missing", &verified, {"probe"}, world_.Root() + "/absent"},
       {"no image", &unsealed, {"probe"}, run_},
+      {"image copied but never sealed", &copiedOnly, {"probe"}, run_},
       {"no program name", &verified, {}, run_},
   };
   for (const Case& c : cases) {

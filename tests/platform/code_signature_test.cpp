@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <random>
 
@@ -142,6 +143,11 @@ TEST_F(CodeSignatureTest, EachFileGetsItsVerdict) {
        SignatureStatus::WrongKeyUsage},
       {"right CA without digital-signature usage", signedBy("no-digsig"),
        SignatureStatus::WrongKeyUsage},
+      // The library treats a missing usage extension as "any usage"; the verifier must not.
+      {"right CA, no extended key usage extension at all", signedBy("no-eku"),
+       SignatureStatus::WrongKeyUsage},
+      {"right CA, no key usage extension at all", signedBy("no-keyusage"),
+       SignatureStatus::WrongKeyUsage},
       {"expired certificate", signedBy("expired"), SignatureStatus::Expired},
       {"truncated trailer: signature cut, length adjusted",
        [&](auto& t, auto& c) {
@@ -267,6 +273,54 @@ TEST_F(CodeSignatureTest, AcceptedContentIsSealedInMemory) {
 
 // Whatever a damaged trailer holds, the check answers with a status and never crashes; a
 // change to the descriptor or marker is never accepted.
+// Peak resident memory of this process in KiB, and its reset to the current resident size.
+long PeakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+bool ResetPeakResident() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"); }
+
+// A large installer is checked in pieces: neither the file nor its sealed copy is ever
+// mapped or held whole, so the check's own memory stays far below the file's size. Both
+// ways in: the file on disk, and an image filled piece by piece while it was received.
+TEST_F(CodeSignatureTest, LargeFileIsNeverHeldWhole) {
+  constexpr size_t kSize = 64u << 20;
+  constexpr long kAllowedGrowthKiB = 16 * 1024;
+  const std::string in = world_.Root() + "/large", out = world_.Root() + "/large.signed";
+  {
+    std::ofstream file(in, std::ios::binary);
+    std::string piece = Content(7, 1 << 20);
+    for (size_t written = 0; written < kSize; written += piece.size()) file << piece;
+  }
+  ASSERT_TRUE(SigningKit::Get().Sign(in, out, "publisher"));
+  const TrustAnchors anchors{SigningKit::Get().CaPem(), ""};
+  for (bool fromImage : {false, true}) {
+    SCOPED_TRACE(fromImage ? "image filled in pieces" : "file on disk");
+    if (!ResetPeakResident()) GTEST_SKIP() << "the peak resident size cannot be reset here";
+    const long before = PeakResidentKiB();
+    SignatureCheck check;
+    if (fromImage) {
+      SealedProgram image;
+      std::string error;
+      ASSERT_TRUE(image.Create(&error)) << error;
+      std::ifstream file(out, std::ios::binary);
+      std::vector<char> piece(128 * 1024);
+      while (file.read(piece.data(), static_cast<std::streamsize>(piece.size())) || file.gcount() > 0)
+        ASSERT_TRUE(image.Append(piece.data(), static_cast<size_t>(file.gcount()), kMaxSignedFileBytes, &error));
+      check = VerifyProgramImage(std::move(image), SigningKit::kPublisher, anchors);
+    } else {
+      check = VerifyCodeSignature(out, SigningKit::kPublisher, anchors);
+    }
+    const long growth = PeakResidentKiB() - before;
+    ASSERT_TRUE(check.ok()) << check.detail;
+    EXPECT_EQ(check.program.Size(), kSize);
+    EXPECT_LT(growth, kAllowedGrowthKiB) << "peak resident memory grew by " << growth << " KiB";
+  }
+}
+
 TEST_F(CodeSignatureTest, DamagedTrailersNeverCrash) {
   std::string path = world_.Root() + "/installer.exe";
   std::string valid = SignedBy("publisher");

@@ -75,23 +75,25 @@ TEST(Crypto, RandomBytesDiffer) {
   EXPECT_FALSE(RandomBytes(nullptr, 1));
 }
 
-TEST(Crypto, RawRsaIsUndoneByThePrivateKey) {
+TEST(Crypto, OaepSha1IsUndoneByThePrivateKey) {
   RsaTestKey key;
   ASSERT_TRUE(key.Ok());
   std::string modulus = key.ModulusBytes();
   ASSERT_EQ(modulus.size(), kRsa1024Bytes);
   const auto* n = reinterpret_cast<const uint8_t*>(modulus.data());
 
-  uint8_t in[kRsa1024Bytes] = {};
-  ASSERT_TRUE(RandomBytes(in + 1, sizeof in - 1));  // a leading zero byte keeps it below n
-  uint8_t out[kRsa1024Bytes];
-  ASSERT_TRUE(RsaPublicRaw(n, 65537, in, out));
-  std::string plain;
-  ASSERT_TRUE(key.DecryptRaw(Bytes(out, sizeof out), &plain));
-  EXPECT_EQ(plain, Bytes(in, sizeof in));
+  for (size_t length : {size_t(0), size_t(1), kRsaOaepSha1MaxBytes}) {
+    std::string data(length, '\0');
+    for (size_t i = 0; i < length; ++i) data[i] = static_cast<char>(i * 7 + 3);
+    uint8_t out[kRsa1024Bytes];
+    ASSERT_TRUE(RsaOaepSha1Encrypt(n, 65537, data.data(), data.size(), out)) << length;
+    std::string plain;
+    ASSERT_TRUE(key.DecryptOaepSha1(Bytes(out, sizeof out), &plain)) << length;
+    EXPECT_EQ(plain, data) << length;
+  }
 }
 
-TEST(Crypto, RawRsaRefusesUnusableKeysAndInputs) {
+TEST(Crypto, OaepSha1RefusesUnusableKeysAndInputs) {
   RsaTestKey key;
   ASSERT_TRUE(key.Ok());
   const std::string good = key.ModulusBytes();
@@ -99,24 +101,24 @@ TEST(Crypto, RawRsaRefusesUnusableKeysAndInputs) {
   even.back() = static_cast<char>(even.back() & 0xFE);
   std::string shortKey = good;
   shortKey[0] = 0;  // at most 1016 bits
-  uint8_t small[kRsa1024Bytes] = {};
-  small[kRsa1024Bytes - 1] = 2;
+  const std::string fits(kRsaOaepSha1MaxBytes, 'x');
 
   struct Case { const char* what; std::string modulus; unsigned long exponent; std::string input; };
   const Case cases[] = {
-      {"even modulus", even, 65537, Bytes(small, sizeof small)},
-      {"modulus below 1024 bits", shortKey, 65537, Bytes(small, sizeof small)},
-      {"input equal to the modulus", good, 65537, good},
-      {"input above the modulus", good, 65537, std::string(kRsa1024Bytes, '\xff')},
-      {"exponent 1", good, 1, Bytes(small, sizeof small)},
-      {"even exponent", good, 65536, Bytes(small, sizeof small)},
+      {"even modulus", even, 65537, fits},
+      {"modulus below 1024 bits", shortKey, 65537, fits},
+      {"exponent 1", good, 1, fits},
+      {"even exponent", good, 65536, fits},
+      {"one byte more than a block holds", good, 65537, fits + "x"},
   };
   for (const auto& c : cases) {
     uint8_t out[kRsa1024Bytes];
-    EXPECT_FALSE(RsaPublicRaw(reinterpret_cast<const uint8_t*>(c.modulus.data()), c.exponent,
-                              reinterpret_cast<const uint8_t*>(c.input.data()), out))
+    EXPECT_FALSE(RsaOaepSha1Encrypt(reinterpret_cast<const uint8_t*>(c.modulus.data()), c.exponent,
+                                    c.input.data(), c.input.size(), out))
         << c.what;
   }
+  uint8_t out[kRsa1024Bytes];
+  EXPECT_FALSE(RsaOaepSha1Encrypt(reinterpret_cast<const uint8_t*>(good.data()), 65537, nullptr, 1, out));
 }
 
 // NIST SP 800-38A, F.2.1 and F.2.2 (CBC-AES128).

@@ -76,4 +76,30 @@ TEST(AccountHandover, FieldsThatCannotBeDecipheredStayAsTheyArrived) {
   EXPECT_TRUE(ok);
 }
 
+// The settings writer would take any of these line ends as the end of a value, so every
+// one of them, in any of the three texts, keeps the account out of services.ini.
+TEST(AccountHandover, TextsWithALineEndAreNotStorable) {
+  struct Case {
+    const char* name;
+    std::string shopName, login, password;
+    bool storable;
+  } cases[] = {
+      {"plain texts", "Librairie Trevan", "lecteur@trevan.example", "0123456789abcdef", true},
+      {"CR LF in the login", "Librairie Trevan", "lecteur\r\n[ZRN1.1]", "0123456789abcdef", false},
+      {"LF in the login", "Librairie Trevan", "lecteur\n[ZRN1.1]", "0123456789abcdef", false},
+      {"lone CR in the login", "Librairie Trevan", "lecteur\r[ZRN1.1]", "0123456789abcdef", false},
+      {"lone CR in the shop name", "Librairie\rTrevan", "lecteur@trevan.example", "0123456789abcdef", false},
+      {"lone CR in the password", "Librairie Trevan", "lecteur@trevan.example", "0123\rPasswordLen=9", false},
+      {"lone CR at the end of the password", "Librairie Trevan", "lecteur@trevan.example", "0123\r", false},
+      {"LF in the password", "Librairie Trevan", "lecteur@trevan.example", "0123\nPasswordLen=9", false},
+  };
+  for (const Case& c : cases) {
+    HandedOverAccount a;
+    a.shopName = c.shopName;
+    a.login = c.login;
+    a.password = c.password;
+    EXPECT_EQ(StorableHandover(a), c.storable) << c.name;
+  }
+}
+
 }  // namespace

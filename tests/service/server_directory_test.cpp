@@ -9,6 +9,8 @@
 
 #include "config/account.h"
 #include "config/folder_layout.h"
+#include "config/ini_engine.h"
+#include "config/settings_keys.h"
 #include "download/digest.h"
 #include "service/account_flags.h"
 #include "testkit/standin_process.h"
@@ -95,6 +97,77 @@ TEST_F(ServerDirectoryTest, KnownLoginWithRightPasswordLogsInAndStoresTheHandedO
     EXPECT_EQ(r[1].find(kDemoPassword), std::string::npos);
   }
   EXPECT_TRUE(sawCheck && sawLogin && sawAck);
+}
+
+TEST_F(ServerDirectoryTest, ACheckFlagsReplyWithoutLengthIsNotReadFromTheIdentityReplyBeforeIt) {
+  // The identity reply says "OK"; the check-flags reply that follows carries "OK" too, but
+  // without a Content-Length, so no body of its own: it must not count as a known login.
+  ResponderProcess responder(
+      "@connection 0\nHTTP/1.1 200 OK\n@body\nOK\nCODE: ZRN1\n"
+      "@connection *\nHTTP/1.1 200 OK\n\nOK\nDRMSERVER: 127.0.0.1:1\n");
+  ASSERT_TRUE(responder.Ready()) << responder.Error();
+  ini::WriteString(world_.ProgramDir() + "settings/client.ini", keys::kTestServerSection, keys::kSwiServer,
+                   responder.HostPort());
+  ServerDirectory dir;
+  EXPECT_EQ(dir.Start(), 0);
+  EXPECT_EQ(dir.defaultEntry.sectionName, "ZRN1");
+  Account account = WizardAccount(kDemoLogin, kDemoPassword);
+  int flags = dir.SwiCheckFlags(&account);
+  EXPECT_EQ(responder.Requests().size(), 2u);
+  EXPECT_FALSE(flags & ACC_KNOWN);
+  EXPECT_TRUE(flags & ACC_SWITCH_ANSWERED);
+  EXPECT_EQ(account.drmHost, "");
+  EXPECT_EQ(dir.switchClient.FirstLine(), nullptr);
+}
+
+// The service hands the same account over at every login, once with its login and shop
+// name in other letter case: it is stored once, updated in place, and the count stays.
+TEST_F(ServerDirectoryTest, AnAccountHandedOverAgainIsStoredOnce) {
+  const std::string accounts = world_.Root() + "/accounts.txt";
+  world_.WriteFile(accounts,
+                   "demo@trevan.example;Trevan2026!;2;4242;7,Librairie Trevan,lecteur@trevan.example,"
+                   "0123456789abcdef0123456789abcdef\n"
+                   "autre@trevan.example;Autre2026!;2;4343;7,LIBRAIRIE TREVAN,LECTEUR@Trevan.Example,"
+                   "fedcba9876543210fedcba9876543210\n");
+  standin_->Stop();
+  standin_ = std::make_unique<StandinProcess>(
+      std::vector<std::string>{"--write-settings", world_.ProgramDir(), "--accounts", accounts});
+  ASSERT_TRUE(standin_->Ready()) << standin_->Error();
+
+  struct Step {
+    const char* login;
+    const char* password;
+    const char* storedLogin;
+    const char* storedShop;
+    const char* storedPassword;
+  } steps[] = {
+      {kDemoLogin, kDemoPassword, "lecteur@trevan.example", "Librairie Trevan", "0123456789abcdef0123456789abcdef"},
+      {kDemoLogin, kDemoPassword, "lecteur@trevan.example", "Librairie Trevan", "0123456789abcdef0123456789abcdef"},
+      // A settings value that changes only in letter case is not rewritten.
+      {"autre@trevan.example", "Autre2026!", "lecteur@trevan.example", "Librairie Trevan",
+       "fedcba9876543210fedcba9876543210"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.login);
+    ServerDirectory dir;
+    ASSERT_EQ(dir.Start(), 0);
+    dir.encodeCredentials = 1;
+    Account account = WizardAccount(s.login, s.password);
+    ASSERT_TRUE(dir.SwiCheckFlags(&account) & ACC_KNOWN);
+    ASSERT_EQ(dir.DrmReqLogin(&account, 0), -1);
+    const std::string services = ServicesIniText();
+    EXPECT_NE(services.find("[ZRN1]\r\n"), std::string::npos) << services;
+    EXPECT_NE(services.find("\r\nAccounts=1\r\n"), std::string::npos) << services;
+    EXPECT_EQ(services.find("[ZRN1.2]"), std::string::npos) << services;
+    size_t logins = 0;
+    for (size_t at = 0; (at = services.find("Login=", at)) != std::string::npos; ++at) ++logins;
+    EXPECT_EQ(logins, 1u) << services;
+    const std::string section = "[ZRN1.1]\r\nLogin=" + std::string(s.storedLogin) + "\r\nPassword=" +
+                                s.storedPassword + "\r\nPasswordLen=1\r\n";
+    EXPECT_NE(services.find(section), std::string::npos) << services;
+    EXPECT_NE(services.find("\r\nBShop=" + std::string(s.storedShop) + "\r\nBShopID=7\r\n"), std::string::npos)
+        << services;
+  }
 }
 
 TEST_F(ServerDirectoryTest, UnknownLoginAndWrongPasswordAreRefused) {

@@ -60,7 +60,3 @@ bool RsaTestKey::Decrypt(const std::string& cipher, int padding, std::string* pl
 bool RsaTestKey::DecryptOaepSha1(const std::string& cipher, std::string* plain) const {
   return Decrypt(cipher, RSA_PKCS1_OAEP_PADDING, plain);
 }
-
-bool RsaTestKey::DecryptRaw(const std::string& cipher, std::string* plain) const {
-  return Decrypt(cipher, RSA_NO_PADDING, plain);
-}

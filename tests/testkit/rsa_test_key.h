@@ -16,9 +16,8 @@ class RsaTestKey {
   // Big-endian modulus as upper-case hexadecimal digits (256 for a 1024-bit key).
   std::string ModulusHex() const;
   std::string ModulusBytes() const;
-  // Private-key operations on one block: OAEP with SHA-1 and MGF1-SHA-1, or raw (no padding).
+  // Private-key operation on one block: OAEP with SHA-1 and MGF1-SHA-1.
   bool DecryptOaepSha1(const std::string& cipher, std::string* plain) const;
-  bool DecryptRaw(const std::string& cipher, std::string* plain) const;
 
  private:
   bool Decrypt(const std::string& cipher, int padding, std::string* plain) const;

@@ -277,6 +277,8 @@ bool StandinProcess::SetFault(const StandinFault& f) const {
   if (f.wrongDigest) form += "&wrong_digest=1";
   if (f.earlyClose >= 0) form += "&early_close=" + std::to_string(f.earlyClose);
   if (f.slowMs) form += "&slow_ms=" + std::to_string(f.slowMs);
+  if (f.blockBytes) form += "&block=" + std::to_string(f.blockBytes);
+  if (f.delayMs) form += "&delay_ms=" + std::to_string(f.delayMs);
   if (f.times) form += "&times=" + std::to_string(f.times);
   if (f.replaceBody) form += "&body=" + PercentEncode(f.body);
   if (!f.extra.empty()) form += "&extra=" + PercentEncode(f.extra);

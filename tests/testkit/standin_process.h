@@ -64,6 +64,8 @@ struct StandinFault {
   bool wrongDigest = false;     // file replies only
   long long earlyClose = -1;    // body bytes sent before the connection is closed
   int slowMs = 0;               // delay before each body block
+  int blockBytes = 0;           // a slow body's block size; 0: 32768
+  int delayMs = 0;              // delay before the whole reply, head included
   int times = 0;                // 0: until cleared
   bool replaceBody = false;
   std::string body;             // with replaceBody: the whole body

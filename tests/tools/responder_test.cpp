@@ -40,6 +40,10 @@ TEST(Responder, DirectivesProduceTheWireLevelCases) {
       {"reset in the middle", "HTTP/1.1 200 OK\nContent-Length: 100000\n\nbegin\n@reset\n", 10000, CURLE_RECV_ERROR,
        200, "Content-Length: 100000\r\n", ""},
       {"no block for the connection", "@connection 5\nHTTP/1.1 200 OK\n", 10000, CURLE_GOT_NOTHING, 0, "", ""},
+      {"pauses inside a body count none of its length", "HTTP/1.1 200 OK\n@body\nOK\\\n@pause 20\n\\r\\n\n", 10000,
+       CURLE_OK, 200, "Content-Length: 6\r\n", "OK\r\n\r\n"},
+      {"a pause longer than the client waits", "HTTP/1.1 200 OK\n@body\nOK\\\n@pause 5000\nrest\n", 300,
+       CURLE_OPERATION_TIMEDOUT, 200, "Content-Length: 8\r\n", "OK"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -99,7 +103,8 @@ TEST(Responder, LogsEveryRequestHeadAndReadsPostBodies) {
 
 TEST(Responder, RefusesABadScript) {
   for (const std::string& script : {std::string("@bogus\n"), std::string("HTTP/1.1 200 \\q\n"),
-                                    std::string("@connection x\n"), std::string("bad \\x4\n")}) {
+                                    std::string("@connection x\n"), std::string("bad \\x4\n"),
+                                    std::string("@pause\n"), std::string("@pause 5s\n"), std::string("@pause -1\n")}) {
     SCOPED_TRACE(script);
     ResponderProcess responder(script);
     EXPECT_FALSE(responder.Ready());

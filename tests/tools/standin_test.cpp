@@ -396,6 +396,26 @@ TEST_F(StandinTest, FaultSwitchesChangeTheNextReplies) {
   }
   {
     StandinFault f = fault("file");
+    f.slowMs = 1;
+    f.blockBytes = 100000;
+    cases.push_back({"slow blocks of a chosen size still deliver the file", f, installer, CURLE_OK, 200,
+                     [whole](const std::string& b) { return b == whole; }});
+  }
+  {
+    StandinFault f = fault("swi/SWI-C-REQIDENTITY.TXT");
+    f.slowMs = 1;
+    f.blockBytes = 3;
+    cases.push_back({"a trickling reply is whole in the end", f, identity, CURLE_OK, 200,
+                     [](const std::string& b) { return b.rfind("OK\r\n", 0) == 0; }});
+  }
+  {
+    StandinFault f = fault("swi/SWI-C-REQIDENTITY.TXT");
+    f.delayMs = 5;
+    cases.push_back({"a late reply is whole", f, identity, CURLE_OK, 200,
+                     [](const std::string& b) { return b.rfind("OK\r\n", 0) == 0; }});
+  }
+  {
+    StandinFault f = fault("file");
     f.status = 404;
     cases.push_back({"file status", f, installer, CURLE_OK, 404, [](const std::string& b) { return b == "ERROR;fault\r\n"; }});
   }
@@ -452,6 +472,21 @@ TEST_F(StandinTest, SlowRepliesOutlastAShortClientTimeout) {
   CurlResult r = CurlFetch(ServiceUrl("swi/SWI-C-REQIDENTITY.TXT", ""), false, "", 300);
   EXPECT_EQ(r.code, CURLE_OPERATION_TIMEDOUT);
   // Stopping does not wait for the slow reply's delay.
+  EXPECT_EQ(standin_->Stop(), 0);
+}
+
+TEST_F(StandinTest, LateRepliesHoldBackTheirHeadToo) {
+  StandinFault f;
+  f.endpoint = "swi/SWI-C-REQIDENTITY.TXT";
+  f.delayMs = 60000;
+  ASSERT_TRUE(standin_->SetFault(f));
+  // Not even the status line comes before the delay: the client's head wait times out.
+  LoopbackReply r = LoopbackFetch(standin_->Port(), "GET", "/services/swi/SWI-C-REQIDENTITY.TXT?version=3.2", "",
+                                  "", 300);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.head.empty()) << r.head;
+  // The request was logged when it came, not when it was answered.
+  EXPECT_EQ(LastRequest().at(0), "GET");
   EXPECT_EQ(standin_->Stop(), 0);
 }
 

@@ -3,10 +3,12 @@
 // Receives FILE from the update server at HOST:PORT into DEST exactly as the launcher
 // fetches its installer (sealed request, digest header, ".partial" file, digest check,
 // rename). The service key and time-out come from launcher.ini in the program folder:
-// the folder of this program, or DIR. Prints the status and the failed step; exits 0 when
+// the folder of this program, or DIR. Prints the status, the failed step and the time the
+// reception itself took (request to rename, without the program's start); exits 0 when
 // the file is in place.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,16 +68,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   int status = 0, lastFailure = 0;
+  double receiveMs = 0;
   {
     ServiceClient client;
     client.Configure(host, port, nullptr, nullptr, nullptr, nullptr);
     CatEntry entry;
     entry.SetFileName(file);
     entry.SetDestination(destination.c_str());
+    const auto start = std::chrono::steady_clock::now();
     status = ReceiveFile(client, &entry, kInstallerRequestFlags);
+    receiveMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     lastFailure = client.lastFailure;
   }
   NetworkShutdown();
-  printf("status %d lastFailure %d\n", status, lastFailure);
+  printf("status %d lastFailure %d receive_ms %.3f\n", status, lastFailure, receiveMs);
   return status == 200 ? 0 : 1;
 }

@@ -61,6 +61,8 @@ class BlockBuilder {
     EndBody();
     block_.push_back({kind, ""});
   }
+  // A pause may fall inside a body: the text after it still counts towards its length.
+  void Pause(int ms) { block_.push_back({ScriptStep::Kind::Pause, "", ms}); }
   ScriptBlock Finish() {
     EndBody();
     return block_;
@@ -134,6 +136,14 @@ bool ResponderScript::Parse(const std::string& text, std::string* error) {
         builder.Step(ScriptStep::Kind::Reset);
       } else if (line == "@close") {
         builder.Step(ScriptStep::Kind::Close);
+      } else if (line.compare(0, 7, "@pause ") == 0) {
+        char* end = nullptr;
+        long ms = strtol(line.c_str() + 7, &end, 10);
+        if (line.size() == 7 || *end != '\0' || ms < 0 || ms > 600000) {
+          *error = where + "@pause needs milliseconds from 0 to 600000";
+          return false;
+        }
+        builder.Pause(int(ms));
       } else {
         *error = where + "unknown directive " + line;
         return false;

@@ -1,5 +1,5 @@
 // A responder script: for each connection (by its 0-based index, or "*" for any other),
-// the steps that answer it: bytes to send, and where to stall, reset or close.
+// the steps that answer it: bytes to send, and where to pause, stall, reset or close.
 // The text format is described in tools/responder/README.md.
 #pragma once
 
@@ -8,9 +8,10 @@
 #include <vector>
 
 struct ScriptStep {
-  enum class Kind { Send, Stall, Reset, Close };
+  enum class Kind { Send, Stall, Reset, Close, Pause };
   Kind kind = Kind::Send;
   std::string bytes;  // Send only
+  int ms = 0;         // Pause only
 };
 
 using ScriptBlock = std::vector<ScriptStep>;

@@ -117,6 +117,10 @@ void AnswerConnection(int fd, long long index, const ResponderScript& script, Re
         case ScriptStep::Kind::Close:
           open = false;
           break;
+        case ScriptStep::Kind::Pause:
+          // Cut short when the peer closes; the next send then fails.
+          Drain(fd, step.ms);
+          break;
       }
     }
   }

@@ -9,6 +9,8 @@
 #   foreign       CN=PUBLISHER, issued by other-ca (a CA nobody trusts)
 #   no-codesign   CN=PUBLISHER, issued by ca, extended usage server/client auth only
 #   no-digsig     CN=PUBLISHER, issued by ca, code-signing but key usage keyEncipherment only
+#   no-eku        CN=PUBLISHER, issued by ca, digital-signature key usage, no extended key usage at all
+#   no-keyusage   CN=PUBLISHER, issued by ca, code-signing extended usage, no key usage extension at all
 #   expired       CN=PUBLISHER, issued by ca, valid 2020-01-01 to 2021-01-01 only
 #   two-names     subject with CN=PUBLISHER twice, otherwise like publisher
 #   intermediate  a CA issued by ca
@@ -114,6 +116,18 @@ extendedKeyUsage = codeSigning
 subjectKeyIdentifier = hash
 authorityKeyIdentifier = keyid
 
+[ no_eku_ext ]
+basicConstraints = critical, CA:FALSE
+keyUsage = critical, digitalSignature
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid
+
+[ no_keyusage_ext ]
+basicConstraints = critical, CA:FALSE
+extendedKeyUsage = codeSigning
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid
+
 [ self_ext ]
 basicConstraints = critical, CA:FALSE
 keyUsage = critical, digitalSignature
@@ -163,6 +177,8 @@ issue publisher "/CN=$cn" root codesign_ext
 issue wrong-name "/CN=Someone Else" root codesign_ext
 issue no-codesign "/CN=$cn" root tls_ext
 issue no-digsig "/CN=$cn" root no_digsig_ext
+issue no-eku "/CN=$cn" root no_eku_ext
+issue no-keyusage "/CN=$cn" root no_keyusage_ext
 issue expired "/CN=$cn" root codesign_ext -startdate 20200101000000Z -enddate 20210101000000Z
 issue two-names "/CN=$cn/CN=$cn" root codesign_ext
 issue intermediate "/CN=Pellanor Test Intermediate CA" root intermediate_ext

@@ -80,6 +80,12 @@ bool FaultTable::Apply(const std::string& form, std::string* error) {
     } else if (name == "slow_ms") {
       if (!ParseNumber(name, value, 0, 600000, &n, error)) return false;
       f.slowMs = int(n);
+    } else if (name == "block") {
+      if (!ParseNumber(name, value, 1, 1 << 20, &n, error)) return false;
+      f.blockBytes = size_t(n);
+    } else if (name == "delay_ms") {
+      if (!ParseNumber(name, value, 0, 600000, &n, error)) return false;
+      f.delayMs = int(n);
     } else if (name == "times") {
       if (!ParseNumber(name, value, 0, 1000000, &n, error)) return false;
       f.times = int(n);

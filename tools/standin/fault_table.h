@@ -1,8 +1,10 @@
 // Faults a test switches on at run time (POST /_control/fault) or on the command line
 // (--fault): per endpoint, a different status, a reply without its "OK" line, extra key
-// lines, a replaced body, a wrong digest, a connection closed early, a slow body.
+// lines, a replaced body, a wrong digest, a connection closed early, a slow body, a late
+// reply.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
@@ -13,6 +15,8 @@ struct Fault {
   bool wrongDigest = false;   // file replies: the digest header does not match the file
   long long earlyClose = -1;  // close the connection after this many body bytes (-1: off)
   int slowMs = 0;             // delay before each block of the body
+  size_t blockBytes = 0;      // a slow body's block size; 0: the client's own, 32768
+  int delayMs = 0;            // delay before the reply, its head included
   bool replaceBody = false;
   std::string body;           // with replaceBody: the whole body, byte for byte
   std::string extra;          // lines appended to the body (CR LF line ends)

@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (o.loginKey.empty() != o.loginIv.empty()) return Fail(kExitUsage, "--login-key and --login-iv go together");
+  if (o.tlsCert.empty() != o.tlsKey.empty()) return Fail(kExitUsage, "--tls-cert and --tls-key go together");
 
   std::unique_ptr<ServiceKey> key =
       o.keyFile.empty() ? ServiceKey::Generate(&error) : ServiceKey::LoadPem(o.keyFile, &error);
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
     if (!faults.Apply(f, &error)) return Fail(kExitUsage, "--fault " + f + ": " + error);
 
   FileStore files(o.filesDir);
-  StandinService service(*key, accounts, cipher, files, faults);
+  StandinService service(*key, accounts, cipher, files, faults, o.tlsCert, o.tlsKey);
   if (!service.Bind(o.port, &error)) return Fail(kExitStart, error);
 
   if (!o.settingsDir.empty()) {
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     s.publisher = o.publisher;
     s.trustAnchors = o.trustAnchors;
     s.timeoutMs = o.timeoutMs;
+    s.secure = !o.tlsCert.empty();
     if (!WriteStandinSettings(o.settingsDir, s, &error)) return Fail(kExitStart, error);
   }
 

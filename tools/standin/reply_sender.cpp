@@ -44,7 +44,13 @@ unsigned long long Allowed(const Fault* fault, unsigned long long total) {
 
 }  // namespace
 
+void ReplySender::Delay(const Fault* fault) {
+  // A stopping stand-in stops waiting; the reply then goes out as it is.
+  if (fault && fault->delayMs > 0) stop_.Wait(fault->delayMs);
+}
+
 void ReplySender::SendText(httplib::Response& res, int status, std::string body, const Fault* fault) {
+  Delay(fault);
   if (fault) {
     if (fault->replaceBody) {
       body = fault->body;
@@ -62,11 +68,12 @@ void ReplySender::SendText(httplib::Response& res, int status, std::string body,
   auto shared = std::make_shared<std::string>(std::move(body));
   unsigned long long allowed = Allowed(fault, shared->size());
   int slowMs = fault->slowMs;
+  size_t block = fault->blockBytes ? fault->blockBytes : kBlock;
   res.set_content_provider(shared->size(), kReplyType,
-                           [this, shared, allowed, slowMs](size_t offset, size_t length, httplib::DataSink& sink) {
+                           [this, shared, allowed, slowMs, block](size_t offset, size_t length, httplib::DataSink& sink) {
                              if (offset >= allowed) return false;  // the early close
                              if (slowMs > 0 && !stop_.Wait(slowMs)) return false;
-                             size_t n = std::min<size_t>({length, kBlock, size_t(allowed - offset)});
+                             size_t n = std::min<size_t>({length, block, size_t(allowed - offset)});
                              return sink.write(shared->data() + offset, n);
                            });
 }
@@ -76,12 +83,13 @@ void ReplySender::SendFile(httplib::Response& res, const ServedFile& file, const
     SendText(res, fault->status, "ERROR;fault\r\n", fault);
     return;
   }
+  Delay(fault);
   std::string header = file.md5;
   if (fault && fault->wrongDigest) header[0] = char(~header[0]);
   unsigned long long total = kDigestHeader + file.size;
   unsigned long long allowed = Allowed(fault, total);
   int slowMs = fault ? fault->slowMs : 0;
-  size_t blockSize = slowMs > 0 ? kBlock : kFileBlock;
+  size_t blockSize = slowMs > 0 ? (fault->blockBytes ? fault->blockBytes : kBlock) : kFileBlock;
   std::shared_ptr<OpenFile> open = file.file;
   res.status = 200;
   res.set_content_provider(

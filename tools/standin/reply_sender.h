@@ -20,5 +20,6 @@ class ReplySender {
   void SendFile(httplib::Response& res, const ServedFile& file, const Fault* fault);
 
  private:
+  void Delay(const Fault* fault);
   StopSignal& stop_;
 };

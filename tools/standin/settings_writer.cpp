@@ -20,9 +20,11 @@ bool WriteStandinSettings(const std::string& programDir, const StandinSettings& 
     *error = "cannot create " + (dir / "settings").string() + ": " + ec.message();
     return false;
   }
-  // The numbered switch hosts are all this one server: the pattern holds no number.
-  IniValues service = {{"SwitchHost", kLoopback},      {"SwitchHostPattern", kLoopback},
-                       {"LogisticsHost", kLoopback},   {"UpdateHost", kLoopback},
+  // The numbered switch hosts are all this one server: the pattern holds no number. Served
+  // over HTTPS, the hosts carry the scheme and the port, which makes the launcher secure.
+  const std::string host = s.secure ? "https://" + std::string(kLoopback) + ":" + std::to_string(s.port) : kLoopback;
+  IniValues service = {{"SwitchHost", host},      {"SwitchHostPattern", host},
+                       {"LogisticsHost", host},   {"UpdateHost", host},
                        {"PublicKey", s.modulusHex},    {"LoginKey", s.loginKey},
                        {"LoginIV", s.loginIv}};
   if (!s.publisher.empty()) service.push_back({"Publisher", s.publisher});

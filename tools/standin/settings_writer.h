@@ -13,6 +13,7 @@ struct StandinSettings {
   std::string publisher;     // written only when given
   std::string trustAnchors;  // written only when given
   long long timeoutMs = 0;   // written only when above 0
+  bool secure = false;       // hosts written "https://127.0.0.1:<port>"
 };
 
 bool WriteStandinSettings(const std::string& programDir, const StandinSettings& s, std::string* error);

@@ -6,7 +6,8 @@
 const char* StandinUsage() {
   return "usage: pellanor-standin [--port N] [--key FILE.pem] [--accounts FILE] [--files DIR]\n"
          "         [--write-settings PROGRAMDIR [--publisher NAME] [--trust-anchors PATH] [--timeout-ms N]]\n"
-         "         [--login-key KEY16 --login-iv IV16] [--fault FORM]...\n";
+         "         [--login-key KEY16 --login-iv IV16] [--fault FORM]...\n"
+         "         [--tls-cert FILE.pem --tls-key FILE.pem]\n";
 }
 
 bool ParseStandinOptions(int argc, char** argv, StandinOptions* o, std::string* error) {
@@ -54,6 +55,10 @@ bool ParseStandinOptions(int argc, char** argv, StandinOptions* o, std::string* 
       (opt == "--login-key" ? o->loginKey : o->loginIv) = value;
     } else if (opt == "--fault") {
       o->faults.push_back(value);
+    } else if (opt == "--tls-cert") {
+      o->tlsCert = value;
+    } else if (opt == "--tls-key") {
+      o->tlsKey = value;
     } else {
       *error = "unknown option " + opt;
       return false;

@@ -16,6 +16,8 @@ struct StandinOptions {
   std::string loginKey;             // --login-key K (16 characters)
   std::string loginIv;              // --login-iv V (16 characters)
   std::vector<std::string> faults;  // --fault FORM (repeatable)
+  std::string tlsCert;              // --tls-cert FILE.pem: serve HTTPS with this certificate
+  std::string tlsKey;               // --tls-key FILE.pem: its private key
   bool help = false;
 };
 

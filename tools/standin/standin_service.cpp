@@ -19,8 +19,13 @@ bool IsPieceName(const std::string& name) { return name == "p1" || name == "p2" 
 }  // namespace
 
 StandinService::StandinService(const ServiceKey& key, const AccountBook& accounts, const LoginCipher& cipher,
-                               FileStore& files, FaultTable& faults)
+                               FileStore& files, FaultTable& faults, const std::string& tlsCert,
+                               const std::string& tlsKey)
     : key_(key), accounts_(accounts), cipher_(cipher), files_(files), faults_(faults), sender_(stop_) {
+  if (tlsCert.empty())
+    server_ = std::make_unique<httplib::Server>();
+  else
+    server_ = std::make_unique<httplib::SSLServer>(tlsCert.c_str(), tlsKey.c_str());
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     const std::string& path = req.path;
     if (StartsWith(path, kControlPrefix))
@@ -30,15 +35,19 @@ StandinService::StandinService(const ServiceKey& key, const AccountBook& account
     else
       HandleService(req, res);
   };
-  server_.Get(".*", handler);
-  server_.Post(".*", handler);
+  server_->Get(".*", handler);
+  server_->Post(".*", handler);
 }
 
 bool StandinService::Bind(int port, std::string* error) {
+  if (!server_->is_valid()) {
+    *error = "cannot load the TLS certificate or its key";
+    return false;
+  }
   if (port == 0) {
-    port_ = server_.bind_to_any_port(kLoopback);
+    port_ = server_->bind_to_any_port(kLoopback);
     if (port_ < 0) port_ = 0;
-  } else if (server_.bind_to_port(kLoopback, port)) {
+  } else if (server_->bind_to_port(kLoopback, port)) {
     port_ = port;
   }
   if (port_ <= 0) {
@@ -49,11 +58,11 @@ bool StandinService::Bind(int port, std::string* error) {
   return true;
 }
 
-bool StandinService::Run() { return server_.listen_after_bind(); }
+bool StandinService::Run() { return server_->listen_after_bind(); }
 
 void StandinService::Stop() {
   stop_.Raise();
-  server_.stop();
+  server_->stop();
 }
 
 StandinService::Query StandinService::SplitTarget(const std::string& target) {

@@ -22,10 +22,12 @@
 
 class StandinService {
  public:
+  // With a certificate and its key (PEM files) it serves HTTPS, else plain HTTP.
   StandinService(const ServiceKey& key, const AccountBook& accounts, const LoginCipher& cipher,
-                 FileStore& files, FaultTable& faults);
+                 FileStore& files, FaultTable& faults, const std::string& tlsCert = "",
+                 const std::string& tlsKey = "");
 
-  // Binds 127.0.0.1:port (0: a free port).
+  // Binds 127.0.0.1:port (0: a free port). False also when the certificate did not load.
   bool Bind(int port, std::string* error);
   int Port() const { return port_; }
   // Serves until Stop().
@@ -56,6 +58,6 @@ class StandinService {
   StopSignal stop_;
   ReplySender sender_;
   std::unique_ptr<ServiceReplies> replies_;
-  httplib::Server server_;
+  std::unique_ptr<httplib::Server> server_;  // an httplib::SSLServer when serving HTTPS
   int port_ = 0;
 };

@@ -1,0 +1,82 @@
+// One authentication attempt and the installer download over HTTPS, against the stand-in
+// serving TLS: hosts written "https://..." or "Secure=1" in launcher.ini, the servers that
+// the switch names reached over TLS too, and a server whose certificate does not name it
+// never answering.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "config/account.h"
+#include "config/ini_engine.h"
+#include "config/settings_keys.h"
+#include "platform/http_transport.h"
+#include "service/account_flags.h"
+#include "service/server_directory.h"
+#include "testkit/standin_process.h"
+#include "testkit/temp_world.h"
+#include "testkit/tls_kit.h"
+#include "testkit/world_layout.h"
+
+namespace {
+
+Account DemoAccount() {
+  Account a;
+  a.mode = "pln";
+  a.login = "demo@trevan.example";
+  a.SetPassword("Trevan2026!");
+  a.flags = ACC_CALLER_BUILT;
+  a.shopId = 2;
+  return a;
+}
+
+TEST(SecureService, WholeAttemptOverHttps) {
+  ASSERT_TRUE(TlsKit::Get().Ok());
+  struct Case {
+    const char* what;
+    const char* certificate;
+    bool secureKeyWithPlainHosts;  // "Secure=1" and host names without a scheme
+    bool answered;
+  } cases[] = {
+      {"https hosts", "server", false, true},
+      {"Secure=1", "server", true, true},
+      {"certificate for another name", "wrong-name", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempWorld world;
+    world.WriteFile("files/_launcher_PellanorAutoInstall.exe", "installer bytes\n");
+    std::filesystem::create_directories(world.DataHome() + "/Pellanor/settings");
+    std::vector<std::string> args = {"--write-settings", world.ProgramDir(), "--files", world.Root() + "/files"};
+    for (const std::string& a : TlsKit::Get().StandinArgs(c.certificate)) args.push_back(a);
+    StandinProcess standin(args);
+    ASSERT_TRUE(standin.Ready()) << standin.Error();
+    const std::string launcherIni = world.ProgramDir() + "launcher.ini";
+    ASSERT_NE(TempWorld::ReadFile(launcherIni).find("SwitchHost=https://127.0.0.1:"), std::string::npos);
+    if (c.secureKeyWithPlainHosts) {
+      for (const char* key : {keys::kSwitchHost, keys::kSwitchHostPattern, keys::kLogisticsHost, keys::kUpdateHost})
+        ASSERT_TRUE(ini::WriteString(launcherIni, keys::kServiceSection, key, "127.0.0.1"));
+      ASSERT_TRUE(ini::WriteString(launcherIni, keys::kServiceSection, keys::kSecure, "1"));
+    }
+    WorldLayout layout(world);
+    ScopedHttpsTrust trust(TlsKit::Get().CaPem());
+
+    ServerDirectory dir;
+    EXPECT_EQ(dir.Start() == 0, c.answered);
+    dir.encodeCredentials = 1;
+    Account account = DemoAccount();
+    int flags = dir.SwiCheckFlags(&account);
+    EXPECT_EQ((flags & ACC_SWITCH_ANSWERED) != 0, c.answered);
+    EXPECT_EQ((flags & ACC_KNOWN) != 0, c.answered);
+    if (!c.answered) continue;
+    // The DRM and update servers came from the switch's replies as plain "host:port".
+    EXPECT_EQ(account.drmHost, "127.0.0.1");
+    EXPECT_EQ(dir.DrmReqLogin(&account, 0), -1);
+    EXPECT_TRUE(account.flags & ACC_LOGIN_ANSWERED);
+    EXPECT_EQ(dir.GetUpdate("_launcher_PellanorAutoInstall.exe"), 1);
+    EXPECT_EQ(TempWorld::ReadFile(world.ProgramDir() + "_launcher_PellanorAutoInstall.exe"), "installer bytes\n");
+  }
+}
+
+}  // namespace
