@@ -61,11 +61,14 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   const int flags = directory.SwiCheckFlags(&account);
   if (m_bEnded) return;
   if (!(flags & ACC_KNOWN)) {
-    WarnShownFailure((flags & ACC_SWITCH_ANSWERED) ? "Login refused: the service does not know the login"
-                                                   : "Login failed: no answer from the service",
+    // No switch host answered at all (none reachable, or the credentials could not be
+    // sealed and nothing was sent): nothing is known about the login or the password.
+    bool answered = (flags & ACC_SWITCH_ANSWERED) != 0;
+    WarnShownFailure(answered ? "Login refused: the service does not know the login"
+                              : "Login failed: no answer from the service",
                      "SwiCheckFlags, " + directory.failureCause);
-    m_bLoginUnknown = true;
-    ShowMessage(Tr("IDS_ERROR_LG:PWD"));
+    m_bLoginUnknown = answered;
+    ShowMessage(Tr(answered ? "IDS_ERROR_LG:PWD" : "IDS_NOCONNECTION"));
     Invalidate();
     UpdateWindow();
     return;

@@ -65,6 +65,8 @@ ROWS = [
     ("IDS_CONFIRM_QUIT", "fermeture pendant l'installation",
      "L'installation est en cours. Voulez-vous vraiment l'interrompre ?",
      "The installation is in progress. Do you really want to stop it?"),
+    ("IDS_CONFIRM_YES", "bouton oui", "Oui", "Yes"),
+    ("IDS_CONFIRM_NO", "bouton non", "Non", "No"),
     ("IDS_INSTALL_FAILED", "titre echec installation", "L'installation n'a pas pu aboutir",
      "The installation could not be completed"),
     (SEPARATOR, "Fin", None, None),
