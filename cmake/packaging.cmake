@@ -27,11 +27,16 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/pellanor-launcher.desktop.in
                ${CMAKE_BINARY_DIR}/packaging/pellanor-launcher.desktop @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/pellanor-launcher.desktop DESTINATION usr/share/applications)
 
-# The icon is the window's own: the file the resource manifest gives as icon 128.
+# The icon is the window's own: the file the resource manifest gives as icon 128, made with
+# the skin or taken from resources/.
 file(STRINGS ${CMAKE_SOURCE_DIR}/resources/manifest.txt _icon_line REGEX "^ICON[ \t]+128[ \t]")
 string(REGEX REPLACE "^ICON[ \t]+128[ \t]+" "" _icon_file "${_icon_line}")
-install(FILES ${CMAKE_SOURCE_DIR}/resources/${_icon_file} DESTINATION usr/share/icons/hicolor/48x48/apps
-        RENAME pellanor-launcher.png)
+if("${SKIN_OUTPUT_DIR}/${_icon_file}" IN_LIST SKIN_OUTPUTS)
+  set(_icon_path ${SKIN_OUTPUT_DIR}/${_icon_file})
+else()
+  set(_icon_path ${CMAKE_SOURCE_DIR}/resources/${_icon_file})
+endif()
+install(FILES ${_icon_path} DESTINATION usr/share/icons/hicolor/48x48/apps RENAME pellanor-launcher.png)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pellanor-launcher)
