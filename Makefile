@@ -12,6 +12,8 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_PARALLEL ?= 1
 PACKAGE_BUILD ?= build-package
+# A shop's cache values for the package, e.g. PACKAGE_FLAGS='-DLAUNCHER_PUBLIC_KEY=...'
+PACKAGE_FLAGS ?=
 
 # Sanitizer runs stop at the first report; leaks are reported. The suppressions name only
 # leaks of the system libraries under the GUI tests (see the file).
@@ -70,7 +72,7 @@ run: deps $(BUILD)/CMakeCache.txt
 	@bash scripts/run-demo $(BUILD)
 
 package: deps
-	@bash scripts/build-package $(PACKAGE_BUILD) $(JOBS)
+	@bash scripts/build-package $(PACKAGE_BUILD) $(JOBS) $(PACKAGE_FLAGS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)

@@ -40,6 +40,8 @@ SettingsReport CheckSettings() {
             EmptyProblem(s.switchHostPattern));
   r.Setting(keys::kLogisticsHost, s.logisticsHost, EmptyProblem(s.logisticsHost));
   r.Setting(keys::kUpdateHost, s.updateHost, EmptyProblem(s.updateHost));
+  r.Setting(keys::kSecure, s.secure ? "on: every service host over HTTPS" : "off: plain HTTP");
+  r.Setting(keys::kTimeoutMs, std::to_string(s.timeoutMs));
   for (const char* key : {keys::kSwiServer, keys::kUpdServer}) {
     std::string host, port;
     if (TestServerOverride(key, &host, &port))
