@@ -54,8 +54,11 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   const int flags = directory.SwiCheckFlags(&account);
   if (m_bEnded) return;
   if (!(flags & ACC_KNOWN)) {
-    m_bLoginUnknown = true;
-    ShowMessage(Tr("IDS_ERROR_LG:PWD"));
+    // No switch host answered at all (none reachable, or the credentials could not be
+    // sealed and nothing was sent): nothing is known about the login or the password.
+    bool answered = (flags & ACC_SWITCH_ANSWERED) != 0;
+    m_bLoginUnknown = answered;
+    ShowMessage(Tr(answered ? "IDS_ERROR_LG:PWD" : "IDS_NOCONNECTION"));
     Invalidate();
     UpdateWindow();
     return;

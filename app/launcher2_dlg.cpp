@@ -17,7 +17,9 @@
 #include "app/run_temp_folder.h"
 #include "app/transparent_radio.h"
 #include "config/folder_layout.h"
+#include "config/localisation_table.h"
 #include "config/settings_keys.h"
+#include "platform/message_box.h"
 #include "platform/message_pump.h"
 #include "platform/named_messages.h"
 #include "platform/text_codec.h"
@@ -137,6 +139,8 @@ void CLauncher2Dlg::ReleaseGdiObjects() {
 }
 
 void CLauncher2Dlg::OnClose() {
+  // Ending the wizard ends the installer with it: never half-way through by a slip.
+  if (!ConfirmQuit()) return;
   if (!CanExit()) return;
   ReleaseGdiObjects();
   // The default handling of a close request ends a dialog with the cancel result.
@@ -144,9 +148,23 @@ void CLauncher2Dlg::OnClose() {
 }
 
 void CLauncher2Dlg::OnCancel() {
+  if (!ConfirmQuit()) return;
+  CloseWizard();
+}
+
+void CLauncher2Dlg::CloseWizard() {
   if (!CanExit()) return;
   ReleaseGdiObjects();
   EndDialog(IDCANCEL);
+}
+
+void CLauncher2Dlg::OnMinimize() {
+  if (m_pWindow && m_pWindow->shown()) m_pWindow->iconize();
+}
+
+bool CLauncher2Dlg::ConfirmQuit() {
+  if (!m_processInfo.IsRunning()) return true;
+  return AskYesNo(Tr("IDS_TASKTITLE"), Tr("IDS_CONFIRM_QUIT"), Tr("IDS_CONFIRM_YES"), Tr("IDS_CONFIRM_NO"));
 }
 
 // --- Control vocabulary ------------------------------------------------------------------
