@@ -254,7 +254,7 @@ TEST_F(ReceiveFileTest, DefaultDestinationAndParameterText) {
                                 "/FILE:localisation\\x5cmanager.csv/BLVL:3/AUTO:7");
   const std::string log = world_.DebugLog();
   EXPECT_NE(log.find("ReceiveFile: Enter ReceiveFile"), std::string::npos) << log;
-  EXPECT_NE(log.find("REQUEST:\nhttp://127.0.0.1:" + std::to_string(standin_->Port()) + "/UPD-C-REQFILE/3.2/"),
+  EXPECT_NE(log.find("REQUEST:\r\nhttp://127.0.0.1:" + std::to_string(standin_->Port()) + "/UPD-C-REQFILE/3.2/"),
             std::string::npos)
       << log;
 }
