@@ -1,7 +1,7 @@
 # make run   — installs what is missing, builds, and opens the wizard against the stand-in service
 # make test  — installs what is missing, builds, and runs the whole test suite: the plain build,
-#              the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and every
-#              fuzz target over its committed corpus
+#              the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, every
+#              fuzz target over its committed corpus, and the Windows build's tests under Wine
 # make fuzz  — fuzzes every target for FUZZ_SECONDS (FUZZ_PARALLEL targets at a time)
 # make package — the .deb for customers (Release, stripped, FLTK linked statically)
 # make windows — the Windows build (mingw-w64 cross build, static) and its tests, into
@@ -49,6 +49,7 @@ test:
 	@$(MAKE) --no-print-directory test-plain
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory fuzz-corpus
+	@$(MAKE) --no-print-directory test-windows
 
 test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
