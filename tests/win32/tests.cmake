@@ -19,7 +19,7 @@ add_executable(win32_platform_tests ${CMAKE_SOURCE_DIR}/tests/platform/text_code
 target_link_libraries(win32_platform_tests PRIVATE win32_testkit launcher_platform gtest gtest_main)
 # Wine runs each test as its own process (about 60 ms warm).
 gtest_discover_tests(win32_platform_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-  TEST_PREFIX "win32." PROPERTIES TIMEOUT 120)
+  TEST_PREFIX "win32." PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED wire_servers)
 
 # The suites that make RSA keys: generating one gathers entropy, which the wineserver does
 # not survive in parallel runs, so these run alone.
@@ -27,3 +27,11 @@ add_executable(win32_keyed_tests ${CMAKE_SOURCE_DIR}/tests/platform/crypto_test.
 target_link_libraries(win32_keyed_tests PRIVATE win32_testkit launcher_platform gtest gtest_main)
 gtest_discover_tests(win32_keyed_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   TEST_PREFIX "win32." PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+
+# The servers the transport tests talk to run natively, started and stopped around the
+# tests that need them.
+add_test(NAME win32.wire_servers_start
+  COMMAND bash ${WIN32_TESTS}/wire-fixture.sh start ${LAUNCHER_HOST_BUILD} ${WIN32_TESTS}/wire ${CMAKE_BINARY_DIR})
+add_test(NAME win32.wire_servers_stop COMMAND bash ${WIN32_TESTS}/wire-fixture.sh stop ${CMAKE_BINARY_DIR})
+set_tests_properties(win32.wire_servers_start PROPERTIES FIXTURES_SETUP wire_servers)
+set_tests_properties(win32.wire_servers_stop PROPERTIES FIXTURES_CLEANUP wire_servers)
