@@ -33,6 +33,13 @@ void DebugNote(const std::string& text) {
   if (EnableDebugLog(log, keys::kManagerSection, 1, "ManagerDebug")) log.WriteLine("%s", text.c_str());
 }
 
+// Every failure the customer is shown also goes to the system log, with its cause, so
+// support finds it without a debug log. One line per failure; never the password or its
+// stored form (the causes hold servers, statuses, steps and library texts only).
+void WarnShownFailure(const char* what, const std::string& cause) {
+  LogChannel(LOG_SYSTEM_WARNING).WriteLine("%s: %s", what, cause.c_str());
+}
+
 }  // namespace
 
 void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::string& mode, const std::string& password) {
@@ -54,8 +61,14 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   const int flags = directory.SwiCheckFlags(&account);
   if (m_bEnded) return;
   if (!(flags & ACC_KNOWN)) {
-    m_bLoginUnknown = true;
-    ShowMessage(Tr("IDS_ERROR_LG:PWD"));
+    // No switch host answered at all (none reachable, or the credentials could not be
+    // sealed and nothing was sent): nothing is known about the login or the password.
+    bool answered = (flags & ACC_SWITCH_ANSWERED) != 0;
+    WarnShownFailure(answered ? "Login refused: the service does not know the login"
+                              : "Login failed: no answer from the service",
+                     "SwiCheckFlags, " + directory.failureCause);
+    m_bLoginUnknown = answered;
+    ShowMessage(Tr(answered ? "IDS_ERROR_LG:PWD" : "IDS_NOCONNECTION"));
     Invalidate();
     UpdateWindow();
     return;
@@ -64,6 +77,7 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   const int login = directory.DrmReqLogin(&account, 0);
   if (m_bEnded) return;
   if (login == 0) {
+    WarnShownFailure("Login refused by the DRM server", "DrmReqLogin, " + directory.failureCause);
     m_bBadPassword = true;
     ShowMessage(Tr("IDS_ERROR_LG:PWD"));
     Invalidate();
@@ -105,6 +119,9 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   trace.WriteLine("%s", TracedCommandLine(argv).c_str());
 
   if (!received) {
+    WarnShownFailure("Installer download failed",
+                     "GetUpdate " + m_strInstallerName + ", " +
+                         (refusal.empty() ? directory.failureCause : "temporary folder refused: " + refusal));
     runFolder.RemoveFile(m_strInstallerName);
     ShowInstallFailure("IDS_ERROR_DOWNLOAD");
     return;
@@ -122,6 +139,7 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   SignatureCheck check = image.Complete() ? VerifyProgramImage(image.Release(), settings.publisher, anchors)
                                           : VerifyCodeSignature(m_strInstallerPath, settings.publisher, anchors);
   if (!check.ok()) {
+    WarnShownFailure("Installer rejected", check.detail);
     DebugNote("Installer rejected: " + check.detail);
     runFolder.RemoveFile(m_strInstallerName);
     ShowInstallFailure("IDS_ERROR_SIGNATURE");
@@ -130,6 +148,7 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   m_bKeyError = false;
   std::string error;
   if (!m_processInfo.Start(check.program, argv, m_strTempFolder, &error)) {
+    WarnShownFailure("Installer not started", error);
     DebugNote("Installer not started: " + error);
     ShowInstallFailure("IDS_ERROR_START");
   }

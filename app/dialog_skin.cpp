@@ -5,6 +5,7 @@
 #include "app/dialog_fonts.h"
 #include "app/dialog_window.h"
 #include "app/launcher2_dlg.h"
+#include "build_config.h"
 #include "config/localisation_table.h"
 #include "platform/message_box.h"
 #include "platform/resource.h"
@@ -13,7 +14,7 @@
 namespace {
 
 constexpr const char* kLocalisationBaseName = "PellanorLauncher";
-constexpr const char* kLocalisationColumn = "Trevan";
+constexpr const char* kLocalisationColumn = LAUNCHER_LOCALISATION_COLUMN;  // the shop's column
 
 struct ButtonPlace {
   SkinButton* CLauncher2Dlg::*member;
@@ -46,13 +47,16 @@ bool CLauncher2Dlg::OnInitDialog() {
       {&CLauncher2Dlg::m_pBtnPrev, "BPREV", IDC_BTN_PREV, 175, 300, &CLauncher2Dlg::OnPrevButton},
       {&CLauncher2Dlg::m_pBtnClose, "BCLOSE", IDC_BTN_CLOSE, 646, 10, &CLauncher2Dlg::OnCancelButton},
       {&CLauncher2Dlg::m_pBtnEnd, "BEND", IDC_BTN_END, 400, 300, &CLauncher2Dlg::OnEndButton},
-      {&CLauncher2Dlg::m_pBtnMinimize, "BMINIMIZE", IDC_BTN_MINIMIZE, 626, 10, &CLauncher2Dlg::OnCancelButton},
+      {&CLauncher2Dlg::m_pBtnMinimize, "BMINIMIZE", IDC_BTN_MINIMIZE, 626, 10, &CLauncher2Dlg::OnMinimizeButton},
   };
   for (const ButtonPlace& b : kButtons) {
     SkinButton*& button = this->*(b.member);
     if (!button) button = CreateSkinButton(b.baseName, b.id, b.x, b.y);
     if (button) button->SetCallback(b.callback, this, 0);
   }
+  // The page buttons are in the Tab order; Close and Minimise are the window's own.
+  for (SkinButton* button : {m_pBtnNext, m_pBtnPrev, m_pBtnEnd})
+    if (button) button->AllowKeyboardFocus(true);
   // 7. End starts disabled and hidden, with its disabled-look picture as normal image.
   if (m_pBtnEnd) {
     m_pBtnEnd->deactivate();
@@ -159,9 +163,7 @@ int CLauncher2Dlg::OnNextButton(void* context, int, SkinButtonEvent kind, SkinBu
 int CLauncher2Dlg::OnPrevButton(void* context, int, SkinButtonEvent kind, SkinButton* button, unsigned, int, int) {
   auto* dlg = static_cast<CLauncher2Dlg*>(context);
   if (kind == LeftUp) {
-    if (dlg->m_bBusy) return 0;
-    dlg->m_nPage -= 1;
-    dlg->GoToPage(dlg->m_nPage);
+    if (dlg->IsItemEnabled(IDC_BTN_PREV)) dlg->GoToPreviousPage();
   } else if (kind == MouseLeave) {
     dlg->InvalidateRect(dlg->ItemRect(button->Id()));
   }
@@ -169,7 +171,12 @@ int CLauncher2Dlg::OnPrevButton(void* context, int, SkinButtonEvent kind, SkinBu
 }
 
 int CLauncher2Dlg::OnCancelButton(void* context, int, SkinButtonEvent kind, SkinButton*, unsigned, int, int) {
-  // Minimise closes the wizard like Close.
   if (kind == LeftUp) static_cast<CLauncher2Dlg*>(context)->OnCancel();
+  return 0;
+}
+
+int CLauncher2Dlg::OnMinimizeButton(void* context, int, SkinButtonEvent kind, SkinButton*, unsigned, int, int) {
+  // Minimising only puts the wizard aside: a running installation goes on.
+  if (kind == LeftUp) static_cast<CLauncher2Dlg*>(context)->OnMinimize();
   return 0;
 }

@@ -60,8 +60,13 @@ int DialogWindow::handle(int event) {
     }
     case FL_KEYBOARD:
     case FL_SHORTCUT: {
-      if (Fl_Double_Window::handle(event)) return 1;
       int key = Fl::event_key();
+      // The dialog's own reading order, not the order the controls were created in.
+      if (key == FL_Tab && !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META))) {
+        dialog_->MoveFocus(!(Fl::event_state() & FL_SHIFT));
+        return 1;
+      }
+      if (Fl_Double_Window::handle(event)) return 1;
       if (key == FL_Enter || key == FL_KP_Enter) {
         dialog_->OnOK();
         return 1;

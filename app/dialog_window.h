@@ -1,5 +1,5 @@
 // The FLTK window under the dialog: double-buffered and frameless. It hands painting,
-// presses on the face, Enter, Escape and the close request to the dialog.
+// presses on the face, Enter, Escape, Tab and the close request to the dialog.
 #pragma once
 
 #include <FL/Fl_Double_Window.H>

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "app/dialog_fonts.h"
 #include "app/dialog_window.h"
 #include "app/format_text.h"
 #include "app/install_progress.h"
@@ -20,6 +21,13 @@ constexpr const char* kReaderQuit = "PellanorReaderQuit";
 constexpr const char* kShellParameters = "-openlastPLN";
 constexpr const char* kOpenFailedText = "une erreur c'est produite";
 constexpr const char* kRetryDot = " .";
+
+// The failure form of the Install page: the title where the login page has its own, the
+// reason below it, never lower than the page buttons' row minus a margin.
+const CRect kFailureTitleRect(175, 80, 575, 130);
+const CRect kFailureMessageArea(175, 130, 575, 290);
+constexpr int kFailureWeight = 400;
+constexpr int kFailureHeight = 12;
 
 // Every message the dialog answers.
 const char* const kMessageNames[] = {
@@ -82,6 +90,12 @@ bool CLauncher2Dlg::WindowProc(const char* name, long p1, long p2) {
     m_strTitle = FormatText(Tr("IDS_RECDOCBEG"), count, static_cast<unsigned>(count) > 1 ? "s" : "");
     SetProgress(m_progress, 0);
     m_nDocCount = count;
+    if (state.abandoned && m_bInstallPage && m_nPage == 3) {
+      // The installer tries again after giving up: the page is an installing one again.
+      EnableItem(IDC_BTN_PREV, false);
+      ReplaceImage(m_pBtnPrev, "BPREV_DI");
+      m_nPage = 4;
+    }
     Invalidate();
     state.lastPercent = 0;
     state.abandoned = false;
@@ -89,14 +103,7 @@ bool CLauncher2Dlg::WindowProc(const char* name, long p1, long p2) {
   } else if (is("dim-nodocuments") || is("dim-getcatalogfailed")) {
     m_strTitle = Tr("IDS_RECNODOC");
     SetProgress(m_progress, 100);
-    EnableItem(IDC_BTN_PREV, true);
-    ReplaceImage(m_pBtnPrev, "BPREV_ON");
-    m_strCode.clear();
-    if (m_editCode) SetItemText(IDC_EDIT_CODE, "");
-    if (m_editPassword) SetItemText(IDC_EDIT_PASSWORD, "");
-    m_bKeyError = false;
-    m_bFieldError = false;
-    m_nPage = 3;  // Previous goes back to the input page
+    OfferAnotherTry();
     Invalidate();
   } else if (is("dim-documentsfinished") || is("dim-autoinstallfinished")) {
     if (state.abandoned) return true;
@@ -136,7 +143,10 @@ bool CLauncher2Dlg::WindowProc(const char* name, long p1, long p2) {
   } else if (is("dim-reqdocnomoreretry") || is("dim-reqencryptnomoreretry")) {
     state.abandoned = true;
     m_strTitle = Tr(is("dim-reqdocnomoreretry") ? "IDS_REQDOCNOMORERETRY" : "IDS_REQENCRYPTNOMORERETRY");
+    // The installer stopped trying: without this the page would have no way out but Close.
+    OfferAnotherTry();
     InvalidateRect(m_rcTitle);
+    InvalidateRect(ItemRect(IDC_BTN_PREV));
   } else {
     return false;
   }
@@ -150,12 +160,30 @@ void CLauncher2Dlg::InstallMessageHandler() {
   InstallNamedMessageHandler([this](const char* name, long p1, long p2) { return WindowProc(name, p1, p2); });
 }
 
-void CLauncher2Dlg::ShowInstallFailure(const char* key) {
-  ShowMessage(Tr(key));
+void CLauncher2Dlg::OfferAnotherTry() {
   ShowItem(IDC_BTN_PREV, true);
   EnableItem(IDC_BTN_PREV, true);
   ReplaceImage(m_pBtnPrev, "BPREV_ON");
-  m_nPage = 3;  // Previous goes back to the input page for another try
+  m_strCode.clear();
+  if (m_editCode) SetItemText(IDC_EDIT_CODE, "");
+  if (m_editPassword) SetItemText(IDC_EDIT_PASSWORD, "");
+  m_bKeyError = false;
+  m_bFieldError = false;
+  m_nPage = 3;  // Previous goes back to the input page
+}
+
+void CLauncher2Dlg::ShowInstallFailure(const char* key) {
+  // The page says what happened: its own title, no progress, and the reason in the body
+  // font of the login page, in a block that fits the text above the page buttons.
+  m_strTitle = Tr("IDS_INSTALL_FAILED");
+  m_rcTitle = kFailureTitleRect;
+  m_strText.clear();
+  ShowItem(IDC_PROGRESS, false);
+  ShowItem(IDC_BTN_END, false);  // nothing will run that End could follow
+  SetBodyFont(kFailureWeight, kFailureHeight);
+  ShowMessage(Tr(key));
+  m_rcMessage = FittedMessageRect(m_strMessage, kFailureMessageArea);
+  OfferAnotherTry();
   Invalidate();
   UpdateWindow();
 }
@@ -164,12 +192,13 @@ int CLauncher2Dlg::OnEndButton(void* context, int, SkinButtonEvent kind, SkinBut
   auto* dlg = static_cast<CLauncher2Dlg*>(context);
   if (kind == LeftUp) {
     BroadcastNamedMessage(kReaderQuit, 0, 0);
+    // End follows the installer's own report that it is done: nothing to confirm.
     if (dlg->m_flow.authLoginPassword) {
-      dlg->OnCancel();
+      dlg->CloseWizard();
     } else {
       std::string error;
       if (OpenWithShell(dlg->m_strInstallerPath, kShellParameters, dlg->m_strTempFolder, &error)) {
-        dlg->OnCancel();
+        dlg->CloseWizard();
       } else {
         LogChannel(LOG_DEBUGGER).WriteLine("End: the Reader could not be opened: %s", error.c_str());
         dlg->m_strText = kOpenFailedText;

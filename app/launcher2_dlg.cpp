@@ -17,7 +17,9 @@
 #include "app/run_temp_folder.h"
 #include "app/transparent_radio.h"
 #include "config/folder_layout.h"
+#include "config/localisation_table.h"
 #include "config/settings_keys.h"
+#include "platform/message_box.h"
 #include "platform/message_pump.h"
 #include "platform/named_messages.h"
 #include "platform/text_codec.h"
@@ -29,6 +31,8 @@ namespace {
 // resizes the window once it is loaded.
 constexpr int kTemplateWidth = 580;
 constexpr int kTemplateHeight = 331;
+// The window class the desktop entry names (StartupWMClass).
+constexpr const char* kWindowClass = "pellanor-launcher";
 constexpr const char* kInstallerName = "_launcher_PellanorAutoInstall.exe";
 constexpr const char* kAuthMode = "pln";
 constexpr int kShopId = 2;
@@ -94,6 +98,7 @@ bool CLauncher2Dlg::Create() {
   if (m_pWindow) return true;
   RegisterDialogFonts();
   m_pWindow = new DialogWindow(this, kTemplateWidth, kTemplateHeight);
+  m_pWindow->xclass(kWindowClass);
   OnSize();
   return OnInitDialog();
 }
@@ -103,6 +108,7 @@ void CLauncher2Dlg::ShowDialog() {
   m_pWindow->show();
   // Before the first flush, so the window is never mapped rectangular or skip-taskbar.
   if (!m_hShapeBitmap.rects.empty()) ApplyWindowShape(m_pWindow, m_hShapeBitmap.rects);
+  SetWindowClass(m_pWindow, kWindowClass);
   ShowInTaskbar(m_pWindow);
   // The installer's messages are hooked once the window has been painted (DialogWindow).
 }
@@ -137,6 +143,8 @@ void CLauncher2Dlg::ReleaseGdiObjects() {
 }
 
 void CLauncher2Dlg::OnClose() {
+  // Ending the wizard ends the installer with it: never half-way through by a slip.
+  if (!ConfirmQuit()) return;
   if (!CanExit()) return;
   ReleaseGdiObjects();
   // The default handling of a close request ends a dialog with the cancel result.
@@ -144,9 +152,23 @@ void CLauncher2Dlg::OnClose() {
 }
 
 void CLauncher2Dlg::OnCancel() {
+  if (!ConfirmQuit()) return;
+  CloseWizard();
+}
+
+void CLauncher2Dlg::CloseWizard() {
   if (!CanExit()) return;
   ReleaseGdiObjects();
   EndDialog(IDCANCEL);
+}
+
+void CLauncher2Dlg::OnMinimize() {
+  if (m_pWindow && m_pWindow->shown()) m_pWindow->iconize();
+}
+
+bool CLauncher2Dlg::ConfirmQuit() {
+  if (!m_processInfo.IsRunning()) return true;
+  return AskYesNo(Tr("IDS_TASKTITLE"), Tr("IDS_CONFIRM_QUIT"), Tr("IDS_CONFIRM_YES"), Tr("IDS_CONFIRM_NO"));
 }
 
 // --- Control vocabulary ------------------------------------------------------------------

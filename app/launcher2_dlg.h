@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/control_ids.h"
 #include "app/dialog_types.h"
@@ -54,9 +55,13 @@ class CLauncher2Dlg {
   virtual bool WindowProc(const char* name, long p1, long p2);
   virtual bool OnInitDialog();
   virtual void OnOK();       // Enter
-  virtual void OnCancel();   // Escape, Close and Minimise buttons
+  virtual void OnCancel();   // Escape and the Close button
   void OnClose();            // the window manager's close request
+  void OnMinimize();         // the Minimise button: iconifies the window
   bool CanExit();
+  // While the installer runs, asks the customer whether to stop it (IDS_CONFIRM_QUIT);
+  // true when nothing runs or the customer said yes.
+  virtual bool ConfirmQuit();
   const SkinImage* OnQueryDragIcon() const { return m_hIcon.get(); }
   void OnPaint();
   void OnSize();
@@ -70,6 +75,13 @@ class CLauncher2Dlg {
 
   // --- Pages ------------------------------------------------------------------------------
   void GoToPage(int page);
+  // What the Previous button does.
+  void GoToPreviousPage();
+  // Tab and Shift-Tab: the next (or previous) visible, enabled field or page button in
+  // reading order, top to bottom and left to right.
+  void MoveFocus(bool forward);
+  // The controls Tab reaches on the current page, in reading order.
+  std::vector<Fl_Widget*> TabOrder() const;
   void SetupHomePage();
   void SetupFormPage();
   void SetupCodePage();
@@ -91,6 +103,12 @@ class CLauncher2Dlg {
   // with the text of key (IDS_ERROR_DOWNLOAD, IDS_ERROR_SIGNATURE, IDS_ERROR_START), and
   // Previous enabled to go back to the input page for another try.
   void ShowInstallFailure(const char* key);
+  // Previous enabled with its normal picture, the password emptied and the error flags
+  // cleared, m_nPage at 3: Previous goes back to the input page for another try.
+  void OfferAnotherTry();
+  // The part of area that text takes, word-wrapped in the body font: as wide as area, as
+  // high as its lines (at most area's height).
+  CRect FittedMessageRect(const std::string& text, const CRect& area) const;
   // Hooks the installer's messages to WindowProc (done once the window is first painted).
   void InstallMessageHandler();
 
@@ -102,6 +120,8 @@ class CLauncher2Dlg {
                           int x, int y);
   static int OnCancelButton(void* context, int value, SkinButtonEvent kind, SkinButton* button, unsigned flags,
                             int x, int y);
+  static int OnMinimizeButton(void* context, int value, SkinButtonEvent kind, SkinButton* button, unsigned flags,
+                              int x, int y);
   static int OnEndButton(void* context, int value, SkinButtonEvent kind, SkinButton* button, unsigned flags,
                          int x, int y);
   // Replaces the normal (and, when given, hover) image of a button.
@@ -162,6 +182,11 @@ class CLauncher2Dlg {
   bool m_bBadPassword = false;
   bool m_bShowMessage = false;
   std::string m_strMessage;
+  // Where the red message line is drawn: under the login fields, or in the body of an
+  // Install page whose installer could not be downloaded, verified or started.
+  CRect m_rcMessage;
+  // The Install page is shown (its set-up ran and no input page was set up since).
+  bool m_bInstallPage = false;
   bool m_bControlsCreated = false;
   bool m_bProgressCreated = false;
   // The form page's access request goes through it; built with the dialog, so the network
@@ -189,6 +214,8 @@ class CLauncher2Dlg {
  private:
   friend class DialogWindow;
   void ReleaseGdiObjects();
+  void CloseWizard();
+  void ClearInputErrors();
   void PaintPageContent();
   void CreateInputField(Fl_Input*& field, int id, const CRect& rect, bool masked);
   void CreateRadio(TransparentRadio*& radio, int id, const CRect& rect, const char* textKey);

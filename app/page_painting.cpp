@@ -21,7 +21,6 @@ constexpr COLORREF kErrorColor = RGB(255, 0, 0);
 constexpr COLORREF kFrameColor = RGB(0, 0, 0);
 constexpr int kLabelWidening = 60;  // labels start this far left of their field
 constexpr int kLabelGap = 15;       // a moved field starts this far after its label
-const CRect kMessageRect(175, 260, 575, 300);
 
 // Word-wrapped at spaces, line feeds honoured, no symbol parsing ("@" in an address).
 void DrawWrapped(const std::string& text, const CRect& r) {
@@ -45,6 +44,16 @@ void DrawFrame(const CRect& field) {
 CRect Widened(const CRect& r) { return CRect(r.left - kLabelWidening, r.top, r.right, r.bottom); }
 
 }  // namespace
+
+CRect CLauncher2Dlg::FittedMessageRect(const std::string& text, const CRect& area) const {
+  // Measured as DrawWrapped lays it out, in the body font the paint handler selects.
+  SelectFont(m_logFont);
+  std::string utf8 = Cp1252ToUtf8(text);
+  int w = area.Width(), h = 0;
+  fl_measure(utf8.c_str(), w, h, 0);
+  int bottom = area.top + h;
+  return CRect(area.left, area.top, area.right, bottom < area.bottom ? bottom : area.bottom);
+}
 
 void CLauncher2Dlg::OnPaint() {
   if (!m_pWindow) return;
@@ -144,7 +153,7 @@ void CLauncher2Dlg::PaintPageContent() {
   if (m_bShowMessage) {
     SelectFont(m_logFont);
     fl_color(ToFlColor(kErrorColor));
-    DrawWrapped(m_strMessage, kMessageRect);
+    DrawWrapped(m_strMessage, m_rcMessage);
   }
 
   // 11. The body text.

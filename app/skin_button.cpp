@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 
 #include <string>
 
@@ -31,9 +32,35 @@ const SkinImage* SkinButton::ChosenImage() const {
   return chosen;
 }
 
+void SkinButton::AllowKeyboardFocus(bool allow) {
+  focusable_ = allow;
+  if (allow) set_visible_focus();
+  else clear_visible_focus();
+}
+
+bool SkinButton::TakeKeyboardFocus() {
+  if (!focusable_) return false;
+  focusRequested_ = true;
+  bool taken = take_focus() != 0;
+  focusRequested_ = false;
+  return taken;
+}
+
+bool SkinButton::HasFocusMark() const { return focusable_ && Fl::focus() == this && active_r() && visible_r(); }
+
 void SkinButton::draw() {
   // No background: the dialog's face under the button was painted just before.
-  if (const SkinImage* image = ChosenImage()) image->Draw(x(), y());
+  const SkinImage* image = ChosenImage();
+  if (image) image->Draw(x(), y());
+  if (HasFocusMark()) {
+    // Dotted, inside the picture (the End button's window may be wider than its picture).
+    int w = image ? image->Width() : this->w();
+    int h = image ? image->Height() : this->h();
+    fl_color(FL_WHITE);
+    fl_line_style(FL_DOT, 1);
+    fl_rect(x() + 4, y() + 4, w - 8, h - 8);
+    fl_line_style(0);
+  }
 }
 
 void SkinButton::Invalidate() {
@@ -74,8 +101,25 @@ int SkinButton::Notify(SkinButtonEvent kind, int x, int y) {
   return 1;
 }
 
+int SkinButton::PressFromKeyboard() {
+  // The same callbacks as a click released over the button.
+  Notify(LeftDown, 0, 0);
+  Notify(LeftUp, 0, 0);
+  return 1;
+}
+
 int SkinButton::handle(int event) {
   switch (event) {
+    case FL_FOCUS:
+      if (!focusRequested_) return 0;
+      Invalidate();
+      return 1;
+    case FL_KEYBOARD: {
+      int key = Fl::event_key();
+      if (Fl::focus() != this || !active_r()) return 0;
+      if (key == ' ' || key == FL_Enter || key == FL_KP_Enter) return PressFromKeyboard();
+      return 0;
+    }
     case FL_ENTER:
       // Must answer 1, or FLTK never sends the leave event.
       SetHover();
@@ -104,19 +148,26 @@ int SkinButton::handle(int event) {
     }
     case FL_RELEASE: {
       bool right = Fl::event_button() == FL_RIGHT_MOUSE;
+      bool wasPushed = pushed_;
       if (!right && pushed_) {
         pushed_ = false;
         Invalidate();
       }
+      // A press taken back by moving off the button before letting go clicks nothing.
+      if (!right && (!wasPushed || !Fl::event_inside(this))) return 1;
       return Notify(right ? RightUp : LeftUp, Fl::event_x() - x(), Fl::event_y() - y());
     }
     case FL_UNFOCUS:
+      pushed_ = false;
+      ClearHover();
+      Invalidate();  // the focus mark goes
+      return 1;
     case FL_HIDE:
     case FL_DEACTIVATE:
       pushed_ = false;
       ClearHover();
       Fl_Widget::handle(event);
-      return event == FL_UNFOCUS ? 1 : 0;
+      return 0;
     case FL_ACTIVATE:
     case FL_SHOW:
       Invalidate();

@@ -1,5 +1,7 @@
 // An image button of the skin: normal, disabled, hover and pressed pictures, drawn over
-// the dialog's face without erasing, and every mouse event handed to one callback.
+// the dialog's face without erasing, and every mouse event handed to one callback. A
+// press counts as a click only when the button is released over itself; a button that
+// has the keyboard focus shows a dotted mark and is pressed by Space or Enter.
 #pragma once
 
 #include <FL/Fl_Widget.H>
@@ -51,6 +53,12 @@ class SkinButton : public Fl_Widget {
   // parts, and redrawing the button alone would blend them over their previous picture.
   void Invalidate();
 
+  // Buttons take the keyboard focus only from the dialog's own Tab order, never from the
+  // toolkit's navigation (which would put it on the first button at start-up).
+  void AllowKeyboardFocus(bool allow);
+  bool TakeKeyboardFocus();
+  bool HasFocusMark() const;
+
  protected:
   void draw() override;
   int handle(int event) override;
@@ -59,10 +67,13 @@ class SkinButton : public Fl_Widget {
   void SetHover();
   void ClearHover();
   int Notify(SkinButtonEvent kind, int x, int y);
+  int PressFromKeyboard();
 
   int id_;
   bool pushed_ = false;
   bool hover_ = false;
+  bool focusable_ = false;
+  bool focusRequested_ = false;
   OnSkinButtonEvent eventCallback_ = nullptr;
   void* callbackContext_ = nullptr;
   int callbackValue_ = 0;

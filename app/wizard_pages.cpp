@@ -1,5 +1,6 @@
 // The wizard's pages: the dispatcher, each page's set-up, the validation of the input
 // pages and the radio choices of the form page.
+#include <FL/Fl.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Progress.H>
 #include <FL/Fl_Secret_Input.H>
@@ -9,6 +10,8 @@
 #include "app/dialog_window.h"
 #include "app/launcher2_dlg.h"
 #include "app/transparent_radio.h"
+
+#include <algorithm>
 #include "config/localisation_table.h"
 #include "config/settings_keys.h"
 #include "platform/message_pump.h"
@@ -21,6 +24,8 @@ constexpr int kNormalHeight = 12;
 constexpr int kInstallHeight = 20;
 constexpr Fl_Color kProgressTrack = 0xDDE6EA00;
 constexpr Fl_Color kProgressBar = 0x1A8B9C00;
+// The red message line under the login fields, above the page buttons.
+const CRect kLoginMessageRect(175, 260, 575, 300);
 
 // Widget labels parse "@" as the start of a symbol; a text shows it as it is.
 std::string LabelText(const char* text) {
@@ -75,8 +80,58 @@ void CLauncher2Dlg::CreateRadio(TransparentRadio*& radio, int id, const CRect& r
 
 void CLauncher2Dlg::OnOK() {
   if (m_bBusy) return;
+  if (m_bInstallPage) {
+    // A failure or "no documents" page offers only Previous; while the installer works,
+    // Enter waits for End.
+    if (m_nPage == 3) {
+      if (IsItemEnabled(IDC_BTN_PREV)) GoToPreviousPage();
+      return;
+    }
+    if (!IsItemEnabled(IDC_BTN_END)) return;
+  }
   m_nPage += 1;
   GoToPage(m_nPage);
+}
+
+void CLauncher2Dlg::GoToPreviousPage() {
+  if (m_bBusy) return;
+  m_nPage -= 1;
+  GoToPage(m_nPage);
+}
+
+std::vector<Fl_Widget*> CLauncher2Dlg::TabOrder() const {
+  static const int kIds[] = {IDC_RADIO_CODE, IDC_EDIT_CODE,     IDC_RADIO_IDENT, IDC_EDIT_LASTNAME,
+                             IDC_EDIT_FIRSTNAME, IDC_EDIT_MAIL, IDC_EDIT_LOGIN, IDC_EDIT_PASSWORD,
+                             IDC_BTN_PREV,   IDC_BTN_END,       IDC_BTN_NEXT};
+  std::vector<Fl_Widget*> order;
+  for (int id : kIds) {
+    Fl_Widget* w = GetDlgItem(id);
+    if (w && w->visible_r() && w->active_r()) order.push_back(w);
+  }
+  // Reading order: by row, then from left to right.
+  std::stable_sort(order.begin(), order.end(), [](const Fl_Widget* a, const Fl_Widget* b) {
+    return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+  });
+  return order;
+}
+
+void CLauncher2Dlg::MoveFocus(bool forward) {
+  std::vector<Fl_Widget*> order = TabOrder();
+  if (order.empty()) return;
+  const int n = static_cast<int>(order.size());
+  int at = -1;
+  for (int i = 0; i < n; ++i)
+    if (order[i] == Fl::focus()) at = i;
+  for (int step = 1; step <= n; ++step) {
+    int i = at < 0 ? (forward ? step - 1 : n - step) : ((at + (forward ? step : -step)) % n + n) % n;
+    Fl_Widget* w = order[i];
+    auto* button = dynamic_cast<SkinButton*>(w);
+    bool taken = button ? button->TakeKeyboardFocus() : w->take_focus() != 0;
+    if (taken) {
+      if (auto* input = dynamic_cast<Fl_Input*>(w)) input->position(input->size(), 0);
+      return;
+    }
+  }
 }
 
 void CLauncher2Dlg::GoToPage(int page) {
@@ -115,6 +170,7 @@ void CLauncher2Dlg::GoToPage(int page) {
       m_bBusy = true;
       if (!m_strCode.empty()) {
         m_nPage -= 1;
+        ClearInputErrors();
         Authenticate(m_strCode, m_strAuthMode, "");
       } else if (!m_strLastName.empty() && !m_strFirstName.empty() && !m_strMail.empty()) {
         m_nFormShopId = m_launcherIni.ReadInt(keys::kLauncherSection, keys::kShopId, 0);
@@ -130,6 +186,7 @@ void CLauncher2Dlg::GoToPage(int page) {
         m_nPage -= 1;
       } else {
         m_nPage -= 1;
+        ClearInputErrors();  // this input is complete: its labels are black again
         Authenticate(m_strLogin, m_strAuthMode, m_strPassword);
       }
       EndBusy();
@@ -141,6 +198,7 @@ void CLauncher2Dlg::GoToPage(int page) {
       if (!m_strCode.empty()) {
         m_nPage -= 1;
         m_bBusy = true;
+        ClearInputErrors();
         Authenticate(m_strCode, m_strAuthMode, "");
         EndBusy();
       } else {
@@ -155,7 +213,16 @@ void CLauncher2Dlg::GoToPage(int page) {
       break;
   }
   if (m_editCode && !m_bEnded) GotoDlgCtrl(IDC_EDIT_CODE);
+  // A focused control that the page hid leaves the keyboard nowhere: the first control
+  // of the page takes it.
+  Fl_Widget* focus = Fl::focus();
+  if (!m_bEnded && (!focus || !focus->visible_r() || !focus->active_r())) MoveFocus(true);
   Invalidate(true);
+}
+
+void CLauncher2Dlg::ClearInputErrors() {
+  m_bFieldError = false;
+  m_bKeyError = false;
 }
 
 void CLauncher2Dlg::EndBusy() {
@@ -168,6 +235,7 @@ void CLauncher2Dlg::EndBusy() {
 // --- Page set-ups ----------------------------------------------------------------------------
 
 void CLauncher2Dlg::SetupHomePage() {
+  m_bInstallPage = false;
   if (m_editCode) {
     ShowItem(IDC_EDIT_CODE, false);
     ShowItem(IDC_EDIT_FIRSTNAME, false);
@@ -189,6 +257,7 @@ void CLauncher2Dlg::SetupHomePage() {
 }
 
 void CLauncher2Dlg::SetupFormPage() {
+  m_bInstallPage = false;
   SetBodyFont(kNormalWeight, kNormalHeight);
   if (m_bControlsCreated) {
     ShowItem(IDC_EDIT_CODE, true);
@@ -250,6 +319,7 @@ void CLauncher2Dlg::SetupFormPage() {
 }
 
 void CLauncher2Dlg::SetupCodePage() {
+  m_bInstallPage = false;
   SetBodyFont(kNormalWeight, kNormalHeight);
   if (m_editCode) {
     ShowItem(IDC_EDIT_CODE, true);
@@ -279,6 +349,7 @@ void CLauncher2Dlg::SetupCodePage() {
 }
 
 void CLauncher2Dlg::SetupLoginPage() {
+  m_bInstallPage = false;
   if (m_editLogin && m_bControlsCreated) {
     ShowItem(IDC_EDIT_LOGIN, true);
     ShowItem(IDC_EDIT_PASSWORD, true);
@@ -310,6 +381,7 @@ void CLauncher2Dlg::SetupLoginPage() {
 }
 
 void CLauncher2Dlg::SetupInstallPage() {
+  m_bInstallPage = true;
   ShowItem(IDC_EDIT_CODE, false);
   if (m_editMail) {
     ShowItem(IDC_EDIT_FIRSTNAME, false);
@@ -336,8 +408,13 @@ void CLauncher2Dlg::SetupInstallPage() {
     m_progress->selection_color(kProgressBar);
     m_progress->minimum(0);
     m_progress->maximum(100);
-    m_progress->value(0);
     m_pWindow->add(m_progress);
+  }
+  // Every set-up starts from an empty bar (a "no documents" page left it full).
+  if (m_progress) {
+    m_progress->minimum(0);
+    m_progress->maximum(100);
+    m_progress->value(0);
   }
 
   if (!m_bLoginUnknown && !m_bBadPassword) {
@@ -345,6 +422,7 @@ void CLauncher2Dlg::SetupInstallPage() {
     EnableItem(IDC_PROGRESS, true);
     ShowItem(IDC_BTN_NEXT, false);
     ShowItem(IDC_BTN_END, true);  // still disabled, with its disabled-look picture
+    m_rcMessage = kLoginMessageRect;
     m_strText = Tr("IDS_TEXT4");
     m_rcText.left = 175;
     m_rcText.top = 100;
@@ -398,4 +476,5 @@ void CLauncher2Dlg::ShowMessage(const std::string& text) {
   }
   m_strMessage = out;
   m_bShowMessage = true;
+  m_rcMessage = FittedMessageRect(m_strMessage, kLoginMessageRect);
 }

@@ -94,6 +94,8 @@ int Account::SwitchIndex() const {
 }
 
 void Account::SaveAccount(IniFile& file, const std::string& sectionName) const {
+  // Eight keys of one file: one replace, unless a batch of the caller's already holds them.
+  const bool ownBatch = !file.InBatch() && file.BeginBatch();
   const char* s = sectionName.c_str();
   file.WriteString(s, kLoginKey, login);
   file.WriteString(s, kPasswordKey, password);
@@ -103,6 +105,7 @@ void Account::SaveAccount(IniFile& file, const std::string& sectionName) const {
   file.WriteString(s, kShopKey, shopName);
   file.WriteInt(s, kShopIdKey, shopId);
   file.WriteInt(s, kStatusFlagsKey, lastStatusFlags);
+  if (ownBatch) file.CommitBatch();
 }
 
 bool Account::LoadAccount(IniFile& file, const std::string& sectionName) {

@@ -1,10 +1,10 @@
 #include "config/account_store.h"
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <thread>
 
+#include "config/file_replace.h"
 #include "config/folder_layout.h"
 #include "config/ini_file.h"
 #include "config/settings_keys.h"
@@ -18,52 +18,61 @@ const char* const kServiceNameKey = "Name";
 // A default no settings file holds: tells a missing key from an empty one.
 const char* const kAbsent = "\x01";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\x1a'; }
-
-std::string Trimmed(const std::string& s, size_t begin, size_t end) {
-  while (begin < end && IsBlank(s[begin])) ++begin;
-  while (end > begin && IsBlank(s[end - 1])) --end;
-  return s.substr(begin, end - begin);
-}
-
-// Section names of one settings file in file order, read the way the INI reader reads
-// them: lines end at LF, a trimmed line "[...]" up to its last "]" names a section.
-void AddSectionNames(const std::string& path, std::vector<std::string>* names) {
-  if (path.empty()) return;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t pos = 0;
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
-  while (pos < text.size()) {
-    size_t lf = text.find('\n', pos);
-    size_t end = lf == std::string::npos ? text.size() : lf;
-    std::string line = Trimmed(text, pos, end);
-    pos = lf == std::string::npos ? text.size() : lf + 1;
-    if (line.size() < 2 || line[0] != '[') continue;
-    size_t close = line.rfind(']');
-    if (close == std::string::npos || close == 0) continue;
-    std::string name = Trimmed(line, 1, close);
-    bool known = false;
-    for (const std::string& n : *names) known = known || EqualsIgnoreCase(n, name);
-    if (!known) names->push_back(name);
-  }
-}
-
 bool HasKey(IniFile& file, const std::string& section, const char* key) {
   return file.ReadString(section.c_str(), key, std::string(kAbsent)) != kAbsent;
 }
 
 std::string AccountSection(const std::string& service, int k) { return service + "." + std::to_string(k); }
 
-void LogNoLock() {
+void DebugLine(const char* what, const std::string& detail = std::string()) {
   if (DebugLevel() == 0) return;
   LogChannel log(LOG_DEBUG_FILE_PRESET);
   const std::string path = DebugLogPath();
   log.Open(path.c_str());
-  log.WriteLine("AccountStore: the lock \"%s\" is held elsewhere; the stored accounts were not changed",
-                AccountStore::kLockName);
+  log.WriteLine("AccountStore: %s%s; the stored accounts were not changed", what, detail.c_str());
 }
+
+// What SaveAll writes of an account, as a read gives it back. Texts compare the way the
+// settings writer compares them: a value that changes only in letter case is not rewritten,
+// so an account handed over again in other letter case reads back in its stored case.
+bool SameStored(const Account& a, const Account& b) {
+  return EqualsIgnoreCase(a.login, b.login) && EqualsIgnoreCase(a.password, b.password) &&
+         a.passwordLen == b.passwordLen && a.userId == b.userId &&
+         FormatStatusDate(a.lastStatusDate) == FormatStatusDate(b.lastStatusDate) &&
+         EqualsIgnoreCase(a.shopName, b.shopName) && a.shopId == b.shopId && a.lastStatusFlags == b.lastStatusFlags;
+}
+
+// Every account the save wrote is read back from the file as it was written.
+bool ReadBackMatches(const AccountStore& saved, AccountStore& check) {
+  for (const ServiceEntry& entry : saved.services) {
+    std::vector<const Account*> written, read;
+    for (const auto& a : saved.accounts)
+      if (a->service == entry.sectionName) written.push_back(a.get());
+    for (const auto& a : check.accounts)
+      if (a->service == entry.sectionName) read.push_back(a.get());
+    if (read.size() < written.size()) return false;
+    for (size_t i = 0; i < written.size(); ++i)
+      if (!SameStored(*written[i], *read[i])) return false;
+  }
+  return true;
+}
+
+// Holds a batch on the file for one group of reads or writes, unless one is already open;
+// without it the same calls go to the files one at a time.
+class BatchScope {
+ public:
+  explicit BatchScope(IniFile& file) : file_(file), own_(!file.InBatch() && file.BeginBatch()) {}
+  ~BatchScope() { Commit(); }
+  bool Commit() {
+    bool ok = !own_ || file_.CommitBatch();
+    own_ = false;
+    return ok;
+  }
+
+ private:
+  IniFile& file_;
+  bool own_;
+};
 
 }  // namespace
 
@@ -72,11 +81,9 @@ AccountStore::AccountStore(IniFile& file) : file_(&file) {}
 AccountStore::AccountStore() : file_(&ServicesIni()) {}
 
 void AccountStore::LoadServices() {
+  BatchScope batch(*file_);
   services.clear();
-  std::vector<std::string> names;
-  if (!file_->singleFile) AddSectionNames(file_->UserPath(), &names);
-  AddSectionNames(file_->BasePath(), &names);
-  for (const std::string& name : names) {
+  for (const std::string& name : file_->SectionNames()) {
     if (name.empty() || name.find('.') != std::string::npos) continue;
     bool hasName = HasKey(*file_, name, kServiceNameKey);
     if (!hasName && !HasKey(*file_, name, keys::kAccounts)) continue;
@@ -88,19 +95,28 @@ void AccountStore::LoadServices() {
 }
 
 void AccountStore::LoadAll() {
+  BatchScope batch(*file_);
   accounts.clear();
   for (ServiceEntry& entry : services) {
-    int count = file_->ReadInt(entry.sectionName.c_str(), keys::kAccounts, 0);
-    if (count > kMaxAccountsPerService) count = kMaxAccountsPerService;
-    entry.accountCounter = count;
+    // A damaged count is believed only as far as the sections go, so it can neither run
+    // away nor hide accounts that are there.
+    const int count = file_->ReadInt(entry.sectionName.c_str(), keys::kAccounts, 0);
+    int read = 0;
     for (int k = 1; k <= count; ++k) {
+      const std::string section = AccountSection(entry.sectionName, k);
+      if (!file_->HasSection(section)) break;
       auto account = std::make_unique<Account>();
-      if (account->LoadAccount(*file_, AccountSection(entry.sectionName, k))) accounts.push_back(std::move(account));
+      if (!account->LoadAccount(*file_, section)) break;
+      accounts.push_back(std::move(account));
+      read = k;
     }
+    entry.accountCounter = read;
+    entry.accountsRead = read;
   }
 }
 
-void AccountStore::SaveAll() {
+bool AccountStore::SaveAll() {
+  BatchScope batch(*file_);
   for (ServiceEntry& entry : services) entry.accountCounter = 0;
   for (const auto& account : accounts) {
     if (account->service.empty()) continue;
@@ -109,8 +125,10 @@ void AccountStore::SaveAll() {
     ++entry->accountCounter;
     account->SaveAccount(*file_, AccountSection(entry->sectionName, entry->accountCounter));
   }
+  // Sections that were read stay counted even if the list came back shorter.
   for (const ServiceEntry& entry : services)
-    file_->WriteInt(entry.sectionName.c_str(), keys::kAccounts, entry.accountCounter);
+    file_->WriteInt(entry.sectionName.c_str(), keys::kAccounts, std::max(entry.accountCounter, entry.accountsRead));
+  return batch.Commit();
 }
 
 Account* AccountStore::FindByLoginAndShop(const std::string& login, const std::string& shop) {
@@ -122,6 +140,12 @@ Account* AccountStore::FindByLoginAndShop(const std::string& login, const std::s
 ServiceEntry* AccountStore::FindService(const std::string& name) {
   for (ServiceEntry& entry : services)
     if (!entry.sectionName.empty() && entry.sectionName == name) return &entry;
+  return nullptr;
+}
+
+ServiceEntry* AccountStore::FindServiceIgnoringCase(const std::string& name) {
+  for (ServiceEntry& entry : services)
+    if (!entry.sectionName.empty() && EqualsIgnoreCase(entry.sectionName, name)) return &entry;
   return nullptr;
 }
 
@@ -143,7 +167,17 @@ bool MergeUnderLock(IniFile& file, const std::string& lockFallbackFolder,
     held = lock.TryLock();
   }
   if (!held) {
-    LogNoLock();
+    DebugLine("the lock \"PellanorGetAccountList\" is held elsewhere");
+    return false;
+  }
+  // A first hand-over comes before anything has made the user's settings folder.
+  if (!file.singleFile && !file.userFolder.empty() && !MakePrivateFolders(file.userFolder)) {
+    DebugLine("cannot create the settings folder ", file.userFolder);
+    return false;
+  }
+  // One load and one replace of the file, under the settings writer lock.
+  if (!file.BeginBatch()) {
+    DebugLine("cannot lock or read ", file.UserPath());
     return false;
   }
   AccountStore store(file);
@@ -151,5 +185,16 @@ bool MergeUnderLock(IniFile& file, const std::string& lockFallbackFolder,
   store.LoadAll();
   if (merge) merge(store);
   store.SaveAll();
+  if (!file.CommitBatch()) {
+    DebugLine("cannot write ", file.UserPath());
+    return false;
+  }
+  AccountStore check(file);
+  check.LoadServices();
+  check.LoadAll();
+  if (!ReadBackMatches(store, check)) {
+    DebugLine("what was written does not read back from ", file.UserPath());
+    return false;
+  }
   return true;
 }

@@ -15,9 +15,6 @@ class IniFile;
 
 class AccountStore {
  public:
-  // A section count above this is not believed: loading stops there instead of reading
-  // millions of absent sections from a damaged file.
-  static constexpr int kMaxAccountsPerService = 1000;
   static constexpr const char* kLockName = "PellanorGetAccountList";
 
   explicit AccountStore(IniFile& file);
@@ -28,17 +25,24 @@ class AccountStore {
   // The services of the file: every section without "." that has an "Accounts" or a "Name"
   // key, in file order (the user copy first, then sections only the base copy has).
   void LoadServices();
-  // Empties the accounts, then reads every service's accounts in list order; the count of
-  // each service goes to its entry's accountCounter.
+  // Empties the accounts, then reads every service's accounts in list order: sections 1 to
+  // "Accounts", stopping at the first one the file does not have (so a damaged count
+  // neither runs away nor drops accounts). The number read goes to the entry's
+  // accountCounter and accountsRead.
   void LoadAll();
   // Renumbers and writes every account whose service has an entry, then each service's
-  // "Accounts" count. Accounts without a service, or with an unknown one, are not written.
-  void SaveAll();
+  // "Accounts" count, never below the sections the last load read. Accounts without a
+  // service, or with an unknown one, are not written. One replace of the file; false when
+  // it failed.
+  bool SaveAll();
 
   // First account whose login and shop name equal the texts ignoring case; null if none.
   Account* FindByLoginAndShop(const std::string& login, const std::string& shop);
   // First entry with a non-empty section name equal to the name, with case; null if none.
   ServiceEntry* FindService(const std::string& name);
+  // The same ignoring case, as the file compares section names: the entry whose sections
+  // an account of that name would write.
+  ServiceEntry* FindServiceIgnoringCase(const std::string& name);
   // Appends a copy of the account and returns it; the pointer stays valid while the store
   // lives (accounts are never moved).
   Account* Append(const Account& account);
@@ -57,9 +61,11 @@ struct LockRetry {
 };
 
 // Runs merge on the stored accounts while holding the named lock "PellanorGetAccountList":
-// takes the lock without waiting (retrying as LockRetry says), loads the services and the
-// accounts, runs merge, saves all, releases the lock. Without the lock nothing is read or
-// written, the debug log says so, and the result is false.
+// takes the lock without waiting (retrying as LockRetry says), creates the user's settings
+// folder (0700) when it is missing, loads the services and the accounts once, runs merge,
+// saves all with one replace, releases the lock, and reads the file back. True only when
+// every saved account reads back as it was written. Otherwise (no lock, no folder, file
+// unreadable or too large, write failed) the debug log says why and the result is false.
 bool MergeUnderLock(const std::function<void(AccountStore&)>& merge, LockRetry retry = LockRetry());
 // The same on a given file, with the lock file's fallback folder given (tests).
 bool MergeUnderLock(IniFile& file, const std::string& lockFallbackFolder,

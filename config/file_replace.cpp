@@ -1,5 +1,6 @@
 #include "config/file_replace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +9,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -55,6 +58,16 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// mkstemp's six replaced characters.
+bool IsTemporarySuffix(const char* s) {
+  for (int i = 0; i < 6; ++i) {
+    char c = s[i];
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!ok) return false;
+  }
+  return s[6] == '\0';
+}
+
 // The file a write really replaces: the target of a symbolic link, else the path itself.
 std::string ResolveTarget(const std::string& path) {
   struct stat st;
@@ -67,13 +80,14 @@ std::string ResolveTarget(const std::string& path) {
 
 }  // namespace
 
-bool ReadFileSnapshot(const std::string& path, FileSnapshot* snapshot) {
+bool ReadFileSnapshot(const std::string& path, FileSnapshot* snapshot, size_t maxBytes) {
   *snapshot = FileSnapshot();
   if (path.empty()) return true;
   Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) return errno == ENOENT || errno == ENOTDIR;
   struct stat st;
   if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (static_cast<unsigned long long>(st.st_size) > maxBytes) return false;
   snapshot->exists = true;
   snapshot->mode = st.st_mode & 07777;
   snapshot->uid = st.st_uid;
@@ -87,6 +101,10 @@ bool ReadFileSnapshot(const std::string& path, FileSnapshot* snapshot) {
       return false;
     }
     if (n == 0) break;
+    if (static_cast<size_t>(n) > maxBytes - snapshot->content.size()) {  // grew while being read
+      *snapshot = FileSnapshot();
+      return false;
+    }
     snapshot->content.append(buffer, static_cast<size_t>(n));
   }
   return true;
@@ -146,6 +164,51 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content, 
   }
   if (exchanged) unlink(temp.c_str());  // the old content
   return true;
+}
+
+int RemoveLeftoverTemporaries(const std::string& path) {
+  if (path.empty()) return 0;
+  const std::string target = ResolveTarget(path);
+  const std::string prefix = "." + NameOf(target) + ".";
+  Descriptor dir(open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) return 0;
+  int listFd = dup(dir.get());
+  if (listFd < 0) return 0;
+  DIR* list = fdopendir(listFd);
+  if (!list) {
+    close(listFd);
+    return 0;
+  }
+  std::vector<std::string> names;
+  while (dirent* e = readdir(list)) {
+    if (strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0 && strlen(e->d_name) == prefix.size() + 6 &&
+        IsTemporarySuffix(e->d_name + prefix.size()))
+      names.push_back(e->d_name);
+  }
+  closedir(list);
+  int removed = 0;
+  for (const std::string& name : names) {
+    struct stat st;
+    // Only regular files of this user: a link or someone else's file of that name is left.
+    if (fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
+    if (unlinkat(dir.get(), name.c_str(), 0) == 0) ++removed;
+  }
+  return removed;
+}
+
+bool MakePrivateFolders(const std::string& path) {
+  struct stat st;
+  if (path.empty()) return false;
+  if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  const std::string parent = FolderOf(path);
+  if (parent != path && parent != "." && parent != "/" && !MakePrivateFolders(parent)) return false;
+  if (mkdir(path.c_str(), 0700) != 0) {
+    if (errno != EEXIST) return false;
+  } else if (chmod(path.c_str(), 0700) != 0) {  // the umask may have taken bits away
+    return false;
+  }
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 unsigned DefaultNewFileMode() {

@@ -3,6 +3,8 @@
 // reader (or a crash) only ever sees the old file or the complete new one.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 struct FileSnapshot {
@@ -12,15 +14,26 @@ struct FileSnapshot {
   std::string content;
 };
 
-// False when the path exists but cannot be read as a regular file (folder, no permission);
-// a missing file is a success with exists == false.
-bool ReadFileSnapshot(const std::string& path, FileSnapshot* snapshot);
+// False when the path exists but cannot be read as a regular file (folder, no permission)
+// or holds more than maxBytes (then nothing of it is read); a missing file is a success
+// with exists == false.
+bool ReadFileSnapshot(const std::string& path, FileSnapshot* snapshot, size_t maxBytes = SIZE_MAX);
 
 // Replaces path with content, giving the file the permission bits mode. A symbolic link is
 // followed, so the file it names is replaced. Success only once the new file and its name
 // are on disk (the file and the folder synchronised). On failure the old file is untouched
 // and no temporary file is left behind.
 bool ReplaceFileAtomically(const std::string& path, const std::string& content, unsigned mode);
+
+// Removes the temporaries that an interrupted ReplaceFileAtomically of path left beside it
+// (".<name>.XXXXXX", regular files of this user; links are never followed). Only safe while
+// every writer of the file is kept out, as the settings writer lock does; returns how many
+// were removed.
+int RemoveLeftoverTemporaries(const std::string& path);
+
+// Creates every missing folder of path, each with mode 0700 whatever the umask (folders
+// that exist are left as they are). True when path is then a folder.
+bool MakePrivateFolders(const std::string& path);
 
 // The permission bits a newly created file gets under the process's umask.
 unsigned DefaultNewFileMode();

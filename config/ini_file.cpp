@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <unordered_set>
 
+#include "config/file_replace.h"
 #include "config/ini_engine.h"
+#include "config/settings_lock.h"
 #include "config/text_case.h"
 
 namespace {
@@ -36,6 +39,17 @@ bool IsFolder(const std::string& path) {
 }
 
 }  // namespace
+
+struct IniFile::Batch {
+  explicit Batch(const std::string& lockPath) : lock(lockPath) {}
+  SettingsLock lock;
+  ini::Document written;  // the user copy (in single-file mode the only copy)
+  ini::Document base;
+  int depth = 1;
+};
+
+IniFile::IniFile() = default;
+IniFile::~IniFile() = default;
 
 IniFile::IniFile(const char* baseFolder, const char* fileName, bool singleFile) {
   SetBaseFolder(baseFolder);
@@ -81,24 +95,83 @@ const std::string& IniFile::BasePath() {
   return basePath;
 }
 
+std::string IniFile::WriterLockPath() const {
+  return singleFile || userFolder.empty() ? std::string() : SettingsLock::PathFor(userFolder);
+}
+
+bool IniFile::BeginBatch() {
+  if (batch_) {
+    ++batch_->depth;
+    return true;
+  }
+  PreparePaths();
+  auto batch = std::make_unique<Batch>(WriterLockPath());
+  // The shared copy is loaded under the lock, so no other writer's change can fall between
+  // this load and the replace.
+  if (!singleFile && !batch->lock.Acquire()) return false;
+  if (!singleFile) RemoveLeftoverTemporaries(userPath);
+  if (!batch->written.Load(WrittenPath())) return false;
+  if (!singleFile) batch->base.Load(basePath);  // an unreadable base copy reads as absent
+  batch_ = std::move(batch);
+  return true;
+}
+
+bool IniFile::CommitBatch() {
+  if (!batch_) return false;
+  if (--batch_->depth > 0) return true;
+  std::unique_ptr<Batch> batch = std::move(batch_);
+  if (!batch->written.Changed()) return true;
+  return ini::Save(WrittenPath(), batch->written, privateFile);
+}
+
+std::string IniFile::ReadCopy(bool user, const char* section, const char* key, const std::string& marker) {
+  const std::string& path = user ? userPath : basePath;
+  if (!batch_) return ini::ReadString(path, section, key, marker, kMaxValue);
+  const ini::Document& doc = user || singleFile ? batch_->written : batch_->base;
+  return ini::ReadString(doc, section, key, marker, kMaxValue);
+}
+
+int IniFile::ReadCopy(bool user, const char* section, const char* key, int marker) {
+  const std::string& path = user ? userPath : basePath;
+  if (!batch_) return ini::ReadInt(path, section, key, marker);
+  const ini::Document& doc = user || singleFile ? batch_->written : batch_->base;
+  return ini::ReadInt(doc, section, key, marker);
+}
+
+void IniFile::Write(const char* section, const char* key, const std::string& value) {
+  if (batch_) {
+    batch_->written.Set(section, key, value);
+    return;
+  }
+  if (singleFile) {
+    ini::WriteString(basePath, section, key, value, privateFile);
+    return;
+  }
+  // Another program may write the same file now: load and replace only under the lock.
+  SettingsLock lock(WriterLockPath());
+  if (!lock.Acquire()) return;
+  RemoveLeftoverTemporaries(userPath);
+  ini::WriteString(userPath, section, key, value, privateFile);
+}
+
 int IniFile::ReadInt(const char* section, const char* key, int defaultValue) {
   PreparePaths();
-  if (singleFile) return ini::ReadInt(basePath, section, key, defaultValue);
+  if (singleFile) return ReadCopy(false, section, key, defaultValue);
   const int marker = defaultValue == kIntMarker ? kIntMarkerAlt : kIntMarker;
-  int value = ini::ReadInt(userPath, section, key, marker);
+  int value = ReadCopy(true, section, key, marker);
   if (value != marker) return value;
-  value = ini::ReadInt(basePath, section, key, marker);
+  value = ReadCopy(false, section, key, marker);
   if (value != marker) return value;
   return defaultValue;
 }
 
 std::string IniFile::ReadString(const char* section, const char* key, const std::string& defaultValue) {
   PreparePaths();
-  if (singleFile) return ini::ReadString(basePath, section, key, defaultValue, kMaxValue);
+  if (singleFile) return ReadCopy(false, section, key, defaultValue);
   const std::string marker = defaultValue == kStringMarker ? kStringMarkerAlt : kStringMarker;
-  std::string value = ini::ReadString(userPath, section, key, marker, kMaxValue);
+  std::string value = ReadCopy(true, section, key, marker);
   if (value != marker) return value;
-  value = ini::ReadString(basePath, section, key, marker, kMaxValue);
+  value = ReadCopy(false, section, key, marker);
   if (value != marker) return value;
   return defaultValue.substr(0, kMaxValue);
 }
@@ -111,20 +184,53 @@ std::string IniFile::ReadString(const char* section, const char* key, const char
 void IniFile::WriteInt(const char* section, const char* key, int value) {
   PreparePaths();
   if (singleFile) {
-    ini::WriteString(basePath, section, key, std::to_string(value), privateFile);
+    Write(section, key, std::to_string(value));
     return;
   }
   int current = ReadInt(section, key, value == kIntMarker ? kIntMarkerAlt : kIntMarker);
-  if (current != value) ini::WriteString(userPath, section, key, std::to_string(value), privateFile);
+  if (current != value) Write(section, key, std::to_string(value));
 }
 
 void IniFile::WriteString(const char* section, const char* key, const std::string& value) {
   PreparePaths();
   if (singleFile) {
-    ini::WriteString(basePath, section, key, value, privateFile);
+    Write(section, key, value);
     return;
   }
   const char* marker = value == kStringMarker ? kStringMarkerAlt : kStringMarker;
   std::string current = ReadString(section, key, std::string(marker));
-  if (!EqualsIgnoreCase(value, current)) ini::WriteString(userPath, section, key, value, privateFile);
+  if (!EqualsIgnoreCase(value, current)) Write(section, key, value);
+}
+
+std::vector<std::string> IniFile::SectionNames() {
+  PreparePaths();
+  std::vector<std::string> names;
+  std::unordered_set<std::string> seen;  // folded names
+  auto add = [&](const ini::Document& doc) {
+    for (std::string& name : doc.SectionNames()) {
+      std::string folded = name;
+      for (char& c : folded) c = static_cast<char>(FoldCase1252(static_cast<unsigned char>(c)));
+      if (seen.insert(std::move(folded)).second) names.push_back(std::move(name));
+    }
+  };
+  ini::Document user, base;
+  const ini::Document* copies[2] = {&user, &base};
+  if (batch_) {
+    copies[0] = &batch_->written;
+    copies[1] = &batch_->base;
+  } else {
+    user.Load(WrittenPath());
+    if (!singleFile) base.Load(basePath);
+  }
+  add(*copies[0]);
+  if (!singleFile) add(*copies[1]);
+  return names;
+}
+
+bool IniFile::HasSection(const std::string& section) {
+  PreparePaths();
+  if (batch_) return batch_->written.HasSection(section) || (!singleFile && batch_->base.HasSection(section));
+  ini::Document doc;
+  if (doc.Load(WrittenPath()) && doc.HasSection(section)) return true;
+  return !singleFile && doc.Load(basePath) && doc.HasSection(section);
 }

@@ -3,15 +3,19 @@
 // only the base copy exists.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class IniFile {
  public:
   static constexpr size_t kMaxValue = 4095;  // reads use a 4096-byte buffer
 
-  IniFile() = default;
+  IniFile();
   IniFile(const char* baseFolder, const char* fileName, bool singleFile);
-  virtual ~IniFile() = default;
+  virtual ~IniFile();
+  IniFile(const IniFile&) = delete;
+  IniFile& operator=(const IniFile&) = delete;
 
   void SetBaseFolder(const char* folder);
   void SetUserFolder(const char* folder);
@@ -23,6 +27,24 @@ class IniFile {
   std::string ReadString(const char* section, const char* key, const char* defaultValue);
   void WriteInt(const char* section, const char* key, int value);
   void WriteString(const char* section, const char* key, const std::string& value);
+  // The section names of the user copy, then those only the base copy has, in file order,
+  // each name once (compared ignoring case).
+  std::vector<std::string> SectionNames();
+  // Whether either copy has the section.
+  bool HasSection(const std::string& section);
+
+  // Several writes with one replace: from BeginBatch to CommitBatch, reads and writes work
+  // on the copies loaded once (the file's bytes end as those of the same writes made one at
+  // a time). The shared writer lock is held meanwhile. BeginBatch is false when the written
+  // copy cannot be read (or is too large) or the lock is not had; a batch begun inside an
+  // open one joins it, and only the outermost CommitBatch writes. CommitBatch is false
+  // when the replace failed (the old file then stays).
+  bool BeginBatch();
+  bool CommitBatch();
+  bool InBatch() const { return batch_ != nullptr; }
+
+  // The writer lock of the shared (two-copy) files: beside the user folder.
+  std::string WriterLockPath() const;
 
   const std::string& UserPath();  // builds the path on first use
   const std::string& BasePath();
@@ -38,5 +60,13 @@ class IniFile {
   bool privateFile = false;
 
  private:
+  struct Batch;
   void PreparePaths();
+  // The path written and, in a batch, its document.
+  const std::string& WrittenPath() const { return singleFile ? basePath : userPath; }
+  std::string ReadCopy(bool user, const char* section, const char* key, const std::string& marker);
+  int ReadCopy(bool user, const char* section, const char* key, int marker);
+  void Write(const char* section, const char* key, const std::string& value);
+
+  std::unique_ptr<Batch> batch_;
 };

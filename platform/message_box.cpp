@@ -2,6 +2,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
@@ -9,7 +10,9 @@
 #include <iconv.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,23 +72,28 @@ void CloseWindow(Fl_Widget* w, void*) {
   if (win) win->hide();
 }
 
-}  // namespace
-
-void MessageBox(const char* title, const char* text) {
+// The window of both boxes: the text wrapped, the buttons centred in a row under it. The
+// last button is the default one. Returns the index of the button pressed, -1 when the
+// window was closed (or Escape pressed).
+int RunBox(const char* title, const char* text, const std::vector<std::string>& labels) {
   std::string caption = ToUtf8(title);
   std::string body = ToUtf8(text);
   if (!EnsureDisplay()) {
     // Without a display the message still reaches the person who started the program.
     fprintf(stderr, "%s: %s\n", caption.c_str(), body.c_str());
-    return;
+    return -1;
   }
   fl_font(FL_HELVETICA, kFontSize);
   int textW = kMaxTextWidth, textH = 0;
   fl_measure(body.c_str(), textW, textH, 0);
+  const int count = static_cast<int>(labels.size());
+  const int rowW = count * kButtonWidth + (count - 1) * kMargin;
   if (textW < kMinTextWidth) textW = kMinTextWidth;
+  if (textW < rowW) textW = rowW;
   const int winW = textW + 2 * kMargin;
   const int winH = textH + 3 * kMargin + kButtonHeight;
 
+  int pressed = -1;
   Fl_Window win(winW, winH);
   win.copy_label(caption.c_str());
   Fl_Box box(kMargin, kMargin, textW, textH);
@@ -93,13 +101,45 @@ void MessageBox(const char* title, const char* text) {
   box.labelfont(FL_HELVETICA);
   box.labelsize(kFontSize);
   box.align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP);
-  Fl_Return_Button ok((winW - kButtonWidth) / 2, winH - kMargin - kButtonHeight, kButtonWidth,
-                      kButtonHeight, "OK");
-  ok.callback(CloseWindow);
+  std::vector<std::unique_ptr<Fl_Button>> buttons;
+  struct Choice {
+    int* pressed;
+    int index;
+  };
+  std::vector<Choice> choices(labels.size());
+  int x = (winW - rowW) / 2;
+  for (int i = 0; i < count; ++i) {
+    const int y = winH - kMargin - kButtonHeight;
+    std::unique_ptr<Fl_Button> b;
+    if (i == count - 1) b = std::make_unique<Fl_Return_Button>(x, y, kButtonWidth, kButtonHeight);
+    else b = std::make_unique<Fl_Button>(x, y, kButtonWidth, kButtonHeight);
+    b->copy_label(EscapeSymbols(ToUtf8(labels[i].c_str())).c_str());
+    choices[i] = Choice{&pressed, i};
+    b->callback(
+        [](Fl_Widget* w, void* data) {
+          auto* c = static_cast<Choice*>(data);
+          *c->pressed = c->index;
+          CloseWindow(w, nullptr);
+        },
+        &choices[i]);
+    buttons.push_back(std::move(b));
+    x += kButtonWidth + kMargin;
+  }
   win.callback(CloseWindow);
   win.end();
   win.set_modal();
   win.position((Fl::w() - winW) / 2, (Fl::h() - winH) / 2);
   win.show();
+  // The default button has the focus, so Space and Enter answer with it.
+  if (!buttons.empty()) buttons.back()->take_focus();
   while (win.shown()) Fl::wait();
+  return pressed;
+}
+
+}  // namespace
+
+void MessageBox(const char* title, const char* text) { RunBox(title, text, {"OK"}); }
+
+bool AskYesNo(const char* title, const char* text, const char* yesLabel, const char* noLabel) {
+  return RunBox(title, text, {yesLabel ? yesLabel : "", noLabel ? noLabel : ""}) == 0;
 }

@@ -1,4 +1,10 @@
-// A modal message window with a title and one OK button (FLTK).
+// Modal message windows (FLTK): a message with one OK button, and a question with two.
+// Texts are Windows-1252.
 #pragma once
 
 void MessageBox(const char* title, const char* text);
+
+// A question with a yes and a no button; true only when the yes button was pressed. The
+// no button is the default (Enter), and Escape or closing the window also answer no.
+// Without a display the answer is no.
+bool AskYesNo(const char* title, const char* text, const char* yesLabel, const char* noLabel);

@@ -1,6 +1,6 @@
 #include "service/account_handover.h"
 
-
+#include "config/ini_file.h"
 #include "http/reply_lines.h"
 #include "platform/crypto.h"
 
@@ -11,6 +11,10 @@ int HexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+bool IsStoredBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\x1a';
 }
 
 std::string UpToZero(const std::string& bytes) { return bytes.substr(0, bytes.find('\0')); }
@@ -82,7 +86,13 @@ HandedOverAccount ParseAddAccount(const std::string& value, const std::string& k
 }
 
 bool StorableHandover(const HandedOverAccount& account) {
-  for (const std::string* text : {&account.shopName, &account.login, &account.password})
+  for (const std::string* text : {&account.shopName, &account.login, &account.password}) {
     if (text->find_first_of("\r\n") != std::string::npos) return false;
+    if (text->size() > IniFile::kMaxValue) return false;  // would read back cut
+    // The settings reader trims blanks and drops one pair of enclosing quotes.
+    if (!text->empty() && (IsStoredBlank(text->front()) || IsStoredBlank(text->back()))) return false;
+    if (text->size() >= 2 && (text->front() == '"' || text->front() == '\'') && text->back() == text->front())
+      return false;
+  }
   return true;
 }

@@ -26,7 +26,9 @@ std::string HexDecodeText(const std::string& hex);
 std::string DecipherField(const std::string& hex, const std::string& key, const std::string& iv, bool* deciphered);
 // The whole field set of one "ADDACCOUNT" value.
 HandedOverAccount ParseAddAccount(const std::string& value, const std::string& key, const std::string& iv);
-// Whether the texts can go into services.ini as they are. The settings writer refuses a
-// value with a line break, so such an account would be stored without that key, beside
-// whatever an older section of the same name still holds.
+// Whether the texts can go into services.ini and read back as they are. The settings
+// writer refuses a value with a line break, so such an account would be stored without that
+// key, beside whatever an older section of the same name still holds; a text longer than a
+// stored value, with blanks at an end or in enclosing quotes would read back otherwise and
+// never match again.
 bool StorableHandover(const HandedOverAccount& account);

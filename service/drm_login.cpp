@@ -1,10 +1,12 @@
 // The login at the DRM server, and the merge and acknowledgement of the accounts the
 // service hands over in its reply.
 #include <string>
+#include <vector>
 
 #include "config/account.h"
 #include "config/account_store.h"
 #include "config/settings_keys.h"
+#include "http/failure_cause.h"
 #include "http/reply_lines.h"
 #include "http/request_flags.h"
 #include "service/account_flags.h"
@@ -45,12 +47,16 @@ int ServerDirectory::DrmReqLogin(Account* account, int autoValue) {
   ServiceClient login;
   ConfigureFromAccount(login, *account);
   login.SetAutoValue(autoValue);
-  if (!login._connect()) return 0;
+  if (!login._connect()) {
+    failureCause = FailureCause(login);
+    return 0;
+  }
   login.SetAuthMode("pln");
   login.SetAuthMode(account->mode.c_str());
   int flags = kLoginFlags | (encodeCredentials ? REQ_ENCODE : 0);
   int status = login.GenericGetService("drm/DRM-C-REQLOGIN.PHP", true, flags, nullptr, false);
   if (status != 200) {
+    failureCause = FailureCause(login);
     LogRejectedReply(login, "REQLOGIN");
     login.Disconnect();
     return 0;
@@ -58,9 +64,10 @@ int ServerDirectory::DrmReqLogin(Account* account, int autoValue) {
   account->flags |= ACC_LOGIN_ANSWERED;
   directoryFlags |= kDirectoryLoginAnswered;
 
-  bool handedOver = ParseLoginReply(login, *account, [&](const std::string& value) {
-    MergeHandedOverAccount(*account, value);
-  });
+  std::vector<std::string> handovers;
+  bool handedOver = ParseLoginReply(login, *account, [&](const std::string& value) { handovers.push_back(value); });
+  // Merged in memory and saved once, whatever the number of accounts the reply hands over.
+  if (!handovers.empty()) MergeHandedOverAccounts(*account, handovers);
   account->flags |= ACC_LOGIN_READ;
   directoryFlags |= kDirectoryLoginRead;
   login.Disconnect();
@@ -87,53 +94,68 @@ bool ServerDirectory::ParseLoginReply(ServiceClient& reply, Account& account,
   return handedOver;
 }
 
-void ServerDirectory::MergeHandedOverAccount(const Account& loggedIn, const std::string& value) {
+void ServerDirectory::MergeHandedOverAccounts(const Account& loggedIn, const std::vector<std::string>& values) {
   if (settings_.loginKey.size() != 16 || settings_.loginIV.size() != 16)
     DebugNote("ADDACCOUNT: no login-exchange key and IV in launcher.ini [Service]; fields kept as received");
-  HandedOverAccount fields = ParseAddAccount(value, settings_.loginKey, settings_.loginIV);
-  if (!StorableHandover(fields)) {
-    // Not acknowledged either: the service offers the account again with the next login.
-    DebugNote("ADDACCOUNT: a field holds a line break; account neither stored nor acknowledged");
-    return;
+  std::vector<HandedOverAccount> handed;
+  for (const std::string& value : values) {
+    HandedOverAccount fields = ParseAddAccount(value, settings_.loginKey, settings_.loginIV);
+    if (!StorableHandover(fields)) {
+      // Not acknowledged either: the service offers the account again with the next login.
+      DebugNote("ADDACCOUNT: a field holds a line break, is longer than a stored value or would not read back "
+                "as it is; account neither stored nor acknowledged");
+      continue;
+    }
+    handed.push_back(fields);
   }
+  if (handed.empty()) return;
 
   // The wizard's own account names no service; a handed-over account is filed under the
   // default service, so that it can be stored at all.
   std::string service = loggedIn.service.empty() ? defaultEntry.sectionName : loggedIn.service;
   if (service.empty()) service = "ZRN1";
 
-  Account merged;
+  std::vector<Account> merged(handed.size());
   bool stored = MergeUnderLock([&](AccountStore& store) {
-    Account* found = store.FindByLoginAndShop(fields.login, fields.shopName);
-    if (found) {
-      TakeHandedOverFields(*found, fields);
-      found->drmPort = loggedIn.drmPort;
-      found->drmHost = loggedIn.drmHost;
-      found->betaLevel = loggedIn.betaLevel;
+    // The file compares section names ignoring case: a service spelt otherwise than the
+    // stored one is that service, or its accounts would be written over the stored ones.
+    if (ServiceEntry* known = store.FindServiceIgnoringCase(service)) {
+      service = known->sectionName;
     } else {
-      Account fresh;
-      fresh.CopyFrom(loggedIn);
-      fresh.clearPassword.clear();  // the customer's typed password does not belong to it
-      fresh.service = service;
-      TakeHandedOverFields(fresh, fields);
-      found = store.Append(fresh);
-    }
-    if (!store.FindService(found->service)) {
       ServiceEntry entry;
-      entry.sectionName = found->service;
+      entry.sectionName = service;
       entry.description = defaultEntry.description;
       store.services.push_back(entry);
     }
-    merged.CopyFrom(*found);
+    for (size_t i = 0; i < handed.size(); ++i) {
+      const HandedOverAccount& fields = handed[i];
+      Account* found = store.FindByLoginAndShop(fields.login, fields.shopName);
+      if (found) {
+        TakeHandedOverFields(*found, fields);
+        found->drmPort = loggedIn.drmPort;
+        found->drmHost = loggedIn.drmHost;
+        found->betaLevel = loggedIn.betaLevel;
+      } else {
+        Account fresh;
+        fresh.CopyFrom(loggedIn);
+        fresh.clearPassword.clear();  // the customer's typed password does not belong to it
+        fresh.service = service;
+        TakeHandedOverFields(fresh, fields);
+        found = store.Append(fresh);
+      }
+      merged[i].CopyFrom(*found);
+    }
   });
   if (!stored) {
-    DebugNote("ADDACCOUNT: the stored accounts are locked by another program; account not stored");
-    merged.CopyFrom(loggedIn);
-    merged.clearPassword.clear();
-    TakeHandedOverFields(merged, fields);
+    // An acknowledged account is never offered again: only what is stored is acknowledged.
+    DebugNote(("ADDACCOUNT: " + std::to_string(handed.size()) +
+               " handed-over account(s) not stored, so not acknowledged; the service offers them again")
+                  .c_str());
+    return;
   }
-
-  ServiceClient ack;
-  ConfigureFromAccount(ack, merged);
-  ack.GenericGetService("drm/DRM-C-ACKACCOUNT.PHP", true, REQ_BSHOPID, nullptr, false);
+  for (const Account& account : merged) {
+    ServiceClient ack;
+    ConfigureFromAccount(ack, account);
+    ack.GenericGetService("drm/DRM-C-ACKACCOUNT.PHP", true, REQ_BSHOPID, nullptr, false);
+  }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "config/service_entry.h"
 #include "config/service_settings.h"
@@ -62,7 +63,9 @@ class ServerDirectory {
   ServiceSettings settings_;
 
   void ApplyUpdateServer(const std::string& host, int port);
-  void MergeHandedOverAccount(const Account& loggedIn, const std::string& value);
+  // Merges every handed-over account of one login reply into the stored accounts with one
+  // save, and acknowledges those that were stored and read back.
+  void MergeHandedOverAccounts(const Account& loggedIn, const std::vector<std::string>& values);
   int IdentityRequest(const char* name);
 
  public:
@@ -76,6 +79,9 @@ class ServerDirectory {
   ServiceEntry updateEntry;
   ServiceClient updateClient;
   int32_t encodeCredentials = 0;
+  // Why the last check, login or download failed (server, status, step, transport text),
+  // for the system log; never a credential.
+  std::string failureCause;
 };
 
 // "host:port" cut at the first colon; an empty port text counts as "80".

@@ -1,17 +1,27 @@
 // The wizard as a real window: shape, place, taskbar entry, drag, what the login page
-// shows, typing into it, hover pictures and the two closing buttons.
+// shows, typing into it, hover pictures, the closing and minimising buttons, what guards a
+// running installation, the keyboard's Tab order and the buttons' click on release.
 #include "dialog_harness.h"
 
 #include <FL/Fl_Input.H>
 #include <FL/fl_draw.H>
 #include <X11/Xatom.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
+#include <sstream>
+#include <thread>
 
 #include "app/dialog_fonts.h"
 #include "platform/resource.h"
 #include "platform/window_manager.h"
 #include "platform/window_shape.h"
+#include "platform/sealed_program.h"
+#include "testkit/launcher_run.h"
 #include "testkit/screenshot.h"
 
 
@@ -328,21 +338,254 @@ TEST_F(DialogWindowTest, HoverSwitchesThePictureAndLeavingRestoresIt) {
   EXPECT_TRUE(WaitFor([&] { return d.m_pBtnMinimize->Hover() && !d.m_pBtnClose->Hover(); }, Pump));
 }
 
-TEST_F(DialogWindowTest, CloseAndMinimiseEndTheDialog) {
-  struct Case {
-    const char* name;
-    int x, y;
-  } cases[] = {{"Close", 656, 20}, {"Minimise", 636, 20}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+TEST_F(DialogWindowTest, CloseEndsTheDialogAndMinimiseIconifies) {
+  {
     TestDialog d;
     ASSERT_TRUE(ShowAndPaint(d));
     Origin(d);
-    ASSERT_EQ(0, Click(c.x, c.y));
+    ASSERT_EQ(0, Click(656, 20));
     EXPECT_TRUE(WaitFor([&] { return d.Ended(); }, Pump));
     EXPECT_EQ(IDCANCEL, d.Result());
     EXPECT_FALSE(d.Window()->shown());
   }
+  // Iconified windows are the window manager's business: without one the window stays.
+  const bool withWm = Xvfb::WindowManagerAvailable() && xvfb->StartWindowManager();
+  TestDialog d;
+  ASSERT_TRUE(ShowAndPaint(d));
+  unsigned long xid = fl_xid(d.Window());
+  if (withWm) {
+    ASSERT_TRUE(WaitFor([&] { return ListedAsClient(xid); }, Pump));
+  }
+  Settle();
+  Origin(d);
+  ASSERT_EQ(0, Click(636, 20));
+  if (withWm) {
+    EXPECT_TRUE(WaitFor([&] { return !Viewable(xid); }, Pump)) << "the window was not iconified";
+  } else {
+    Settle();
+  }
+  EXPECT_FALSE(d.Ended());
+  EXPECT_TRUE(d.Window()->shown());
+}
+
+// A long-running stand-in for the installer, started as the wizard starts its installer.
+bool StartSleeper(ChildProcess& process, const std::string& folder) {
+  int source = open("/bin/sleep", O_RDONLY | O_CLOEXEC);
+  if (source < 0) return false;
+  SealedProgram program;
+  std::string error;
+  bool ok = program.CopyFrom(source, 64 << 20, &error) && program.Seal(&error);
+  close(source);
+  return ok && process.Start(program, {"sleep", "60"}, folder, &error);
+}
+
+// Answers the quit question from outside the process, as the customer would, while the
+// wizard waits for the answer inside its own event handling.
+class QuestionAnswerer {
+ public:
+  enum Answer { Yes, No, EscapeKey };
+  QuestionAnswerer(unsigned long dialogXid, Answer answer)
+      : thread_([this, dialogXid, answer] { Run(dialogXid, answer); }) {}
+  ~QuestionAnswerer() {
+    if (thread_.joinable()) thread_.join();
+  }
+  bool Done() const { return done_; }
+  bool Seen() {
+    if (thread_.joinable()) thread_.join();
+    return seen_;
+  }
+
+ private:
+  void Run(unsigned long dialogXid, Answer answer) {
+    Respond(dialogXid, answer);
+    done_ = true;
+  }
+  void Respond(unsigned long dialogXid, Answer answer) {
+    std::string box;
+    WaitUntil(
+        [&] {
+          std::istringstream ids(RunCapture({"xdotool", "search", "--onlyvisible", "--name", "^Installeur Pellanor$"}));
+          for (std::string id; ids >> id;)
+            if (std::stoul(id) != dialogXid) box = id;
+          return !box.empty();
+        },
+        10000);
+    if (box.empty()) return;
+    seen_ = true;
+    // The two buttons, 90 wide and 15 apart, centred on the box's last row.
+    std::istringstream geometry(RunCapture({"xdotool", "getwindowgeometry", "--shell", box}));
+    int width = 0, height = 0;
+    for (std::string line; std::getline(geometry, line);) {
+      if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
+      if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
+    }
+    int yesX = (width - 195) / 2 + 45, noX = yesX + 105, y = height - 15 - 12;
+    if (answer == EscapeKey) {
+      RunCapture({"xdotool", "mousemove", "--window", box, "--sync", std::to_string(noX), std::to_string(y - 40)});
+      RunCapture({"xdotool", "key", "Escape"});
+    } else {
+      RunCapture({"xdotool", "mousemove", "--window", box, "--sync", std::to_string(answer == Yes ? yesX : noX),
+                  std::to_string(y), "click", "1"});
+    }
+  }
+  std::atomic<bool> seen_{false};
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+// The window manager's close request, as a window manager sends it.
+void SendDeleteWindow(unsigned long xid) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = xid;
+  e.xclient.message_type = XInternAtom(fl_display, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(fl_display, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(fl_display, xid, False, NoEventMask, &e);
+  XFlush(fl_display);
+}
+
+TEST_F(DialogWindowTest, ARunningInstallationEndsOnlyWhenTheCustomerConfirms) {
+  enum Action { EscapeKey, CloseButton, CloseRequest, EnterKey, MinimiseButton };
+  struct Case {
+    const char* name;
+    Action action;
+    bool asked;
+    QuestionAnswerer::Answer answer;
+    bool ends;
+  } cases[] = {
+      {"Escape, answered no", EscapeKey, true, QuestionAnswerer::No, false},
+      {"Escape, question dismissed with Escape", EscapeKey, true, QuestionAnswerer::EscapeKey, false},
+      {"Close button, answered no", CloseButton, true, QuestionAnswerer::No, false},
+      {"close request, answered no", CloseRequest, true, QuestionAnswerer::No, false},
+      {"Enter before End is enabled", EnterKey, false, QuestionAnswerer::No, false},
+      {"Minimise button", MinimiseButton, false, QuestionAnswerer::No, false},
+      {"Escape, answered yes", EscapeKey, true, QuestionAnswerer::Yes, true},
+      {"Close button, answered yes", CloseButton, true, QuestionAnswerer::Yes, true},
+      {"close request, answered yes", CloseRequest, true, QuestionAnswerer::Yes, true},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int pid = 0;
+    row += 5;  // a point of its own each time: a move that goes nowhere never syncs
+    {
+      TestDialog d;
+      d.onAuthenticate = SucceedAuthentication;
+      ASSERT_TRUE(ShowAndPaint(d));
+      Origin(d);
+      d.SetItemText(IDC_EDIT_LOGIN, "a@b.fr");
+      d.SetItemText(IDC_EDIT_PASSWORD, "pw");
+      d.OnOK();
+      ASSERT_EQ(4, d.m_nPage);
+      ASSERT_TRUE(StartSleeper(d.m_processInfo, d.m_strTempFolder));
+      pid = d.m_processInfo.Pid();
+      Settle();
+      ASSERT_EQ(0, MoveTo(100, 150 + row));  // the keyboard goes to the window under the pointer
+      unsigned long xid = fl_xid(d.Window());
+      std::unique_ptr<QuestionAnswerer> answerer;
+      if (c.asked) answerer = std::make_unique<QuestionAnswerer>(xid, c.answer);
+      switch (c.action) {
+        case EscapeKey: ASSERT_EQ(0, Xdotool({"key", "Escape"})); break;
+        case EnterKey: ASSERT_EQ(0, Xdotool({"key", "Return"})); break;
+        case CloseButton: ASSERT_EQ(0, Click(656, 20)); break;
+        case MinimiseButton: ASSERT_EQ(0, Click(636, 20)); break;
+        case CloseRequest:
+          SendDeleteWindow(xid);
+          WaitFor([&] { return answerer->Done(); }, Pump);
+          break;
+      }
+      if (answerer) {
+        EXPECT_TRUE(WaitFor([&] { return answerer->Seen(); }, Pump)) << "no question was asked";
+      }
+      if (c.ends) {
+        EXPECT_TRUE(WaitFor([&] { return d.Ended(); }, Pump));
+      } else {
+        Settle();
+        EXPECT_FALSE(d.Ended());
+        EXPECT_TRUE(d.m_processInfo.IsRunning());
+        EXPECT_EQ(0, kill(pid, 0));
+      }
+      // Nothing but the wizard's own window is left on the screen.
+      std::string windows = RunCapture({"xdotool", "search", "--onlyvisible", "--name", "^Installeur Pellanor$"});
+      EXPECT_EQ(c.ends ? "" : std::to_string(xid), windows);
+    }
+    EXPECT_NE(0, kill(pid, 0));  // the dialog's end ends what still runs
+  }
+}
+
+TEST_F(DialogWindowTest, AButtonReleasedOutsideItselfClicksNothing) {
+  TestDialog d;
+  ASSERT_TRUE(ShowAndPaint(d));
+  Origin(d);
+  d.SetItemText(IDC_EDIT_LOGIN, "a@b.fr");
+  d.SetItemText(IDC_EDIT_PASSWORD, "pw");
+  // Pressed on Suivant, let go beside it: no validation.
+  ASSERT_EQ(0, MoveTo(560, 320));
+  ASSERT_EQ(0, Xdotool({"mousedown", "1"}));
+  ASSERT_EQ(0, MoveTo(420, 320));
+  ASSERT_EQ(0, Xdotool({"mouseup", "1"}));
+  Settle();
+  EXPECT_TRUE(d.calls.empty());
+  EXPECT_FALSE(d.m_bFieldError);
+  // Moving back over it before letting go: a click.
+  ASSERT_EQ(0, MoveTo(560, 320));
+  ASSERT_EQ(0, Xdotool({"mousedown", "1"}));
+  ASSERT_EQ(0, MoveTo(420, 320));
+  ASSERT_EQ(0, MoveTo(560, 322));
+  ASSERT_EQ(0, Xdotool({"mouseup", "1"}));
+  EXPECT_TRUE(WaitFor([&] { return d.calls.size() == 1; }, Pump));
+}
+
+TEST_F(DialogWindowTest, TabReachesFieldsAndEnabledPageButtonsInReadingOrder) {
+  TestDialog d;
+  d.onAuthenticate = [](TestDialog& t) {
+    SucceedAuthentication(t);
+    t.ShowInstallFailure("IDS_ERROR_DOWNLOAD");
+  };
+  ASSERT_TRUE(ShowAndPaint(d));
+  Origin(d);
+  ASSERT_EQ(0, Click(300, 200));  // into the login field
+  ASSERT_EQ(Fl::focus(), d.GetDlgItem(IDC_EDIT_LOGIN));
+  ASSERT_EQ(0, Xdotool({"type", "a@b.fr"}));
+  struct Step {
+    const char* key;
+    int focused;
+  };
+  const Step loginPage[] = {{"Tab", IDC_EDIT_PASSWORD}, {"Tab", IDC_BTN_NEXT}, {"Tab", IDC_EDIT_LOGIN},
+                            {"shift+Tab", IDC_BTN_NEXT}, {"shift+Tab", IDC_EDIT_PASSWORD}};
+  for (const Step& s : loginPage) {
+    ASSERT_EQ(0, Xdotool({"key", s.key}));
+    EXPECT_EQ(Fl::focus(), d.GetDlgItem(s.focused)) << s.key << " should reach " << s.focused;
+  }
+  // The focused button shows a mark: its picture is no longer the plain one.
+  ASSERT_EQ(0, Xdotool({"key", "Tab"}));
+  ASSERT_EQ(Fl::focus(), d.m_pBtnNext);
+  EXPECT_TRUE(d.m_pBtnNext->HasFocusMark());
+  Screenshot marked = Shot();
+  ASSERT_EQ(0, Xdotool({"key", "shift+Tab"}));
+  Screenshot plain = Shot();
+  int changed = 0;
+  for (int y = 300; y < 342; ++y)
+    for (int x = 500; x < 626; ++x) changed += Distance(At(marked, x, y), At(plain, x, y)) > 60;
+  EXPECT_GT(changed, 100) << "no visible focus mark";
+  // Space on the focused Next button presses it; the fields were typed into.
+  ASSERT_EQ(0, Xdotool({"type", "pw"}));
+  ASSERT_EQ(0, Xdotool({"key", "Tab"}));
+  ASSERT_EQ(0, Xdotool({"key", "space"}));
+  ASSERT_TRUE(WaitFor([&] { return d.calls.size() == 1; }, Pump));
+  // The failure page: only Previous is there to reach, and Enter on it goes back.
+  ASSERT_EQ(3, d.m_nPage);
+  ASSERT_EQ(0, Xdotool({"key", "Tab"}));
+  EXPECT_EQ(Fl::focus(), d.m_pBtnPrev);
+  ASSERT_EQ(0, Xdotool({"key", "Tab"}));
+  EXPECT_EQ(Fl::focus(), d.m_pBtnPrev);
+  ASSERT_EQ(0, Xdotool({"key", "Return"}));
+  EXPECT_EQ(2, d.m_nPage);
+  EXPECT_TRUE(d.IsItemVisible(IDC_EDIT_LOGIN));
+  // The page that hid the focused button gives the keyboard to its first field.
+  EXPECT_EQ(Fl::focus(), d.GetDlgItem(IDC_EDIT_LOGIN));
 }
 
 }  // namespace

@@ -26,8 +26,13 @@ constexpr const char* kDemoPassword = "Trevan2026!";
 constexpr int kLoginX = 450, kLoginY = 200;
 constexpr int kPasswordX = 450, kPasswordY = 230;
 constexpr int kEndX = 400 + 63, kEndY = 300 + 21;  // on the finished image (126 wide)
-// The red message line.
-constexpr int kMessageLeft = 175, kMessageTop = 260, kMessageRight = 575, kMessageBottom = 300;
+// The red message line: under the login fields, or in the body of the Install page when
+// the installer could not be used.
+struct Area {
+  int left, top, right, bottom;
+};
+constexpr Area kLoginMessage{175, 260, 575, 300};
+constexpr Area kInstallFailureMessage{175, 130, 575, 290};
 
 // The run folders under "_plntmp" and the installer report found in one of them.
 std::string FindReport(const TempWorld& world) {
@@ -40,12 +45,12 @@ std::string FindReport(const TempWorld& world) {
 }
 
 // Counts pure-red pixels of the message line in the window, read back from the X server.
-int RedPixelsOfMessageLine(const std::string& windowId) {
+int RedPixelsOfMessageLine(const std::string& windowId, const Area& area = kLoginMessage) {
   std::unique_ptr<Display, int (*)(Display*)> d(XOpenDisplay(nullptr), XCloseDisplay);
   if (!d) return -1;
   Window w = std::stoul(windowId);
-  XImage* image = XGetImage(d.get(), w, kMessageLeft, kMessageTop, kMessageRight - kMessageLeft,
-                            kMessageBottom - kMessageTop, AllPlanes, ZPixmap);
+  XImage* image = XGetImage(d.get(), w, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                            AllPlanes, ZPixmap);
   if (!image) return -1;
   int red = 0;
   for (int y = 0; y < image->height; ++y)
@@ -236,7 +241,7 @@ TEST_F(EndToEndTest, AnInstallerThatIsNotAuthenticNeverRuns) {
     standin_->ClearRequests();
     LogIn(kDemoLogin, kDemoPassword);
     EXPECT_TRUE(WaitUntil([&] { return Requested("UPD-C-REQFILE"); }, 20000));
-    EXPECT_TRUE(WaitUntil([&] { return RedPixelsOfMessageLine(run_->Window()) > 50; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return RedPixelsOfMessageLine(run_->Window(), kInstallFailureMessage) > 50; }, 10000));
     // Nothing ran, and the rejected file is gone from the run's folder.
     EXPECT_EQ(FindReport(world_), "");
     std::error_code ec;

@@ -31,6 +31,10 @@ Step FormStatus(int status) {
   return [=](TestDialog& d) { d.formStatus = status; };
 }
 void AuthenticationSucceeds(TestDialog& d) { d.onAuthenticate = SucceedAuthentication; }
+void Enter(TestDialog& d) { d.OnOK(); }
+Step Message(const char* name) {
+  return [=](TestDialog& d) { d.WindowProc(name, 0, 0); };
+}
 void FillForm(TestDialog& d) {
   d.SetItemText(IDC_EDIT_LASTNAME, "Martin");
   d.SetItemText(IDC_EDIT_FIRSTNAME, "Zo\xE9");
@@ -68,10 +72,33 @@ const FlowCase kCases[] = {
      {AuthenticationSucceeds, Type(IDC_EDIT_LOGIN, "a@b.fr"), Type(IDC_EDIT_PASSWORD, "secret"), Next}, 4,
      {IDC_PROGRESS, IDC_BTN_END, IDC_BTN_PREV}, {IDC_EDIT_LOGIN, IDC_EDIT_PASSWORD, IDC_BTN_NEXT},
      {IDC_BTN_END, IDC_BTN_PREV}, "IDS_BOLD4", "IDS_TEXT4", false, false, 1},
-    {"Enter on the Install page closes the wizard", kLoginFlow,
+    {"Enter on the Install page does nothing while End is disabled", kLoginFlow,
+     {AuthenticationSucceeds, Type(IDC_EDIT_LOGIN, "a@b.fr"), Type(IDC_EDIT_PASSWORD, "secret"), Next, Enter, Enter},
+     4, {IDC_PROGRESS, IDC_BTN_END, IDC_BTN_PREV}, {IDC_EDIT_LOGIN, IDC_BTN_NEXT}, {IDC_BTN_END, IDC_BTN_PREV},
+     "IDS_BOLD4", "IDS_TEXT4", false, false, 1},
+    {"Enter once End is enabled closes the wizard", kLoginFlow,
      {AuthenticationSucceeds, Type(IDC_EDIT_LOGIN, "a@b.fr"), Type(IDC_EDIT_PASSWORD, "secret"), Next,
-      [](TestDialog& d) { d.OnOK(); }},
-     5, {}, {}, {}, "IDS_BOLD4", nullptr, false, false, 1, true},
+      Message("dim-autoinstallfinished"), Enter},
+     5, {}, {}, {}, "IDS_INSTALLFINISHED", nullptr, false, false, 1, true},
+    {"Enter on an install failure page does what Previous does", kLoginFlow,
+     {AuthenticationSucceeds, Type(IDC_EDIT_LOGIN, "a@b.fr"), Type(IDC_EDIT_PASSWORD, "secret"), Next,
+      [](TestDialog& d) { d.ShowInstallFailure("IDS_ERROR_DOWNLOAD"); }, Enter},
+     2, {IDC_EDIT_LOGIN, IDC_EDIT_PASSWORD, IDC_BTN_NEXT}, {IDC_BTN_PREV, IDC_BTN_END, IDC_PROGRESS}, {},
+     "IDS_BOLD12", "IDS_TEXT12", false, false, 1},
+    {"Enter on the no-documents page does what Previous does", kLoginFlow,
+     {AuthenticationSucceeds, Type(IDC_EDIT_LOGIN, "a@b.fr"), Type(IDC_EDIT_PASSWORD, "secret"), Next,
+      Message("dim-nodocuments"), Enter},
+     2, {IDC_EDIT_LOGIN, IDC_EDIT_PASSWORD, IDC_BTN_NEXT}, {IDC_BTN_PREV, IDC_BTN_END, IDC_PROGRESS}, {},
+     "IDS_BOLD12", "IDS_TEXT12", false, false, 1},
+    {"the give-up state leads back to the login page", kLoginFlow,
+     {AuthenticationSucceeds, Type(IDC_EDIT_LOGIN, "a@b.fr"), Type(IDC_EDIT_PASSWORD, "secret"), Next,
+      Message("dim-reqdocnomoreretry"), Previous},
+     2, {IDC_EDIT_LOGIN, IDC_EDIT_PASSWORD, IDC_BTN_NEXT}, {IDC_BTN_PREV, IDC_BTN_END, IDC_PROGRESS}, {},
+     "IDS_BOLD12", "IDS_TEXT12", false, false, 1},
+    {"a later valid attempt turns the labels black again", kLoginFlow,
+     {Type(IDC_EDIT_LOGIN, "a@b.fr"), Next, Type(IDC_EDIT_PASSWORD, "secret"), Next}, 2,
+     {IDC_EDIT_LOGIN, IDC_EDIT_PASSWORD, IDC_BTN_NEXT}, {IDC_BTN_PREV}, {}, "IDS_BOLD12", "IDS_TEXT12", false,
+     false, 1},
     {"home page first", kFormFlow, {}, 1, {IDC_BTN_NEXT},
      {IDC_BTN_PREV, IDC_EDIT_CODE, IDC_EDIT_LOGIN, IDC_RADIO_CODE, IDC_PROGRESS}, {}, "IDS_BOLD1", "IDS_TEXT1"},
     {"form page with the access-code choice", kFormFlow, {Next}, 2,

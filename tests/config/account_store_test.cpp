@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "config/ini_file.h"
 #include "platform/named_lock.h"
 #include "testkit/temp_world.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -277,16 +280,53 @@ TEST_F(AccountStoreTest, LoadAllReadsBackWhatSaveAllWrote) {
   EXPECT_EQ(store.services[1].accountCounter, 2);
 }
 
-TEST_F(AccountStoreTest, DamagedCountsDoNotRunAway) {
+TEST_F(AccountStoreTest, DamagedCountsAreBelievedAsFarAsTheSectionsGo) {
   struct Case { const char* count; int loaded; };
-  const Case cases[] = {{"-3", 0}, {"abc", 0}, {"2junk", 2}, {"99999999", AccountStore::kMaxAccountsPerService}};
+  const Case cases[] = {{"-3", 0}, {"abc", 0}, {"1", 1}, {"2junk", 2}, {"3", 2}, {"99999999", 2}, {"2147483647", 2}};
   for (const auto& c : cases) {
-    world_.WriteFile(UserPath(), std::string("[ZRN1]\r\nAccounts=") + c.count + "\r\n[ZRN1.1]\r\nLogin=one\r\n");
+    // ZRN1.3 is missing: ZRN1.4 lies beyond the first gap and is not an account.
+    world_.WriteFile(UserPath(), std::string("[ZRN1]\r\nAccounts=") + c.count +
+                                     "\r\n[ZRN1.1]\r\nLogin=one\r\n[zrn1.2]\r\nLogin=two\r\n[ZRN1.4]\r\nLogin=four\r\n");
     AccountStore store(ini_);
     store.LoadServices();
     store.LoadAll();
     EXPECT_EQ(static_cast<int>(store.accounts.size()), c.loaded) << c.count;
+    EXPECT_EQ(store.services[0].accountCounter, c.loaded) << c.count;
   }
+}
+
+TEST_F(AccountStoreTest, AccountsBeyondAThousandAreKeptAndCounted) {
+  struct Case { int stored; int handedOver; };
+  const Case cases[] = {{1000, 1}, {1001, 0}, {1500, 2}};
+  for (const auto& c : cases) {
+    std::string text = "[ZRN1]\r\nName=Z1\r\nAccounts=" + std::to_string(c.stored) + "\r\n";
+    for (int k = 1; k <= c.stored; ++k)
+      text += "[ZRN1." + std::to_string(k) + "]\r\nLogin=user" + std::to_string(k) + "\r\nBShop=Trevan\r\n";
+    world_.WriteFile(UserPath(), text);
+    ASSERT_TRUE(MergeUnderLock(ini_, "", [&](AccountStore& store) {
+      EXPECT_EQ(static_cast<int>(store.accounts.size()), c.stored);
+      for (int i = 0; i < c.handedOver; ++i) store.Append(Make("ZRN1", "new" + std::to_string(i), "Trevan"));
+    }, LockRetry{1, 0})) << c.stored;
+    const int total = c.stored + c.handedOver;
+    EXPECT_EQ(ini_.ReadInt("ZRN1", "Accounts", 0), total) << c.stored;
+    EXPECT_EQ(ini_.ReadString(("ZRN1." + std::to_string(c.stored)).c_str(), "Login", ""), "user" + std::to_string(c.stored));
+    AccountStore store(ini_);
+    store.LoadServices();
+    store.LoadAll();
+    EXPECT_EQ(static_cast<int>(store.accounts.size()), total) << c.stored;
+  }
+}
+
+TEST_F(AccountStoreTest, ASaveNeverCountsAwayTheSectionsThatWereRead) {
+  world_.WriteFile(UserPath(), "[ZRN1]\r\nAccounts=3\r\n[ZRN1.1]\r\nLogin=a\r\n[ZRN1.2]\r\nLogin=b\r\n[ZRN1.3]\r\nLogin=c\r\n");
+  AccountStore store(ini_);
+  store.LoadServices();
+  store.LoadAll();
+  ASSERT_EQ(store.accounts.size(), 3u);
+  store.accounts.pop_back();  // a list that came back shorter
+  EXPECT_TRUE(store.SaveAll());
+  EXPECT_EQ(ini_.ReadInt("ZRN1", "Accounts", 0), 3);
+  EXPECT_EQ(ini_.ReadString("ZRN1.3", "Login", ""), "c");
 }
 
 TEST_F(AccountStoreTest, FindsCompareLoginAndShopWithoutCaseButServicesWithCase) {
@@ -324,6 +364,45 @@ TEST_F(AccountStoreTest, MergeUnderLockLoadsMergesAndSaves) {
   EXPECT_EQ(ini_.ReadString("ZRN1.1", "Password", ""), "new");
   EXPECT_EQ(ini_.ReadString("ZRN1.2", "Login", ""), "added");
   EXPECT_EQ(ini_.ReadInt("ZRN1", "Accounts", 0), 2);
+}
+
+TEST_F(AccountStoreTest, AMergeIsStoredOnlyWhenEveryAccountReadsBackAsWritten) {
+  struct Case { const char* name; std::string login; bool stored; };
+  const Case cases[] = {
+      {"plain", "jean@example.org", true},
+      {"blanks around", " jean ", false},          // the reader trims them
+      {"enclosing quotes", "\"jean\"", false},     // the reader drops them
+      {"longer than a value", std::string(4096, 'j'), false},  // the reader cuts it
+      {"as long as a value", std::string(4095, 'j'), true},
+  };
+  for (const auto& c : cases) {
+    world_.WriteFile(UserPath(), "[ZRN1]\r\nAccounts=1\r\n[ZRN1.1]\r\nLogin=kept\r\n");
+    EXPECT_EQ(MergeUnderLock(ini_, "", [&](AccountStore& store) { store.Append(Make("ZRN1", c.login)); },
+                             LockRetry{1, 0}),
+              c.stored)
+        << c.name;
+    EXPECT_EQ(ini_.ReadString("ZRN1.1", "Login", ""), "kept") << c.name;
+  }
+}
+
+TEST_F(AccountStoreTest, AFirstMergeCreatesThePrivateSettingsFolder) {
+  fs::remove_all(world_.DataHome() + "/Pellanor");
+  umask(0);  // whatever the umask, the folders are the user's alone
+  const bool stored =
+      MergeUnderLock(ini_, "", [&](AccountStore& store) {
+        ServiceEntry entry;
+        entry.sectionName = "ZRN1";
+        store.services.push_back(entry);
+        store.Append(Make("ZRN1", "first"));
+      }, LockRetry{1, 0});
+  umask(022);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(ini_.ReadString("ZRN1.1", "Login", ""), "first");
+  for (const std::string& folder : {world_.DataHome() + "/Pellanor", userFolder_}) {
+    struct stat st {};
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0) << folder;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+  }
 }
 
 TEST_F(AccountStoreTest, WithoutTheLockNothingIsWrittenAndTheDebugLogSaysSo) {

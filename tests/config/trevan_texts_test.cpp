@@ -72,6 +72,8 @@ TEST(TrevanTexts, EveryKeyGivesItsText) {
       {"IDS_DOWNLOADING", "Téléchargement du programme d'installation : %d %%"},
       {"IDS_CONFIRM_QUIT", "L'installation est en cours. Voulez-vous vraiment l'interrompre ?"},
       {"IDS_INSTALL_FAILED", "L'installation n'a pas pu aboutir"},
+      {"IDS_CONFIRM_YES", "Oui"},
+      {"IDS_CONFIRM_NO", "Non"},
       {"IDS_LICENSEFILE", ""},
       {"IDS_ERROR_DOWNLOAD",
        "Le programme d'installation n'a pas pu être téléchargé. Vérifiez votre connexion puis réessayez."},
@@ -105,7 +107,8 @@ TEST(TrevanTexts, WizardTextsAddedLaterExistInEveryColumn) {
     LocalisationTable t;
     t.Load("PellanorLauncher", column, true, 110);
     ASSERT_STREQ(t.ColumnName(), column);
-    for (const char* key : {"IDS_DOWNLOADING", "IDS_CONFIRM_QUIT", "IDS_INSTALL_FAILED"})
+    for (const char* key : {"IDS_DOWNLOADING", "IDS_CONFIRM_QUIT", "IDS_INSTALL_FAILED", "IDS_CONFIRM_YES",
+                            "IDS_CONFIRM_NO"})
       EXPECT_STRNE(t.Lookup(key), "") << column << " " << key;
     EXPECT_NE(std::string(t.Lookup("IDS_DOWNLOADING")).find("%d %%"), std::string::npos) << column;
   }

@@ -229,9 +229,10 @@ std::vector<FaultCase> Cases() {
       {"DestinationFolderNotWritable", Step::Update, Server::Standin, "", Disk::DestinationLocked, 0, 501,
        SERR_CreateFile, "CreateFile", kOldInstaller, false},
       // The service hands an account over while services.ini cannot be replaced: the login
-      // still succeeds and the file keeps its old content, whole.
+      // still succeeds, the file keeps its old content, whole, and the account is not
+      // acknowledged, so the service offers it again.
       {"SettingsFolderReadOnlyDuringHandOver", Step::Login, Server::Standin, "", Disk::SettingsLocked, -1, kAny, kAny,
-       nullptr, kOldInstaller, false, 1},
+       nullptr, kOldInstaller, false, 0},
       // A handed-over login that deciphers to text with line breaks cannot be stored whole:
       // it is neither stored nor acknowledged, and services.ini stays as it was.
       {"HandedOverLoginWithLineBreaks", Step::Login, Server::Responder,
@@ -243,7 +244,7 @@ std::vector<FaultCase> Cases() {
            "\n@connection *\nHTTP/1.1 200 OK\n@body\nOK\n",
        Disk::Normal, -1, kAny, kAny, nullptr, kOldInstaller, false, 0},
       {"LogsFolderMissingOnAFailure", Step::CheckFlags, Server::Refusing, "", Disk::LogsMissing, 0, 501,
-       SERR_SendRequest, nullptr, kOldInstaller, false},
+       SERR_SendRequest, "SendRequest", kOldInstaller, false},
       {"LogsFolderMissingOnASuccess", Step::Update, Server::Standin, "", Disk::LogsMissing, 1, 200, 0, nullptr,
        kNewInstaller, false},
   };
@@ -392,7 +393,10 @@ TEST_P(FaultInjection, StepEndsCleanlyAndDamagesNothing) {
     EXPECT_EQ(log.find("CONTEXT("), std::string::npos) << log;
   }
   if (c.disk == Disk::LogsMissing) {
-    EXPECT_FALSE(TempWorld::Exists(logs_)) << "nothing creates the logs folder";
+    // The debug level is on in every case: the step makes the logs folder, private.
+    struct stat st;
+    ASSERT_EQ(stat(logs_.c_str(), &st), 0) << "the debug level creates the logs folder";
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
   }
 
   EXPECT_EQ(TempWorld::ReadFile(finalPath), c.finalAfter);

@@ -1,0 +1,189 @@
+// Every screen a failed attempt leaves, with the real authentication step against the
+// stand-in service: the text, where its red line is drawn (read back from the screen),
+// and the page title.
+#include "dialog_harness.h"
+
+#include <FL/Fl_Progress.H>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "config/ini_file.h"
+#include "testkit/launcher_run.h"
+#include "testkit/screenshot.h"
+#include "testkit/standin_process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDemoLogin = "demo@trevan.example";
+constexpr const char* kDemoPassword = "Trevan2026!";
+constexpr const char* kInstallerName = "_launcher_PellanorAutoInstall.exe";
+
+bool Red(const Rgb& p) { return p.r > 170 && p.g < 90 && p.b < 90; }
+
+bool Overlaps(const CRect& a, const CRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+std::string Describe(const CRect& r) {
+  std::ostringstream out;
+  out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+  return out.str();
+}
+
+// What the world serves and how launcher.ini is left, for one case.
+enum class World { Normal, NoService, NoPublicKey, NoInstaller, UnsignedInstaller, SignedNonProgram };
+
+struct FailureCase {
+  const char* name;
+  World world;
+  const char* login;
+  const char* password;
+  const char* messageKey;  // the red line
+  const char* titleKey;    // the page title
+  bool installPage;        // the Install page's failure form, else the login page
+};
+
+class FailureScreensTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    if (IsSkipped()) return;
+    // The base copies of the settings beside the world's program, as the stand-in writes them.
+    std::string base = env->world.ProgramDir() + "settings";
+    for (IniFile* ini : {&ReaderIni(), &ClientIni(), &ServicesIni(), &WebServicesIni()}) ini->SetBaseFolder(base.c_str());
+    Layout().ManagerFolder = env->world.ProgramDir();
+    fs::create_directories(env->world.DataHome() + "/Pellanor/settings");
+    files = env->world.Root() + "/files";
+    fs::create_directories(files);
+  }
+
+  // A fresh stand-in serving what the case asks for, launcher.ini rewritten by it.
+  void Prepare(World setup) {
+    standin.reset();
+    fs::remove(files + "/" + kInstallerName);
+    const std::string served = files + "/" + kInstallerName;
+    if (setup == World::UnsignedInstaller)
+      fs::copy_file(LAUNCHER_BINARY_DIR "/tools/demo_installer/pellanor-demo-installer", served);
+    else if (setup == World::SignedNonProgram)
+      SignedText(served);
+    else if (setup != World::NoInstaller)
+      fs::copy_file(DemoFilesFolder() + "/" + kInstallerName, served);
+    standin = std::make_unique<StandinProcess>(DemoStandinArgs(env->world.ProgramDir(), files));
+    ASSERT_TRUE(standin->Ready()) << standin->Error();
+    if (setup == World::NoService) standin->Stop();
+    if (setup == World::NoPublicKey) DropSetting("PublicKey=");
+  }
+
+  // A text file carrying a valid signature of the publisher: verified, but no program.
+  void SignedText(const std::string& out) {
+    const std::string text = env->world.Root() + "/notes.txt";
+    env->world.WriteFile(text, "not a program\n");
+    std::string pki = LAUNCHER_BINARY_DIR "/demo/pki/";
+    int rc = 0;
+    RunCapture({LAUNCHER_BINARY_DIR "/tools/sign_installer/pellanor-sign", "--cert", pki + "publisher.pem", "--key",
+                pki + "publisher.key", text, out},
+               &rc);
+    ASSERT_EQ(0, rc);
+  }
+
+  void DropSetting(const std::string& prefix) {
+    const std::string path = env->world.ProgramDir() + "launcher.ini";
+    std::istringstream in(TempWorld::ReadFile(path));
+    std::string kept, line;
+    while (std::getline(in, line))
+      if (line.compare(0, prefix.size(), prefix) != 0) kept += line + "\n";
+    env->world.WriteFile(path, kept);
+  }
+
+  std::string files;
+  std::unique_ptr<StandinProcess> standin;
+};
+
+const FailureCase kFailures[] = {
+    {"no service answers", World::NoService, kDemoLogin, kDemoPassword, "IDS_NOCONNECTION", "IDS_BOLD12", false},
+    {"no public key to seal with", World::NoPublicKey, kDemoLogin, kDemoPassword, "IDS_NOCONNECTION", "IDS_BOLD12",
+     false},
+    {"unknown login", World::Normal, "nobody@trevan.example", kDemoPassword, "IDS_ERROR_LG:PWD", "IDS_BOLD12", false},
+    {"wrong password", World::Normal, kDemoLogin, "not the password", "IDS_ERROR_LG:PWD", "IDS_BOLD12", false},
+    {"installer download fails", World::NoInstaller, kDemoLogin, kDemoPassword, "IDS_ERROR_DOWNLOAD",
+     "IDS_INSTALL_FAILED", true},
+    {"installer signature refused", World::UnsignedInstaller, kDemoLogin, kDemoPassword, "IDS_ERROR_SIGNATURE",
+     "IDS_INSTALL_FAILED", true},
+    {"installer cannot be started", World::SignedNonProgram, kDemoLogin, kDemoPassword, "IDS_ERROR_START",
+     "IDS_INSTALL_FAILED", true},
+};
+
+TEST_F(FailureScreensTest, TextTitleAndARedLineClearOfEveryControl) {
+  const char* shots = getenv("PELLANOR_FAILURE_SHOTS");  // a folder to keep the screens in
+  for (const FailureCase& c : kFailures) {
+    SCOPED_TRACE(c.name);
+    Prepare(c.world);
+    CLauncher2Dlg d;
+    ASSERT_TRUE(ShowAndPaint(d));
+    d.SetItemText(IDC_EDIT_LOGIN, c.login);
+    d.SetItemText(IDC_EDIT_PASSWORD, c.password);
+    d.OnOK();
+    Settle();
+
+    EXPECT_TRUE(d.m_bShowMessage);
+    EXPECT_EQ(std::string(Tr(c.messageKey)), d.m_strMessage);
+    EXPECT_EQ(std::string(Tr(c.titleKey)), d.m_strTitle);
+    EXPECT_FALSE(d.m_processInfo.IsRunning());
+    if (c.installPage) {
+      EXPECT_EQ(3, d.m_nPage);  // Previous (and Enter) lead back to the login page
+      EXPECT_TRUE(d.m_strText.empty()) << d.m_strText;
+      EXPECT_FALSE(d.IsItemVisible(IDC_PROGRESS));
+      EXPECT_FALSE(d.IsItemVisible(IDC_BTN_END));
+      EXPECT_TRUE(d.IsItemVisible(IDC_BTN_PREV));
+      EXPECT_TRUE(d.IsItemEnabled(IDC_BTN_PREV));
+      EXPECT_EQ(400, d.m_logFont.lfWeight);
+      EXPECT_EQ(12, d.m_logFont.lfHeight);
+    } else {
+      EXPECT_EQ(2, d.m_nPage);
+      EXPECT_TRUE(d.IsItemVisible(IDC_EDIT_LOGIN));
+    }
+
+    // The red pixels, read back from the screen (the close buttons' row left out).
+    int wx = 0, wy = 0;
+    ASSERT_TRUE(ScreenPosition(fl_xid(d.Window()), &wx, &wy));
+    Screenshot shot;
+    ASSERT_TRUE(shot.Capture(xvfb->DisplayName().c_str()));
+    if (shots) {
+      std::string name = c.name;
+      std::replace(name.begin(), name.end(), ' ', '-');
+      shot.WritePng(std::string(shots) + "/" + name + ".png");
+    }
+    CRect red(10000, 10000, -1, -1);
+    int count = 0;
+    for (int y = 40; y < d.Window()->h(); ++y)
+      for (int x = 0; x < d.Window()->w(); ++x)
+        if (Red(shot.At(wx + x, wy + y))) {
+          ++count;
+          red = CRect(std::min(red.left, x), std::min(red.top, y), std::max(red.right, x + 1),
+                      std::max(red.bottom, y + 1));
+        }
+    ASSERT_GT(count, 30) << "no red line on the screen";
+    const CRect& rect = d.m_rcMessage;
+    EXPECT_TRUE(red.left >= rect.left && red.top >= rect.top && red.right <= rect.right && red.bottom <= rect.bottom)
+        << "red pixels in " << Describe(red) << ", message rectangle " << Describe(rect);
+    // The last line is there: the red reaches the rectangle's last line.
+    EXPECT_GE(red.bottom, rect.bottom - 8) << Describe(red) << " in " << Describe(rect);
+    const int controls[] = {IDC_EDIT_LOGIN, IDC_EDIT_PASSWORD, IDC_BTN_NEXT, IDC_BTN_PREV, IDC_BTN_END,
+                            IDC_BTN_CLOSE,  IDC_BTN_MINIMIZE,  IDC_PROGRESS};
+    for (int id : controls) {
+      if (!d.IsItemVisible(id)) continue;
+      EXPECT_FALSE(Overlaps(rect, d.ItemRect(id))) << "control " << id << " at " << Describe(d.ItemRect(id));
+      EXPECT_FALSE(Overlaps(red, d.ItemRect(id))) << "control " << id << " at " << Describe(d.ItemRect(id));
+    }
+    // The title is above the red line, never under it.
+    EXPECT_LE(d.m_rcTitle.top, rect.top);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+// Accounts handed over at login are acknowledged to the service only once they are stored:
+// every case runs a real login against the stand-in, then looks at services.ini and at the
+// acknowledgements the stand-in received.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/account.h"
+#include "config/account_store.h"
+#include "config/folder_layout.h"
+#include "config/ini_file.h"
+#include "platform/named_lock.h"
+#include "service/account_flags.h"
+#include "service/server_directory.h"
+#include "testkit/standin_process.h"
+#include "testkit/temp_world.h"
+#include "testkit/world_layout.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDemoLogin = "demo@trevan.example";
+constexpr const char* kDemoPassword = "Trevan2026!";
+constexpr const char* kHandedLogin = "lecteur@trevan.example";
+constexpr const char* kHandedPassword = "0123456789abcdef0123456789abcdef";
+
+// How the customer's machine stands when the login reply hands an account over.
+enum class World {
+  FirstRun,        // no settings folder at all: nothing has run before
+  AccountLockHeld, // another program holds "PellanorGetAccountList"
+  DiskFull,        // no room for the new services.ini (a file size limit)
+  WriteFails,      // the settings folder takes no new file
+  Oversized,       // services.ini is larger than a settings file may be
+  CaseCollision,   // the stored service is "zrn1", the service says "ZRN1"
+  OverlongLogin,   // one handed-over login is longer than a stored value can hold
+};
+
+struct Case {
+  const char* name;
+  World world;
+  bool stored;          // the account handed over with the normal login is in services.ini
+  bool acknowledged;    // ... and the stand-in received its acknowledgement
+  const char* logLine;  // a piece of the debug log, or null
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+const Case kCases[] = {
+    {"FirstRunCreatesThePrivateSettingsFolder", World::FirstRun, true, true, nullptr},
+    {"AccountLockHeld", World::AccountLockHeld, false, false, "not acknowledged"},
+    {"DiskFull", World::DiskFull, false, false, "cannot write"},
+    {"WriteFails", World::WriteFails, false, false, "not acknowledged"},
+    {"OversizedSettingsFile", World::Oversized, false, false, "cannot lock or read"},
+    {"ServiceNameInAnotherCase", World::CaseCollision, true, true, nullptr},
+    {"OverlongLoginRefusedOthersKept", World::OverlongLogin, true, true, "longer than a stored value"},
+};
+
+// Points XDG_RUNTIME_DIR into the test's world so the account lock is the world's own.
+class RuntimeDir {
+ public:
+  explicit RuntimeDir(const std::string& value) {
+    if (const char* old = getenv("XDG_RUNTIME_DIR")) had_ = true, old_ = old;
+    setenv("XDG_RUNTIME_DIR", value.c_str(), 1);
+  }
+  ~RuntimeDir() {
+    if (had_) setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+// A folder that takes no new file: mode 0500, or for root (whom modes do not stop) the file
+// system's immutable flag.
+class FrozenFolder {
+ public:
+  explicit FrozenFolder(std::string path) : path_(std::move(path)) {
+    if (geteuid() != 0) {
+      ok_ = chmod(path_.c_str(), 0500) == 0;
+      return;
+    }
+    ok_ = SetImmutable(true);
+  }
+  ~FrozenFolder() {
+    if (!ok_) return;
+    if (geteuid() != 0) chmod(path_.c_str(), 0700);
+    else SetImmutable(false);
+  }
+  bool Ok() const { return ok_; }
+
+ private:
+  bool SetImmutable(bool on) {
+    int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+    return done;
+  }
+  std::string path_;
+  bool ok_ = false;
+};
+
+// Stored accounts of a customer who has used the launcher before.
+std::string StoredAccounts(const char* service, int count) {
+  std::string text = std::string("[") + service + "]\r\nName=les serveurs Pellanor\r\nAccounts=" +
+                     std::to_string(count) + "\r\n";
+  for (int k = 1; k <= count; ++k)
+    text += std::string("[") + service + "." + std::to_string(k) + "]\r\nLogin=stored" + std::to_string(k) +
+            "@trevan.example\r\nPassword=" + std::string(32, 'a' + k % 6) +
+            "\r\nPasswordLen=1\r\nUserID=0\r\nLastStatusDate=2026-01-02 03:04:05\r\nBShop=Librairie Trevan\r\n"
+            "BShopID=7\r\nLastStatusFlags=0\r\n";
+  return text;
+}
+
+class HandoverStorage : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    settings_ = world_.DataHome() + "/Pellanor/settings";
+    logs_ = world_.DataHome() + "/pellanor/logs";
+    fs::create_directories(logs_);
+    // The base copy turns the debug log on, so that even a first run has one.
+    world_.WriteFile(world_.ProgramDir() + "settings/client.ini", "[Manager]\r\nDebug=1\r\n");
+    std::string handover = std::string("7,Librairie Trevan,") + kHandedLogin + "," + kHandedPassword;
+    if (GetParam().world == World::OverlongLogin)
+      handover = "7,Librairie Trevan," + std::string(4096, 'x') + "," + kHandedPassword + "|" + handover;
+    world_.WriteFile("accounts.txt", std::string(kDemoLogin) + ";" + kDemoPassword + ";2;4242;" + handover + "\n");
+    standin_ = std::make_unique<StandinProcess>(
+        std::vector<std::string>{"--write-settings", world_.ProgramDir(), "--accounts", world_.Root() + "/accounts.txt"});
+    ASSERT_TRUE(standin_->Ready()) << standin_->Error();
+    layout_ = std::make_unique<WorldLayout>(world_);
+    if (GetParam().world != World::FirstRun) {
+      const char* service = GetParam().world == World::CaseCollision ? "zrn1" : "ZRN1";
+      std::string stored = StoredAccounts(service, 2);
+      if (GetParam().world == World::DiskFull) stored = StoredAccounts(service, 200);
+      if (GetParam().world == World::Oversized) stored += "; padding\r\n" + std::string(4u << 20, ';') + "\r\n";
+      world_.WriteFile(ServicesPath(), stored);
+      chmod(ServicesPath().c_str(), 0600);
+    }
+    before_ = TempWorld::ReadFile(ServicesPath());
+  }
+
+  std::string ServicesPath() const { return settings_ + "/services.ini"; }
+
+  // Runs the customer's login; the world's fault lasts only while it runs.
+  int Login() {
+    ServerDirectory dir;
+    EXPECT_EQ(dir.Start(), 0);
+    dir.encodeCredentials = 1;
+    Account account;
+    account.login = kDemoLogin;
+    account.SetPassword(kDemoPassword);
+    account.flags = ACC_CALLER_BUILT;
+    account.shopId = 2;
+    EXPECT_TRUE(dir.SwiCheckFlags(&account) & ACC_KNOWN);
+
+    std::unique_ptr<NamedLock> other;
+    std::unique_ptr<FrozenFolder> frozen;
+    rlimit oldLimit{};
+    switch (GetParam().world) {
+      case World::AccountLockHeld:
+        other = std::make_unique<NamedLock>(AccountStore::kLockName);
+        EXPECT_TRUE(other->TryLock());
+        break;
+      case World::WriteFails:
+        frozen = std::make_unique<FrozenFolder>(settings_);
+        EXPECT_TRUE(frozen->Ok());
+        break;
+      case World::DiskFull: {
+        // Writes past this size fail with EFBIG: the stored accounts already fill it.
+        signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &oldLimit);
+        rlimit small = oldLimit;
+        small.rlim_cur = before_.size() - 1000;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        break;
+      }
+      default:
+        break;
+    }
+    int result = dir.DrmReqLogin(&account, 0);
+    if (GetParam().world == World::DiskFull) setrlimit(RLIMIT_FSIZE, &oldLimit);
+    return result;
+  }
+
+  std::vector<std::string> Acknowledged() const {
+    std::vector<std::string> acks;
+    for (const auto& r : standin_->RequestFields())
+      if (r.size() > 2 && r[1].find("DRM-C-ACKACCOUNT") != std::string::npos) acks.push_back(r[2]);
+    return acks;
+  }
+
+  std::vector<std::string> StrayFiles() const {
+    std::vector<std::string> stray;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(settings_, ec))
+      if (e.path().filename().string()[0] == '.') stray.push_back(e.path().filename().string());
+    return stray;
+  }
+
+  TempWorld world_;
+  RuntimeDir runtime_{world_.Root()};
+  std::string settings_, logs_, before_;
+  std::unique_ptr<StandinProcess> standin_;
+  std::unique_ptr<WorldLayout> layout_;
+};
+
+TEST_P(HandoverStorage, AcknowledgedOnlyOnceStored) {
+  const Case& c = GetParam();
+  EXPECT_EQ(Login(), -1);
+
+  const std::string after = TempWorld::ReadFile(ServicesPath());
+  std::vector<std::string> acks = Acknowledged();
+  const std::string expectedAck = std::string("BSHOPID:7/login:") + kHandedLogin + ";pwd:" + kHandedPassword;
+  if (c.acknowledged) {
+    EXPECT_EQ(acks, std::vector<std::string>{expectedAck});
+  } else {
+    EXPECT_TRUE(acks.empty()) << acks.size() << " acknowledgement(s)";
+  }
+
+  if (!c.stored) {
+    EXPECT_TRUE(after == before_) << "services.ini changed";
+    EXPECT_TRUE(StrayFiles().empty()) << StrayFiles()[0];
+  } else {
+    // Stored: every stored account and the handed-over one read back, each counted once.
+    AccountStore store(ServicesIni());
+    store.LoadServices();
+    store.LoadAll();
+    const size_t storedBefore = c.world == World::FirstRun ? 0 : 2;
+    ASSERT_EQ(store.services.size(), 1u) << after;
+    EXPECT_EQ(store.accounts.size(), storedBefore + 1) << after;
+    for (size_t k = 1; k <= storedBefore && k <= store.accounts.size(); ++k)
+      EXPECT_EQ(store.accounts[k - 1]->login, "stored" + std::to_string(k) + "@trevan.example");
+    Account* handed = store.FindByLoginAndShop(kHandedLogin, "Librairie Trevan");
+    ASSERT_NE(handed, nullptr) << after;
+    EXPECT_EQ(handed->password, kHandedPassword);
+    EXPECT_EQ(after.find(std::string(4096, 'x')), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(stat(ServicesPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+  if (c.world == World::FirstRun) {
+    for (const std::string& folder : {world_.DataHome() + "/Pellanor", settings_}) {
+      struct stat st {};
+      ASSERT_EQ(lstat(folder.c_str(), &st), 0) << folder;
+      EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
+  }
+  if (c.logLine) {
+    const std::string log = TempWorld::ReadFile(logs_ + "/ManagerDebug.LOG");
+    EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Worlds, HandoverStorage, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
