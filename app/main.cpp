@@ -10,6 +10,7 @@
 #include "app/launcher_app.h"
 #include "app/settings_check.h"
 #include "config/folder_layout.h"
+#include "platform/core_dumps.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
     case LaunchAction::RunWizard:
       break;
   }
+  // Before anything can hold a password: no core dump will ever carry one.
+  DisableCoreDumps();
   // Ctrl+C in the terminal that started the wizard must not kill it half-way.
   signal(SIGINT, SIG_IGN);
   CLauncherApp& app = TheApp();
