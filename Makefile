@@ -3,6 +3,7 @@
 #              the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and every
 #              fuzz target over its committed corpus
 # make fuzz  — fuzzes every target for FUZZ_SECONDS (FUZZ_PARALLEL targets at a time)
+# make package — the .deb for customers (Release, stripped, FLTK linked statically)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -10,6 +11,9 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_PARALLEL ?= 1
+PACKAGE_BUILD ?= build-package
+# A shop's cache values for the package, e.g. PACKAGE_FLAGS='-DLAUNCHER_PUBLIC_KEY=...'
+PACKAGE_FLAGS ?=
 
 # Sanitizer runs stop at the first report; leaks are reported. The suppressions name only
 # leaks of the system libraries under the GUI tests (see the file).
@@ -17,12 +21,16 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/hardening/lsan_suppressions.txt:print_suppressions=0
 
-.PHONY: all deps build test test-plain test-asan fuzz fuzz-build fuzz-corpus run clean
+.PHONY: all deps deps-fuzz build test test-plain test-asan fuzz fuzz-build fuzz-corpus run package clean
 
 all: build
 
 deps:
 	@bash scripts/install-deps
+
+# The fuzzing compiler is only needed by the fuzz targets.
+deps-fuzz:
+	@bash scripts/install-deps --fuzz
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -48,7 +56,7 @@ test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 $(FUZZ_BUILD)/CMakeCache.txt:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DLAUNCHER_FUZZ=ON >/dev/null
 
-fuzz-build: deps $(FUZZ_BUILD)/CMakeCache.txt
+fuzz-build: deps deps-fuzz $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) --target fuzz_targets -j $(JOBS)
 
 fuzz-corpus: fuzz-build
@@ -57,8 +65,14 @@ fuzz-corpus: fuzz-build
 fuzz: fuzz-build
 	bash fuzz/run_fuzzers.sh fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
 
-run: build
+# Only what the demo runs: the launcher, the stand-in, the signed demo installer and the
+# screenshot tool, no test.
+run: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target demo -j $(JOBS)
 	@bash scripts/run-demo $(BUILD)
 
+package: deps
+	@bash scripts/build-package $(PACKAGE_BUILD) $(JOBS) $(PACKAGE_FLAGS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)

@@ -33,6 +33,13 @@ void DebugNote(const std::string& text) {
   if (EnableDebugLog(log, keys::kManagerSection, 1, "ManagerDebug")) log.WriteLine("%s", text.c_str());
 }
 
+// Every failure the customer is shown also goes to the system log, with its cause, so
+// support finds it without a debug log. One line per failure; never the password or its
+// stored form (the causes hold servers, statuses, steps and library texts only).
+void WarnShownFailure(const char* what, const std::string& cause) {
+  LogChannel(LOG_SYSTEM_WARNING).WriteLine("%s: %s", what, cause.c_str());
+}
+
 }  // namespace
 
 void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::string& mode, const std::string& password) {
@@ -57,6 +64,9 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
     // No switch host answered at all (none reachable, or the credentials could not be
     // sealed and nothing was sent): nothing is known about the login or the password.
     bool answered = (flags & ACC_SWITCH_ANSWERED) != 0;
+    WarnShownFailure(answered ? "Login refused: the service does not know the login"
+                              : "Login failed: no answer from the service",
+                     "SwiCheckFlags, " + directory.failureCause);
     m_bLoginUnknown = answered;
     ShowMessage(Tr(answered ? "IDS_ERROR_LG:PWD" : "IDS_NOCONNECTION"));
     Invalidate();
@@ -67,6 +77,7 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   const int login = directory.DrmReqLogin(&account, 0);
   if (m_bEnded) return;
   if (login == 0) {
+    WarnShownFailure("Login refused by the DRM server", "DrmReqLogin, " + directory.failureCause);
     m_bBadPassword = true;
     ShowMessage(Tr("IDS_ERROR_LG:PWD"));
     Invalidate();
@@ -108,6 +119,9 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   trace.WriteLine("%s", TracedCommandLine(argv).c_str());
 
   if (!received) {
+    WarnShownFailure("Installer download failed",
+                     "GetUpdate " + m_strInstallerName + ", " +
+                         (refusal.empty() ? directory.failureCause : "temporary folder refused: " + refusal));
     runFolder.RemoveFile(m_strInstallerName);
     ShowInstallFailure("IDS_ERROR_DOWNLOAD");
     return;
@@ -125,6 +139,7 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   SignatureCheck check = image.Complete() ? VerifyProgramImage(image.Release(), settings.publisher, anchors)
                                           : VerifyCodeSignature(m_strInstallerPath, settings.publisher, anchors);
   if (!check.ok()) {
+    WarnShownFailure("Installer rejected", check.detail);
     DebugNote("Installer rejected: " + check.detail);
     runFolder.RemoveFile(m_strInstallerName);
     ShowInstallFailure("IDS_ERROR_SIGNATURE");
@@ -133,6 +148,7 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   m_bKeyError = false;
   std::string error;
   if (!m_processInfo.Start(check.program, argv, m_strTempFolder, &error)) {
+    WarnShownFailure("Installer not started", error);
     DebugNote("Installer not started: " + error);
     ShowInstallFailure("IDS_ERROR_START");
   }

@@ -5,6 +5,7 @@
 #include "app/dialog_fonts.h"
 #include "app/dialog_window.h"
 #include "app/launcher2_dlg.h"
+#include "build_config.h"
 #include "config/localisation_table.h"
 #include "platform/message_box.h"
 #include "platform/resource.h"
@@ -13,7 +14,7 @@
 namespace {
 
 constexpr const char* kLocalisationBaseName = "PellanorLauncher";
-constexpr const char* kLocalisationColumn = "Trevan";
+constexpr const char* kLocalisationColumn = LAUNCHER_LOCALISATION_COLUMN;  // the shop's column
 
 struct ButtonPlace {
   SkinButton* CLauncher2Dlg::*member;

@@ -31,6 +31,8 @@ namespace {
 // resizes the window once it is loaded.
 constexpr int kTemplateWidth = 580;
 constexpr int kTemplateHeight = 331;
+// The window class the desktop entry names (StartupWMClass).
+constexpr const char* kWindowClass = "pellanor-launcher";
 constexpr const char* kInstallerName = "_launcher_PellanorAutoInstall.exe";
 constexpr const char* kAuthMode = "pln";
 constexpr int kShopId = 2;
@@ -96,6 +98,7 @@ bool CLauncher2Dlg::Create() {
   if (m_pWindow) return true;
   RegisterDialogFonts();
   m_pWindow = new DialogWindow(this, kTemplateWidth, kTemplateHeight);
+  m_pWindow->xclass(kWindowClass);
   OnSize();
   return OnInitDialog();
 }
@@ -105,6 +108,7 @@ void CLauncher2Dlg::ShowDialog() {
   m_pWindow->show();
   // Before the first flush, so the window is never mapped rectangular or skip-taskbar.
   if (!m_hShapeBitmap.rects.empty()) ApplyWindowShape(m_pWindow, m_hShapeBitmap.rects);
+  SetWindowClass(m_pWindow, kWindowClass);
   ShowInTaskbar(m_pWindow);
   // The installer's messages are hooked once the window has been painted (DialogWindow).
 }

@@ -1,7 +1,6 @@
 #include "app/launcher_app.h"
 
-#include <strings.h>
-
+#include "app/command_line.h"
 #include "app/control_ids.h"
 #include "app/launcher2_dlg.h"
 #include "app/launcher2_dlg_auto_proxy.h"
@@ -41,11 +40,8 @@ void CLauncherApp::SetCommandLine(int argc, char** argv) {
 }
 
 bool CLauncherApp::RunEmbedded() const {
-  for (const std::string& a : m_arguments) {
-    if (a.size() < 2 || (a[0] != '-' && a[0] != '/')) continue;
-    const char* word = a.c_str() + 1;
-    if (strcasecmp(word, "Embedding") == 0 || strcasecmp(word, "Automation") == 0) return true;
-  }
+  for (const std::string& a : m_arguments)
+    if (IsAutomationSwitch(a)) return true;
   return false;
 }
 

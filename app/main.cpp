@@ -1,9 +1,49 @@
-// pellanor-launcher: the wizard.
+// pellanor-launcher: the wizard, or one of the terminal answers of its command line.
 #include <signal.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/control_ids.h"
 #include "app/launcher_app.h"
+#include "app/settings_check.h"
+#include "config/folder_layout.h"
+#include "platform/core_dumps.h"
+
+namespace {
+
+int RunSettingsCheck() {
+  SetupLayout(IDR_LOCALISATION, nullptr, true);
+  SettingsReport report = CheckSettings();
+  ReleaseLayout();
+  fputs(report.text.c_str(), stdout);
+  return report.usable ? kExitDone : kExitSettingsUnusable;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  const LaunchRequest request = ParseLaunchRequest(std::vector<std::string>(argv + 1, argv + argc));
+  switch (request.action) {
+    case LaunchAction::ShowHelp:
+      fputs(HelpText().c_str(), stdout);
+      return kExitDone;
+    case LaunchAction::ShowVersion:
+      fputs(VersionText().c_str(), stdout);
+      return kExitDone;
+    case LaunchAction::CheckSettings:
+      return RunSettingsCheck();
+    case LaunchAction::BadArgument:
+      fprintf(stderr, "pellanor-launcher: unknown option '%s'\nTry 'pellanor-launcher --help'.\n",
+              request.badArgument.c_str());
+      return kExitBadArgument;
+    case LaunchAction::RunWizard:
+      break;
+  }
+  // Before anything can hold a password: no core dump will ever carry one.
+  DisableCoreDumps();
   // Ctrl+C in the terminal that started the wizard must not kill it half-way.
   signal(SIGINT, SIG_IGN);
   CLauncherApp& app = TheApp();

@@ -3,11 +3,13 @@
 // second build).
 #pragma once
 
+#include "build_config.h"
+
 // The flow starts with a Home page and a form page ("Home|DocForm|Auth|Install"); without
 // it the flow is "Auth|Install".
-inline constexpr bool HAS_HOME_AND_FORM = false;
+inline constexpr bool HAS_HOME_AND_FORM = LAUNCHER_HAS_HOME_AND_FORM;
 // Login and password ("loginpwd"); false means an access code ("code").
-inline constexpr bool AUTH_LOGIN_PASSWORD = true;
+inline constexpr bool AUTH_LOGIN_PASSWORD = LAUNCHER_AUTH_LOGIN_PASSWORD;
 
 struct WizardFlow {
   bool hasHomeAndForm = HAS_HOME_AND_FORM;

@@ -32,11 +32,14 @@ void DebugLine(const char* what, const std::string& detail = std::string()) {
   log.WriteLine("AccountStore: %s%s; the stored accounts were not changed", what, detail.c_str());
 }
 
-// What SaveAll writes of an account, as a read gives it back.
+// What SaveAll writes of an account, as a read gives it back. Texts compare the way the
+// settings writer compares them: a value that changes only in letter case is not rewritten,
+// so an account handed over again in other letter case reads back in its stored case.
 bool SameStored(const Account& a, const Account& b) {
-  return a.login == b.login && a.password == b.password && a.passwordLen == b.passwordLen && a.userId == b.userId &&
-         FormatStatusDate(a.lastStatusDate) == FormatStatusDate(b.lastStatusDate) && a.shopName == b.shopName &&
-         a.shopId == b.shopId && a.lastStatusFlags == b.lastStatusFlags;
+  return EqualsIgnoreCase(a.login, b.login) && EqualsIgnoreCase(a.password, b.password) &&
+         a.passwordLen == b.passwordLen && a.userId == b.userId &&
+         FormatStatusDate(a.lastStatusDate) == FormatStatusDate(b.lastStatusDate) &&
+         EqualsIgnoreCase(a.shopName, b.shopName) && a.shopId == b.shopId && a.lastStatusFlags == b.lastStatusFlags;
 }
 
 // Every account the save wrote is read back from the file as it was written.

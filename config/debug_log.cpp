@@ -4,12 +4,14 @@
 
 #include "config/folder_layout.h"
 #include "config/ini_file.h"
+#include "config/logs_folder.h"
 #include "support/log_channel.h"
 
 bool EnableDebugLog(LogChannel& channel, const char* section, int level, const char* fileName) {
   channel.SetFlags(0);
   if (ClientIni().ReadInt(section, "debug", 0) < level) return false;
   channel.SetFlags(LOG_DEBUG_FILE_PRESET);
+  PrepareLogsFolder();
   std::string path = Layout().LogsFolder + "/" + fileName + ".LOG";
   channel.Open(path.c_str());
   return true;

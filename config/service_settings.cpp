@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <string>
 
 #include "build_config.h"
@@ -12,6 +13,8 @@
 namespace {
 
 constexpr int kDefaultTimeoutMs = 60000;
+constexpr int kMinTimeoutMs = 100;     // a tenth of a second: the tests' silent servers cost little
+constexpr int kMaxTimeoutMs = 600000;  // ten minutes
 constexpr size_t kLoginSecretLength = 16;  // AES-128 key and initialisation vector
 constexpr size_t kMaxHostName = 255;
 
@@ -46,8 +49,11 @@ ServiceSettings LoadServiceSettings() {
   s.trustAnchors = ReadSetting(ini, keys::kTrustAnchors, "");
   if (!s.trustAnchors.empty() && s.trustAnchors[0] != '/') s.trustAnchors = folder + s.trustAnchors;
   s.timeoutMs = ini.ReadInt(keys::kServiceSection, keys::kTimeoutMs, kDefaultTimeoutMs);
-  // A time-out of zero would mean "wait for ever" to the transport.
+  // A time-out of zero would mean "wait for ever" to the transport; any other value is held
+  // to a range the transport's arithmetic (seconds rounded up, deadlines) takes without
+  // overflowing and a customer would still wait for.
   if (s.timeoutMs <= 0) s.timeoutMs = kDefaultTimeoutMs;
+  s.timeoutMs = std::clamp(s.timeoutMs, kMinTimeoutMs, kMaxTimeoutMs);
   s.secure = ini.ReadInt(keys::kServiceSection, keys::kSecure, 0) != 0 || NamesHttps(s.switchHost) ||
              NamesHttps(s.switchHostPattern) || NamesHttps(s.logisticsHost) || NamesHttps(s.updateHost);
   return s;

@@ -4,6 +4,7 @@
 
 #include "config/folder_layout.h"
 #include "config/ini_file.h"
+#include "config/logs_folder.h"
 
 namespace {
 const char* const kDefaultPort = "80";  // an override without a usable port means plain HTTP
@@ -23,4 +24,7 @@ bool TestServerOverride(const char* key, std::string* host, std::string* port) {
   return true;
 }
 
-std::string DebugLogPath() { return Layout().LogsFolder + "/ManagerDebug.LOG"; }
+std::string DebugLogPath() {
+  PrepareLogsFolder();
+  return Layout().LogsFolder + "/ManagerDebug.LOG";
+}

@@ -41,5 +41,5 @@ int DebugLevel();
 // client.ini "TestServer" override ("SWIserver" or "UPDserver"): host and port text,
 // cut at the first colon; a port that reads as 0 becomes "80". False when not set.
 bool TestServerOverride(const char* key, std::string* host, std::string* port);
-// "%s/ManagerDebug.LOG" in the logs folder.
+// "%s/ManagerDebug.LOG" in the logs folder, which is created when the debug log is on.
 std::string DebugLogPath();

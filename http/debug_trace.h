@@ -2,7 +2,16 @@
 // client settings' debug level, read afresh for every operation.
 #pragma once
 
+#include <string>
+
 #include "support/log_channel.h"
+
+// A request path as the logs may show it: the sealed credential pieces p1, p2 and p3 keep
+// their names but lose their values, which would let anyone who reads the log replay the
+// request (and fetch what it answers, handed-over accounts included).
+std::string LoggablePath(const std::string& path);
+// A form body as the logs may show it: the field names, none of their (sealed) values.
+std::string LoggableForm(const std::string& body);
 
 class DebugTrace {
  public:

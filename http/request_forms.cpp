@@ -182,16 +182,17 @@ int ServiceClient::GenericGetService(const char* name, bool readBody, int flags,
   }
 
   DebugTrace trace;
-  if (trace.On()) trace.Line("REQUEST:\nhttp://%s:%d%s", host, port, path.c_str());
+  const std::string shown = LoggablePath(path);  // what the logs and error records may hold
+  if (trace.On()) trace.Line("REQUEST:\nhttp://%s:%d%s", host, port, shown.c_str());
 
   HttpConnection& request = *connectHandle;
   bool statusRead = false;
   if (!request.OpenRequest("GET", path.c_str())) {
-    ReportFailure(SERR_OpenRequest, CTX_SERVER, __LINE__, path.c_str());
+    ReportFailure(SERR_OpenRequest, CTX_SERVER, __LINE__, shown.c_str());
   } else {
     request.LimitExchange(ReplyTimeLimit());
     if (!request.Send(std::string(), nullptr, 0)) {
-      ReportFailure(SERR_SendRequest, CTX_SERVER, __LINE__, path.c_str());
+      ReportFailure(SERR_SendRequest, CTX_SERVER, __LINE__, shown.c_str());
       CheckStatus(request);
       lastFailure = SERR_SendRequest;  // the step that failed first, not the status read after it
     } else {
@@ -272,7 +273,9 @@ int ServiceClient::GenericPostService(const char* name, bool readBody, const cha
   }
   if (statusRead && readBody) ForgetReply();
   DebugTrace trace;
-  if (trace.On()) trace.Line("REQUEST (POST \"%s\"):\n\thttp://%s:%d%s", body.c_str(), host, port, path.c_str());
+  if (trace.On())
+    trace.Line("REQUEST (POST \"%s\"):\n\thttp://%s:%d%s", LoggableForm(body).c_str(), host, port,
+               LoggablePath(path).c_str());
 
   long long length = 0;
   if (statusRead && readBody && httpStatus != 0 && ReplyContentLength(request, &length) && length > 0) {

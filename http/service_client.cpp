@@ -105,5 +105,6 @@ void ServiceClient::ForgetReply() {
 
 void ServiceClient::ReportFailure(int code, uint32_t details, int line, const char* comment) {
   lastFailure = code;
+  if (connectHandle && !connectHandle->ErrorText().empty()) lastTransportError = connectHandle->ErrorText();
   ReportSocketError(code, details, line, comment);
 }

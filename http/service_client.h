@@ -110,6 +110,9 @@ class ServiceClient : public SocketOwner {
   int32_t httpStatus = kNoAnswer;
   char statusText[kTextSize];
   int32_t lastFailure = 0;          // SocketErrorCode of the last failed step
+  // The HTTP library's text for the last failed step of the current request ("Connection
+  // refused", a time-out...); empty when the step failed without one.
+  std::string lastTransportError;
   std::unique_ptr<HttpConnection> connectHandle;
   std::unique_ptr<HttpSession> internetHandle;
 

@@ -25,6 +25,7 @@ bool IsPlaceholderReason(const char* reason) {
 
 bool ServiceClient::_connect() {
   SocketScope scope(this, SOCK__connect);
+  lastTransportError.clear();  // a new request: the text of an earlier one no longer applies
   const std::string agent = UserAgent();
   if (!NetworkAvailable()) {
     ReportFailure(SERR_InternetAttemptConnect, 0, __LINE__, nullptr);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "build_config.h"
 #include "support/system_info.h"
 
 namespace {
@@ -21,6 +22,10 @@ std::string FormatUserAgent(const int version[4], int osMajor, int osMinor, cons
 std::string UserAgent() {
   FileVersion version;
   version.Read(kManagerProgram, true, false);
+  // Without the Manager's version the agent carries the launcher's own rather than 0.0.0.0,
+  // so the service can still tell releases apart.
+  static const int kLauncherVersion[4] = LAUNCHER_VERSION_PARTS;
+  const bool none = !version.part[0] && !version.part[1] && !version.part[2] && !version.part[3];
   OsVersionInfo os = OsVersion();
-  return FormatUserAgent(version.part, os.major, os.minor, OsDescription());
+  return FormatUserAgent(none ? kLauncherVersion : version.part, os.major, os.minor, OsDescription());
 }

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <openssl/cms.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/objects.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -162,16 +165,113 @@ std::string CommonNames(X509* cert, int* count) {
   return first;
 }
 
+// --- security-critical: the floor every signature and certificate must meet ---
+// MD5 and SHA-1 collisions can be made, and short keys factored or nearly so: a signature
+// made with either proves nothing about who made the installer.
+constexpr int kMinRsaBits = 2048;
+constexpr int kMinEcBits = 256;
+// Security level 2 (112 bits) makes OpenSSL's own chain check refuse short keys and MD5 or
+// SHA-1 certificate signatures; the checks below add what it leaves out (the anchor's own
+// signature, EC keys between 224 and 256 bits, the digests of the signer info).
+constexpr int kChainAuthLevel = 2;
+
+bool StrongDigest(int nid) {
+  switch (nid) {
+    case NID_sha256:
+    case NID_sha384:
+    case NID_sha512:
+    case NID_sha512_256:
+    case NID_sha3_256:
+    case NID_sha3_384:
+    case NID_sha3_512:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string DigestName(int nid) {
+  const char* name = nid == NID_undef ? nullptr : OBJ_nid2sn(nid);
+  return name ? name : "an unknown digest";
+}
+
+// Empty when the key meets the floor, else why not.
+std::string KeyWeakness(EVP_PKEY* key) {
+  if (!key) return "no usable public key";
+  const int bits = EVP_PKEY_get_bits(key);
+  switch (EVP_PKEY_get_base_id(key)) {
+    case EVP_PKEY_RSA:
+    case EVP_PKEY_RSA_PSS:
+      if (bits >= kMinRsaBits) return {};
+      return "RSA key of " + std::to_string(bits) + " bits (at least " + std::to_string(kMinRsaBits) + " needed)";
+    case EVP_PKEY_EC:
+      if (bits >= kMinEcBits) return {};
+      return "EC key of " + std::to_string(bits) + " bits (at least " + std::to_string(kMinEcBits) + " needed)";
+    default: {
+      const char* type = OBJ_nid2sn(EVP_PKEY_get_base_id(key));
+      return std::string("key type ") + (type ? type : "unknown") + " not accepted (RSA or EC only)";
+    }
+  }
+}
+
+// The digest named by a signature algorithm (sha1WithRSAEncryption: SHA-1), or NID_undef
+// when the algorithm names none (plain rsaEncryption: the signer info's digest is used).
+int SignatureDigest(int signatureNid) {
+  int digest = NID_undef, key = NID_undef;
+  if (!OBJ_find_sigid_algs(signatureNid, &digest, &key)) return NID_undef;
+  return digest;
+}
+
+Verdict CheckSignerInfoStrength(CMS_SignerInfo* info) {
+  X509_ALGOR* digestAlgorithm = nullptr;
+  X509_ALGOR* signatureAlgorithm = nullptr;
+  CMS_SignerInfo_get0_algs(info, nullptr, nullptr, &digestAlgorithm, &signatureAlgorithm);
+  const ASN1_OBJECT* object = nullptr;
+  if (!digestAlgorithm) return Reject(SignatureStatus::BadSignature, "signer info names no digest");
+  X509_ALGOR_get0(&object, nullptr, nullptr, digestAlgorithm);
+  const int digest = OBJ_obj2nid(object);
+  if (!StrongDigest(digest))
+    return Reject(SignatureStatus::WeakSignature, "signer info digest " + DigestName(digest) + " is below SHA-256");
+  if (signatureAlgorithm) {
+    X509_ALGOR_get0(&object, nullptr, nullptr, signatureAlgorithm);
+    const int signatureDigest = SignatureDigest(OBJ_obj2nid(object));
+    if (signatureDigest != NID_undef && !StrongDigest(signatureDigest))
+      return Reject(SignatureStatus::WeakSignature,
+                    "signer info signature algorithm uses " + DigestName(signatureDigest) + ", below SHA-256");
+  }
+  return {SignatureStatus::Ok, {}};
+}
+
+// Every certificate of the built chain, the trust anchor included: a key that meets the
+// floor, and a signature whose digest does.
+Verdict CheckChainStrength(X509_STORE_CTX* ctx) {
+  STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(ctx);
+  for (int i = 0; chain && i < sk_X509_num(chain); ++i) {
+    X509* cert = sk_X509_value(chain, i);
+    const std::string which = i == 0 ? "signer certificate" : "chain certificate " + std::to_string(i);
+    std::string weakness = KeyWeakness(X509_get0_pubkey(cert));
+    if (!weakness.empty()) return Reject(SignatureStatus::WeakSignature, which + ": " + weakness);
+    const int digest = SignatureDigest(X509_get_signature_nid(cert));
+    if (!StrongDigest(digest))
+      return Reject(SignatureStatus::WeakSignature, which + " signed with " + DigestName(digest) + ", below SHA-256");
+  }
+  return {SignatureStatus::Ok, {}};
+}
+
 Verdict CheckChain(X509_STORE* store, X509* signer, STACK_OF(X509)* certs) {
   StoreCtx ctx(X509_STORE_CTX_new());
   if (!ctx || X509_STORE_CTX_init(ctx.get(), store, signer, certs) != 1)
     return Reject(SignatureStatus::UnknownCA, "cannot set up chain check: " + OpenSslError());
   X509_STORE_CTX_set_purpose(ctx.get(), X509_PURPOSE_ANY);
-  if (X509_verify_cert(ctx.get()) == 1) return {SignatureStatus::Ok, {}};
+  if (X509_verify_cert(ctx.get()) == 1) return CheckChainStrength(ctx.get());
   int error = X509_STORE_CTX_get_error(ctx.get());
   ERR_clear_error();
   std::string why = std::string("certificate chain: ") + X509_verify_cert_error_string(error);
   switch (error) {
+    case X509_V_ERR_EE_KEY_TOO_SMALL:
+    case X509_V_ERR_CA_KEY_TOO_SMALL:
+    case X509_V_ERR_CA_MD_TOO_WEAK:
+      return Reject(SignatureStatus::WeakSignature, why);
     case X509_V_ERR_CERT_HAS_EXPIRED:
     case X509_V_ERR_CERT_NOT_YET_VALID:
       return Reject(SignatureStatus::Expired, why);
@@ -216,6 +316,8 @@ Verdict VerifySignature(const SealedProgram& content, const std::vector<unsigned
     if (CMS_SignerInfo_cert_cmp(info, sk_X509_value(certs.get(), i)) == 0)
       signer = sk_X509_value(certs.get(), i);
   if (!signer) return Reject(SignatureStatus::BadSignature, "signer certificate not embedded");
+  Verdict strength = CheckSignerInfoStrength(info);
+  if (strength.status != SignatureStatus::Ok) return strength;
 
   Store store(X509_STORE_new());
   if (!store) return Reject(SignatureStatus::IoError, "no memory for the certificate store");
@@ -224,6 +326,8 @@ Verdict VerifySignature(const SealedProgram& content, const std::vector<unsigned
     return Reject(SignatureStatus::UnknownCA, "nothing trusted: " + source);
   // The default purpose (e-mail signing) refuses code-signing certificates.
   X509_STORE_set_purpose(store.get(), X509_PURPOSE_ANY);
+  // Inherited by the chain checks here and inside CMS_verify.
+  X509_VERIFY_PARAM_set_auth_level(X509_STORE_get0_param(store.get()), kChainAuthLevel);
 
   Verdict chain = CheckChain(store.get(), signer, certs.get());
   if (chain.status != SignatureStatus::Ok) return chain;
@@ -280,6 +384,7 @@ const char* SignatureStatusText(SignatureStatus status) {
     case SignatureStatus::WrongKeyUsage: return "wrong key usage";
     case SignatureStatus::Truncated: return "truncated";
     case SignatureStatus::IoError: return "input/output error";
+    case SignatureStatus::WeakSignature: return "weak signature";
   }
   return "unknown status";
 }

@@ -26,6 +26,7 @@ enum class SignatureStatus {
   WrongKeyUsage,   // signer lacks code-signing extended usage or digital-signature usage
   Truncated,       // signature longer than the file, or cut short inside its trailer
   IoError,         // file missing, unreadable, too large, or no memory file
+  WeakSignature,   // a digest below SHA-256 or a key below RSA 2048 / EC 256 bits anywhere
 };
 
 // Short name of a status for the debug log ("no trailer", "bad signature", ...).

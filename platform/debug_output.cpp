@@ -24,11 +24,12 @@ void OpenSyslogOnce() {
   (void)opened;
 }
 
-void AppendCopy(const char* text) {
+void AppendCopy(const char* prefix, const char* text) {
   const char* path = getenv(kCopyVariable);
   if (!path || !*path) return;
   FILE* f = fopen(path, "ab");
   if (!f) return;
+  fputs(prefix, f);
   fwrite(text, 1, strlen(text), f);
   fclose(f);
 }
@@ -39,5 +40,12 @@ void DebugOutput(const char* text) {
   if (!text) return;
   OpenSyslogOnce();
   syslog(LOG_DEBUG, "%s", text);
-  AppendCopy(text);
+  AppendCopy("", text);
+}
+
+void WarningOutput(const char* text) {
+  if (!text) return;
+  OpenSyslogOnce();
+  syslog(LOG_WARNING, "%s", text);
+  AppendCopy("warning: ", text);
 }

@@ -337,21 +337,48 @@ long HttpConnection::Available() {
 
 long HttpConnection::Read(void* buffer, size_t max) {
   if (!buffer || max == 0) return 0;
-  // With nothing waiting here, the library's next chunk goes straight into the reader's
-  // buffer: one copy instead of two for a reader whose blocks are as large as the chunks.
-  if (buffer_.size() == bufferStart_) {
-    direct_ = static_cast<char*>(buffer);
-    directRoom_ = max;
+  char* out = static_cast<char*>(buffer);
+  size_t n = 0;
+  if (buffer_.size() > bufferStart_) {
+    // Bytes already waiting come first.
+    n = std::min(max, buffer_.size() - bufferStart_);
+    memcpy(out, buffer_.data() + bufferStart_, n);
+    bufferStart_ += n;
+    if (bufferStart_ < buffer_.size()) return static_cast<long>(n);
+    buffer_.clear();
+    bufferStart_ = 0;
+    // A read stays a block, however large the reader's buffer.
+    const size_t room = std::min(max, kBufferLimit);
+    if (n >= room || !running_ || finished_) return static_cast<long>(n);
+    // Room is left: what the library can hand over without waiting goes straight after them.
+    direct_ = out + n;
+    directRoom_ = room - n;
     directGot_ = 0;
+    if (paused_) {
+      paused_ = false;
+      Touch();
+      curl_easy_pause(handles_->easy, CURLPAUSE_CONT);
+    }
+    Perform();
+    n += directGot_;
+    direct_ = nullptr;
+    directRoom_ = directGot_ = 0;
+    return static_cast<long>(n);
   }
+  // Nothing waiting: the library's next chunks go straight into the reader's buffer, one
+  // copy instead of two for a reader whose blocks are as large as the library's buffer.
+  direct_ = out;
+  directRoom_ = std::min(max, kBufferLimit);
+  directGot_ = 0;
   const bool ready = WaitForBody();
-  const size_t direct = directGot_;
+  n = directGot_;
   direct_ = nullptr;
   directRoom_ = directGot_ = 0;
-  if (direct > 0) return static_cast<long>(direct);
+  if (n > 0) return static_cast<long>(n);
   if (!ready) return failed_ ? -1 : 0;
-  size_t n = std::min(max, buffer_.size() - bufferStart_);
-  memcpy(buffer, buffer_.data() + bufferStart_, n);
+  // Only a chunk held back by an earlier pause can have arrived here instead.
+  n = std::min(max, buffer_.size() - bufferStart_);
+  memcpy(out, buffer_.data() + bufferStart_, n);
   bufferStart_ += n;
   if (bufferStart_ == buffer_.size()) {
     buffer_.clear();
@@ -487,20 +514,19 @@ void HttpConnection::TakeHeaderLine(const char* data, size_t length) {
 
 size_t HttpConnection::TakeBody(const char* data, size_t length) {
   size_t pending = buffer_.size() - bufferStart_;
-  if (direct_ && directGot_ == 0 && pending == 0) {
-    // A reader is waiting with a buffer of its own: the chunk goes there, and only what
-    // does not fit waits here (a chunk is never larger than this buffer's limit).
+  if (direct_ && pending == 0 && directGot_ < directRoom_) {
+    // A reader is waiting with a buffer of its own: the library's chunks (it hands them over
+    // in pieces smaller than its buffer) fill it, and only what does not fit waits here.
     Touch();
-    directGot_ = std::min(length, directRoom_);
-    memcpy(direct_, data, directGot_);
-    data += directGot_;
-    length -= directGot_;
-    if (length == 0) return directGot_;
+    const size_t taken = std::min(length, directRoom_ - directGot_);
+    memcpy(direct_ + directGot_, data, taken);
+    directGot_ += taken;
+    if (taken == length) return length;
     buffer_.clear();
     bufferStart_ = 0;
     if (buffer_.capacity() < kBufferLimit) buffer_.reserve(kBufferLimit);
-    buffer_.insert(buffer_.end(), data, data + length);
-    return directGot_ + length;
+    buffer_.insert(buffer_.end(), data + taken, data + length);
+    return length;
   }
   // Keep at most one block waiting; libcurl offers the same chunk again after unpausing.
   if (pending > 0 && pending + length > kBufferLimit) {

@@ -4,6 +4,7 @@
 #include <FL/x.H>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <vector>
 
@@ -127,4 +128,12 @@ bool HasSkipTaskbarState(void* display, unsigned long window) {
   for (Atom a : AtomList(d, window, XInternAtom(d, "_NET_WM_STATE", False)))
     if (a == skip) return true;
   return false;
+}
+
+void SetWindowClass(Fl_Window* window, const char* name) {
+  if (!window || !fl_xid(window)) return;
+  XClassHint hint;
+  hint.res_name = const_cast<char*>(name);
+  hint.res_class = const_cast<char*>(name);
+  XSetClassHint(fl_display, fl_xid(window), &hint);
 }

@@ -10,6 +10,11 @@ class Fl_Window;
 // already read the property gets the state change request).
 void ShowInTaskbar(Fl_Window* window);
 
+// Sets both parts of the window's WM_CLASS to name, so a desktop entry's StartupWMClass
+// matches it exactly (FLTK's own xclass() capitalises the class part). Call right after
+// show(), before the first flush.
+void SetWindowClass(Fl_Window* window, const char* name);
+
 // True when a live window manager advertises _NET_WM_MOVERESIZE in the root's
 // _NET_SUPPORTED (a property left behind by a window manager that has exited is ignored).
 bool WindowManagerCanMove();

@@ -8,6 +8,7 @@
 #include "config/folder_layout.h"
 #include "config/ini_file.h"
 #include "config/settings_keys.h"
+#include "http/failure_cause.h"
 #include "http/reply_lines.h"
 #include "http/request_flags.h"
 #include "service/account_flags.h"
@@ -73,7 +74,10 @@ int ServerDirectory::SwiCheckFlags(Account* account) {
 
   std::string host, port;
   if (TestServerOverride(keys::kUpdServer, &host, &port)) updateClient.SetServer(host.c_str(), std::atoi(port.c_str()));
-  if (!(account->flags & ACC_KNOWN)) LogRejectedReply(switchClient, "SWILOGIN");
+  if (!(account->flags & ACC_KNOWN)) {
+    failureCause = FailureCause(switchClient);
+    LogRejectedReply(switchClient, "SWILOGIN");
+  }
   if (status == 0) account->flags |= ACC_NO_STATUS;
 
   account->lastStatusFlags = 0;

@@ -6,6 +6,7 @@
 #include "config/account.h"
 #include "config/account_store.h"
 #include "config/settings_keys.h"
+#include "http/failure_cause.h"
 #include "http/reply_lines.h"
 #include "http/request_flags.h"
 #include "service/account_flags.h"
@@ -46,12 +47,16 @@ int ServerDirectory::DrmReqLogin(Account* account, int autoValue) {
   ServiceClient login;
   ConfigureFromAccount(login, *account);
   login.SetAutoValue(autoValue);
-  if (!login._connect()) return 0;
+  if (!login._connect()) {
+    failureCause = FailureCause(login);
+    return 0;
+  }
   login.SetAuthMode("pln");
   login.SetAuthMode(account->mode.c_str());
   int flags = kLoginFlags | (encodeCredentials ? REQ_ENCODE : 0);
   int status = login.GenericGetService("drm/DRM-C-REQLOGIN.PHP", true, flags, nullptr, false);
   if (status != 200) {
+    failureCause = FailureCause(login);
     LogRejectedReply(login, "REQLOGIN");
     login.Disconnect();
     return 0;

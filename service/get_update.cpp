@@ -2,6 +2,7 @@
 #include "config/debug_log.h"
 #include "download/cat_entry.h"
 #include "download/receive_file.h"
+#include "http/failure_cause.h"
 #include "http/request_flags.h"
 #include "service/client_scope.h"
 #include "service/server_directory.h"
@@ -27,6 +28,7 @@ int ServerDirectory::GetUpdate(const char* fileName, ReceiveSink* sink) {
     status = ReceiveFile(updateClient, &entry, kUpdateRequestFlags | (encodeCredentials ? REQ_ENCODE : 0), sink);
   }
   if (status == 200) return 1;
+  failureCause = FailureCause(updateClient);
   log.WriteLine("Failed, cancelling");
   return 0;
 }

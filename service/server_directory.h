@@ -79,6 +79,9 @@ class ServerDirectory {
   ServiceEntry updateEntry;
   ServiceClient updateClient;
   int32_t encodeCredentials = 0;
+  // Why the last check, login or download failed (server, status, step, transport text),
+  // for the system log; never a credential.
+  std::string failureCause;
 };
 
 // "host:port" cut at the first colon; an empty port text counts as "80".

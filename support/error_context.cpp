@@ -231,10 +231,11 @@ void ErrorContext::PruneLog(const std::string& path, int today) {
   while ((length = getline(&buffer, &capacity, log)) >= 0) {
     std::string line(buffer, size_t(length));
     if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     int dated = DayNumber(DateField(line, 1, 4), DateField(line, 6, 2), DateField(line, 9, 2));
     if (today - dated <= kKeptDays) {
       fwrite(line.data(), 1, line.size(), tmp);
-      fputc('\n', tmp);
+      fputs("\r\n", tmp);  // the log's line end, as the log channel writes it
     }
   }
   free(buffer);
@@ -261,3 +262,5 @@ void ReportSocketError(int code, uint32_t details, int line, const char* comment
 void ReportClientError(int code, uint32_t details, int line, const char* comment) {
   if (TheErrorContext().SetClientError(code, details, line, comment)) TheErrorContext().WriteContext();
 }
+
+const char* SocketErrorName(int code) { return kSocketPart.errors[code]; }

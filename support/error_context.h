@@ -115,6 +115,9 @@ ErrorContext& TheErrorContext();
 void ReportSocketError(int code, uint32_t details, int line, const char* comment);
 void ReportClientError(int code, uint32_t details, int line, const char* comment);
 
+// Name of a SocketErrorCode as the CONTEXT record writes it ("" outside the table).
+const char* SocketErrorName(int code);
+
 // Text of a Windows/Winsock error code (every text ends with ". "); others give the number.
 std::string ErrorText(int code);
 size_t ErrorTextCount();  // number of codes with a fixed text

@@ -159,10 +159,24 @@ void LogChannel::Emit(const char* text) {
     writeTabs([&](const char* tabs) { fputs(tabs, stream); });
     fwrite(text, 1, length, stream);
   };
+  // Lines of the log files end with CR LF, as the log format has them (support reads them
+  // with the same tools everywhere); a text's own CR LF stays one line end.
+  auto toFile = [&](FILE* stream) {
+    writeTabs([&](const char* tabs) { fputs(tabs, stream); });
+    const char* run = text;
+    for (const char* p = text; *p; ++p) {
+      if (*p != '\n' || (p > text && p[-1] == '\r')) continue;
+      fwrite(run, 1, static_cast<size_t>(p - run), stream);
+      fputs("\r\n", stream);
+      run = p + 1;
+    }
+    fwrite(run, 1, strlen(run), stream);
+  };
 
   if (flags_ & LOG_DEBUGGER) {
-    writeTabs([](const char* tabs) { DebugOutput(tabs); });
-    DebugOutput(text);
+    void (*const output)(const char*) = (flags_ & LOG_WARNING) ? WarningOutput : DebugOutput;
+    writeTabs([&](const char* tabs) { output(tabs); });
+    output(text);
   }
   if (flags_ & LOG_STDOUT) {
     toStream(stdout);
@@ -176,7 +190,7 @@ void LogChannel::Emit(const char* text) {
     file_ = OpenLogFile(path_, true);
   }
   if ((flags_ & LOG_FILE) && file_) {
-    toStream(file_);
+    toFile(file_);
     fflush(file_);
     if (flags_ & LOG_REOPEN) {
       // The debug log is not held open between writes; a failed reopen ends file output.

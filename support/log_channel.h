@@ -15,6 +15,9 @@ enum : uint32_t {
   LOG_STDOUT = 0x20,
   LOG_TIMESTAMP = 0x40,
   LOG_STDERR = 0x80,
+  // The debugger output goes to the system log at warning priority instead of debug: what
+  // the customer saw fail, for support to find without a debug log.
+  LOG_WARNING = 0x100,
 };
 
 // A channel writes only when one of these outputs is on.
@@ -23,6 +26,7 @@ constexpr uint32_t LOG_OUTPUT_MASK = 0xA3;
 constexpr uint32_t LOG_DEBUG_FILE_PRESET = 0x5F;  // ManagerDebug.LOG
 constexpr uint32_t LOG_CONTEXT_PRESET = 0x53;     // the context log
 constexpr uint32_t LOG_APPLICATION_PRESET = 0x0B;
+constexpr uint32_t LOG_SYSTEM_WARNING = LOG_DEBUGGER | LOG_WARNING;
 
 class LogChannel {
  public:

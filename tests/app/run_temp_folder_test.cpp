@@ -2,8 +2,14 @@
 #include "app/run_temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "testkit/launcher_run.h"
 #include "testkit/temp_world.h"
 
 namespace {
@@ -92,3 +98,161 @@ TEST(RunTempFolderTest, CleanUpOfAMissingRootDoesNothing) {
 }
 
 }  // namespace
+
+// --- Folders that are not the launcher's own ---
+
+unsigned ModeOf(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : saved_(umask(mask)) {}
+  ~ScopedUmask() { umask(saved_); }
+
+ private:
+  mode_t saved_;
+};
+
+// What an earlier run, another program or the user left where the launcher's folders go,
+// and what must survive the run and its clean-up.
+struct Planted {
+  std::vector<std::string> files;  // relative to the test's root, with their content "kept"
+};
+
+TEST(RunTempFolderSafety, LinksAndSharedFoldersAreNeverUsedOrCleanedThrough) {
+  struct Case {
+    const char* name;
+    std::function<Planted(const TempWorld&, const std::string& data)> plant;
+    bool usable;
+    const char* refusal;  // part of the reason given, when refused
+  } cases[] = {
+      {"_plntmp is a link to another folder",
+       [](const TempWorld& w, const std::string& data) {
+         w.WriteFile(w.Root() + "/elsewhere/document.txt", "kept");
+         w.WriteFile(w.Root() + "/elsewhere/100/deep/notes.txt", "kept");
+         symlink((w.Root() + "/elsewhere").c_str(), (data + "_plntmp").c_str());
+         return Planted{{"elsewhere/document.txt", "elsewhere/100/deep/notes.txt"}};
+       },
+       false, "a link"},
+      {"_plntmp is a link to a missing folder",
+       [](const TempWorld& w, const std::string& data) {
+         symlink((w.Root() + "/not-yet").c_str(), (data + "_plntmp").c_str());
+         return Planted{};
+       },
+       false, "a link"},
+      {"_plntmp writable by everyone",
+       [](const TempWorld& w, const std::string& data) {
+         w.WriteFile(data + "_plntmp/100/_launcher_PellanorAutoInstall.exe.partial", "kept");
+         w.WriteFile(data + "_plntmp/stray.txt", "kept");
+         chmod((data + "_plntmp").c_str(), 0777);
+         return Planted{{"home/.local/share/_plntmp/100/_launcher_PellanorAutoInstall.exe.partial",
+                         "home/.local/share/_plntmp/stray.txt"}};
+       },
+       false, "writable by group or others"},
+      {"_plntmp writable by its group",
+       [](const TempWorld& w, const std::string& data) {
+         w.WriteFile(data + "_plntmp/stray.txt", "kept");
+         chmod((data + "_plntmp").c_str(), 0770);
+         return Planted{{"home/.local/share/_plntmp/stray.txt"}};
+       },
+       false, "writable by group or others"},
+      {"_plntmp is a file",
+       [](const TempWorld& w, const std::string& data) {
+         w.WriteFile(data + "_plntmp", "kept");
+         return Planted{{"home/.local/share/_plntmp"}};
+       },
+       false, "not a folder"},
+      {"a run folder of the same second exists already",
+       [](const TempWorld& w, const std::string& data) {
+         w.WriteFile(w.Root() + "/document.txt", "kept");
+         w.WriteFile(data + "_plntmp/300/x", "kept");
+         symlink((w.Root() + "/document.txt").c_str(), (data + "_plntmp/300/_launcher_PellanorAutoInstall.exe").c_str());
+         return Planted{{"document.txt"}};
+       },
+       true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempWorld w;
+    const std::string data = DataFolder(w);
+    Planted planted = c.plant(w, data);
+    RunTempFolder run;
+    std::string why;
+    EXPECT_EQ(run.Create(data, 300), c.usable);
+    EXPECT_EQ(run.Usable(&why), c.usable) << why;
+    if (!c.usable) {
+      EXPECT_NE(why.find(c.refusal), std::string::npos) << why;
+      EXPECT_NE(run.Refusal().find(c.refusal), std::string::npos) << run.Refusal();
+      EXPECT_FALSE(run.RemoveFile("document.txt"));
+    } else {
+      // Never settles in a folder it did not make.
+      EXPECT_EQ(run.Path(), data + "_plntmp/300-2/");
+    }
+    RemoveUnusedRunFolders(data + "_plntmp/", &run);
+    for (const std::string& file : planted.files)
+      EXPECT_EQ(TempWorld::ReadFile(w.Root() + "/" + file), "kept") << file;
+  }
+}
+
+TEST(RunTempFolderSafety, FoldersAndLockArePrivateWhateverTheUmask) {
+  ScopedUmask open(0);
+  TempWorld w;
+  RunTempFolder run;
+  const std::string data = w.Root() + "/fresh/share/";
+  ASSERT_TRUE(run.Create(data, 5));
+  for (const std::string& folder : {w.Root() + "/fresh", w.Root() + "/fresh/share", data + "_plntmp", data + "_plntmp/5"})
+    EXPECT_EQ(ModeOf(folder), 0700u) << folder;
+  EXPECT_EQ(ModeOf(run.Path() + ".lock"), 0600u);
+  EXPECT_TRUE(run.Usable());
+}
+
+// Another local user, run with setpriv, plants folders and links where the launcher's go.
+TEST(RunTempFolderSafety, WhatAnotherUserPlantsIsNeitherUsedNorRemoved) {
+  if (geteuid() != 0) GTEST_SKIP() << "acting as another user needs root (setpriv to uid 65534)";
+  int rc = -1;
+  RunCapture({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "true"}, &rc);
+  if (rc != 0) GTEST_SKIP() << "setpriv cannot switch to uid 65534 here";
+  struct Case {
+    const char* name;
+    mode_t rootMode;  // of _plntmp, made by the customer (an earlier version under umask 000: 0777)
+    bool usable;
+  } cases[] = {
+      {"another user's run folder with a link at the partial name, in a shared _plntmp", 0777, false},
+      {"another user's run folder, given to them in a private _plntmp", 0700, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempWorld w;
+    const std::string data = DataFolder(w);
+    // The other user must reach the data folder to plant anything in it.
+    for (std::string p = data; p.size() > w.Root().size(); p = p.substr(0, p.rfind('/', p.size() - 2) + 1))
+      chmod(p.c_str(), 0711);
+    chmod(w.Root().c_str(), 0711);
+    w.WriteFile(w.Root() + "/document.txt", "kept");
+    ASSERT_EQ(mkdir((data + "_plntmp").c_str(), 0700), 0);
+    chmod((data + "_plntmp").c_str(), 0777);
+    const std::string planted = data + "_plntmp/300";
+    RunCapture({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sh", "-c",
+                "mkdir -m 0777 '" + planted + "' && ln -s '" + w.Root() + "/document.txt' '" + planted +
+                    "/_launcher_PellanorAutoInstall.exe.partial'"},
+               &rc);
+    ASSERT_EQ(rc, 0);
+    chmod((data + "_plntmp").c_str(), c.rootMode);
+
+    RunTempFolder run;
+    std::string why;
+    EXPECT_EQ(run.Create(data, 300), c.usable);
+    EXPECT_EQ(run.Usable(&why), c.usable) << why;
+    if (c.usable) EXPECT_EQ(run.Path(), data + "_plntmp/300-2/");
+    RemoveUnusedRunFolders(data + "_plntmp/", &run);
+    EXPECT_EQ(TempWorld::ReadFile(w.Root() + "/document.txt"), "kept");
+    struct stat st;
+    if (!c.usable) {
+      // A shared root is left alone entirely: even the planted folder stays.
+      ASSERT_EQ(lstat(planted.c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, 65534u);
+    }
+  }
+}

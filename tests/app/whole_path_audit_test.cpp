@@ -1,8 +1,14 @@
 // Whole runs of the product looked at from outside: no secret reaches any file or the
 // debugger output, and two wizards running at once leave each other's files alone.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -149,6 +155,108 @@ TEST_F(WholePathTest, TwoWizardsAtOnceBothFinishAndKeepEachOthersFiles) {
   ASSERT_EQ(first.WaitForExit(20000), 0);
   std::error_code ec;
   EXPECT_FALSE(fs::exists(world_.DataHome() + "/_plntmp", ec));
+}
+
+unsigned ModeOf(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The "Max core file size" line of a running process's limits.
+std::string CoreLimitOf(pid_t pid) {
+  std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+  for (std::string line; std::getline(limits, line);)
+    if (line.rfind("Max core file size", 0) == 0) return line;
+  return "";
+}
+
+// Started under an umask that opens everything and with core dumps allowed, as a careless
+// session might have it: the wizard still keeps its folders, files and memory to itself.
+TEST_F(WholePathTest, UnderAnOpenUmaskFoldersFilesAndCoreStayPrivate) {
+  world_.WriteFile(world_.DataHome() + "/Pellanor/settings/client.ini", "[Manager]\r\nDebug=2\r\n");
+  LauncherRun run(world_, world_.ProgramDir());
+  rlimit saved;
+  getrlimit(RLIMIT_CORE, &saved);
+  rlimit allowed = {saved.rlim_max, saved.rlim_max};
+  setrlimit(RLIMIT_CORE, &allowed);
+  const mode_t savedMask = umask(0);
+  const bool started = run.Start({"PELLANOR_DEMO_PACE_MS=5"});
+  umask(savedMask);
+  setrlimit(RLIMIT_CORE, &saved);
+  ASSERT_TRUE(started) << run.Error();
+
+  std::string coreLimit = CoreLimitOf(run.Pid());
+  EXPECT_NE(coreLimit.find(" 0                    0 "), std::string::npos) << coreLimit;
+  LogIn(run, kLogin, kMarker);
+  std::string report;
+  ASSERT_TRUE(WaitUntil([&] { return !(report = FindReport(world_.DataHome())).empty(); }, 60000));
+
+  const std::string runFolder = report.substr(0, report.rfind('/'));
+  EXPECT_EQ(ModeOf(world_.DataHome() + "/_plntmp"), 0700u);
+  EXPECT_EQ(ModeOf(runFolder), 0700u);
+  EXPECT_EQ(ModeOf(runFolder + "/.lock"), 0600u);
+  EXPECT_EQ(ModeOf(runFolder + "/_launcher_PellanorAutoInstall.exe"), 0600u);
+  const std::string debugLog = world_.DataHome() + "/pellanor/logs/ManagerDebug.LOG";
+  EXPECT_EQ(ModeOf(debugLog), 0600u);
+  const std::string log = TempWorld::ReadFile(debugLog);
+  EXPECT_NE(log.find("REQUEST:"), std::string::npos);
+  for (const char* field : {"p1=", "p2=", "p3="}) EXPECT_EQ(log.find(field), std::string::npos) << field;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(world_.DataHome() + "/pellanor/logs", ec))
+    EXPECT_EQ(ModeOf(e.path().string()), 0600u) << e.path();
+
+  ASSERT_TRUE(run.Click(kEndX, kEndY));
+  ASSERT_EQ(run.WaitForExit(20000), 0);
+}
+
+// A temporary folder left open to everyone (by an earlier version under umask 000) in which
+// another user planted the coming run folders, each with a link at the installer's partial
+// name: the wizard refuses the folder, the download fails with its message, nothing is
+// written or removed through the planted links, and no installer runs.
+TEST_F(WholePathTest, ASharedTemporaryFolderIsRefusedAndTheDownloadFails) {
+  if (geteuid() != 0) GTEST_SKIP() << "acting as another user needs root (setpriv to uid 65534)";
+  int rc = -1;
+  RunCapture({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "true"}, &rc);
+  if (rc != 0) GTEST_SKIP() << "setpriv cannot switch to uid 65534 here";
+  world_.WriteFile(world_.DataHome() + "/Pellanor/settings/client.ini", "[Manager]\r\nDebug=1\r\n");
+  LauncherRun run(world_, world_.ProgramDir());
+  const std::string document = world_.Root() + "/document.txt";
+  world_.WriteFile(document, "the customer's document");
+  const std::string root = world_.DataHome() + "/_plntmp";
+  ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
+  chmod(root.c_str(), 0777);
+  for (std::string p = world_.DataHome(); p.size() >= world_.Root().size(); p = p.substr(0, p.rfind('/')))
+    chmod(p.c_str(), 0711);  // the other user reaches the folder
+  std::string script;
+  const long long now = std::time(nullptr);
+  for (long long second = now; second < now + 120; ++second) {
+    const std::string folder = root + "/" + std::to_string(second);
+    script += "mkdir -m 0777 '" + folder + "' && ln -s '" + document + "' '" + folder +
+              "/_launcher_PellanorAutoInstall.exe.partial' && ";
+  }
+  RunCapture({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sh", "-c", script + "true"}, &rc);
+  ASSERT_EQ(rc, 0);
+
+  ASSERT_TRUE(run.Start({"PELLANOR_DEMO_PACE_MS=5"})) << run.Error();
+  LogIn(run, kLogin, kMarker);
+  const std::string debugLog = world_.DataHome() + "/pellanor/logs/ManagerDebug.LOG";
+  ASSERT_TRUE(WaitUntil(
+      [&] { return TempWorld::ReadFile(debugLog).find("temporary folder refused") != std::string::npos; }, 30000))
+      << TempWorld::ReadFile(debugLog);
+  EXPECT_NE(TempWorld::ReadFile(debugLog).find("writable by group or others"), std::string::npos);
+  const std::vector<std::string> requests = standin_->Requests();
+  EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                          [](const std::string& r) { return r.find("UPD-C-REQFILE") != std::string::npos; }),
+            0)
+      << "nothing was downloaded";
+  ASSERT_TRUE(run.Key("Escape"));
+  run.WaitForExit(20000);
+  EXPECT_EQ(TempWorld::ReadFile(document), "the customer's document");
+  EXPECT_TRUE(FindReport(world_.DataHome()).empty()) << "no installer ran";
+  // The clean-up at exit left the shared folder and everything in it alone.
+  struct stat st;
+  const std::string planted = root + "/" + std::to_string(now) + "/_launcher_PellanorAutoInstall.exe.partial";
+  EXPECT_EQ(lstat(planted.c_str(), &st), 0);
 }
 
 }  // namespace

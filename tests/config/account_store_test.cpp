@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "config/ini_file.h"
 #include "platform/named_lock.h"
 #include "testkit/temp_world.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -361,6 +364,45 @@ TEST_F(AccountStoreTest, MergeUnderLockLoadsMergesAndSaves) {
   EXPECT_EQ(ini_.ReadString("ZRN1.1", "Password", ""), "new");
   EXPECT_EQ(ini_.ReadString("ZRN1.2", "Login", ""), "added");
   EXPECT_EQ(ini_.ReadInt("ZRN1", "Accounts", 0), 2);
+}
+
+TEST_F(AccountStoreTest, AMergeIsStoredOnlyWhenEveryAccountReadsBackAsWritten) {
+  struct Case { const char* name; std::string login; bool stored; };
+  const Case cases[] = {
+      {"plain", "jean@example.org", true},
+      {"blanks around", " jean ", false},          // the reader trims them
+      {"enclosing quotes", "\"jean\"", false},     // the reader drops them
+      {"longer than a value", std::string(4096, 'j'), false},  // the reader cuts it
+      {"as long as a value", std::string(4095, 'j'), true},
+  };
+  for (const auto& c : cases) {
+    world_.WriteFile(UserPath(), "[ZRN1]\r\nAccounts=1\r\n[ZRN1.1]\r\nLogin=kept\r\n");
+    EXPECT_EQ(MergeUnderLock(ini_, "", [&](AccountStore& store) { store.Append(Make("ZRN1", c.login)); },
+                             LockRetry{1, 0}),
+              c.stored)
+        << c.name;
+    EXPECT_EQ(ini_.ReadString("ZRN1.1", "Login", ""), "kept") << c.name;
+  }
+}
+
+TEST_F(AccountStoreTest, AFirstMergeCreatesThePrivateSettingsFolder) {
+  fs::remove_all(world_.DataHome() + "/Pellanor");
+  umask(0);  // whatever the umask, the folders are the user's alone
+  const bool stored =
+      MergeUnderLock(ini_, "", [&](AccountStore& store) {
+        ServiceEntry entry;
+        entry.sectionName = "ZRN1";
+        store.services.push_back(entry);
+        store.Append(Make("ZRN1", "first"));
+      }, LockRetry{1, 0});
+  umask(022);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(ini_.ReadString("ZRN1.1", "Login", ""), "first");
+  for (const std::string& folder : {world_.DataHome() + "/Pellanor", userFolder_}) {
+    struct stat st {};
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0) << folder;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+  }
 }
 
 TEST_F(AccountStoreTest, WithoutTheLockNothingIsWrittenAndTheDebugLogSaysSo) {

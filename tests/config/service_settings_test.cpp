@@ -73,6 +73,13 @@ TEST(ServiceSettings, UnusableValuesFallBack) {
       {"LoginKey=short\r\nTimeoutMs=0\r\n", "", "", 60000},
       {"LoginKey=0123456789abcdefX\r\nTimeoutMs=-5\r\n", "", "", 60000},
       {"TrustAnchors=/etc/pellanor/ca.pem\r\nTimeoutMs=abc\r\n", "", "/etc/pellanor/ca.pem", 60000},
+      // Held between a tenth of a second and ten minutes before any arithmetic is done with it.
+      {"TimeoutMs=2147483647\r\n", "", "", 600000},
+      {"TimeoutMs=600001\r\n", "", "", 600000},
+      {"TimeoutMs=600000\r\n", "", "", 600000},
+      {"TimeoutMs=100\r\n", "", "", 100},
+      {"TimeoutMs=99\r\n", "", "", 100},
+      {"TimeoutMs=1\r\n", "", "", 100},
   };
   for (const Case& c : cases) {
     ProgramWorld w((std::string("[Service]\r\n") + c.lines).c_str());

@@ -3,8 +3,11 @@
 #include "download/receive_file.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/statvfs.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "download/cat_entry.h"
@@ -254,7 +258,7 @@ TEST_F(ReceiveFileTest, DefaultDestinationAndParameterText) {
                                 "/FILE:localisation\\x5cmanager.csv/BLVL:3/AUTO:7");
   const std::string log = world_.DebugLog();
   EXPECT_NE(log.find("ReceiveFile: Enter ReceiveFile"), std::string::npos) << log;
-  EXPECT_NE(log.find("REQUEST:\nhttp://127.0.0.1:" + std::to_string(standin_->Port()) + "/UPD-C-REQFILE/3.2/"),
+  EXPECT_NE(log.find("REQUEST:\r\nhttp://127.0.0.1:" + std::to_string(standin_->Port()) + "/UPD-C-REQFILE/3.2/"),
             std::string::npos)
       << log;
 }
@@ -410,6 +414,102 @@ TEST_F(ReceiveFileTest, WriteFaultInTheMiddleOfABlock) {
     EXPECT_EQ(TempWorld::ReadFile(final), kOldContent) << name;
     EXPECT_FALSE(TempWorld::Exists(partial)) << name;
     if (!mounted.empty()) umount(mounted.c_str());
+  }
+}
+
+// A server on loopback that answers every request with a 200, the announced length, a
+// digest header and then zero bytes for as long as the client keeps reading.
+class EndlessServer {
+ public:
+  explicit EndlessServer(long long announced) : announced_(announced) {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener_, 4) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~EndlessServer() {
+    shutdown(listener_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    close(listener_);
+  }
+  int Port() const { return port_; }
+
+ private:
+  void Serve() {
+    int connection = accept(listener_, nullptr, nullptr);
+    if (connection < 0) return;
+    char request[4096];
+    if (recv(connection, request, sizeof request, 0) > 0) {
+      const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(announced_) + "\r\n\r\n" +
+                               std::string(16, '\x5a');
+      static const char zeros[65536] = {};
+      bool open = send(connection, head.data(), head.size(), MSG_NOSIGNAL) > 0;
+      // Ends when the client closes: the reception gave up or refused.
+      while (open) open = send(connection, zeros, sizeof zeros, MSG_NOSIGNAL) > 0;
+    }
+    close(connection);
+  }
+
+  long long announced_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// An endless reply received onto a small disk: announcing more than the largest signed file
+// it is refused before a partial file exists; announcing less it fills the disk, fails, and
+// gives the room back. Either way the disk holds what it held before and nothing else.
+TEST(ReceiveFileOnASmallDisk, AnEndlessReplyLeavesNothingBehind) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small memory file system needs root";
+  constexpr long long kDiskBytes = 4 << 20;
+  struct Case {
+    const char* name;
+    long long announced;
+    int lastFailure;
+  } cases[] = {
+      {"announces 2^53 bytes", 16 + (1LL << 53), SERR_QueryInfo},
+      {"announces 64 MiB, more than the disk holds", 16 + (64LL << 20), SERR_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClientWorld world;
+    world.SetService("TimeoutMs", "2000");
+    const std::string disk = world.Root() + "/small";
+    fs::create_directories(disk);
+    const std::string options = "size=" + std::to_string(kDiskBytes);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", 0, options.c_str()) != 0)
+      GTEST_SKIP() << "no small memory file system can be mounted here";
+    struct Unmount {
+      std::string path;
+      ~Unmount() { umount(path.c_str()); }
+    } unmount{disk};
+    world.WriteFile(disk + "/app.bin", kOldContent);
+    struct statvfs before;
+    statvfs(disk.c_str(), &before);
+
+    EndlessServer server(c.announced);
+    ASSERT_GT(server.Port(), 0);
+    ServiceClient client;
+    client.Configure("127.0.0.1", server.Port(), nullptr, nullptr, nullptr, nullptr);
+    CatEntry entry;
+    entry.SetFileName("app.bin");
+    entry.SetDestination((disk + "/app.bin").c_str());
+    EXPECT_EQ(ReceiveFile(client, &entry, REQ_BLVL), 501);
+    EXPECT_EQ(client.lastFailure, c.lastFailure);
+
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(disk)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"app.bin"});
+    EXPECT_EQ(TempWorld::ReadFile(disk + "/app.bin"), kOldContent);
+    struct statvfs after;
+    statvfs(disk.c_str(), &after);
+    EXPECT_EQ(after.f_bfree, before.f_bfree) << "the disk got its room back";
   }
 }
 

@@ -244,7 +244,7 @@ std::vector<FaultCase> Cases() {
            "\n@connection *\nHTTP/1.1 200 OK\n@body\nOK\n",
        Disk::Normal, -1, kAny, kAny, nullptr, kOldInstaller, false, 0},
       {"LogsFolderMissingOnAFailure", Step::CheckFlags, Server::Refusing, "", Disk::LogsMissing, 0, 501,
-       SERR_SendRequest, nullptr, kOldInstaller, false},
+       SERR_SendRequest, "SendRequest", kOldInstaller, false},
       {"LogsFolderMissingOnASuccess", Step::Update, Server::Standin, "", Disk::LogsMissing, 1, 200, 0, nullptr,
        kNewInstaller, false},
   };
@@ -393,7 +393,10 @@ TEST_P(FaultInjection, StepEndsCleanlyAndDamagesNothing) {
     EXPECT_EQ(log.find("CONTEXT("), std::string::npos) << log;
   }
   if (c.disk == Disk::LogsMissing) {
-    EXPECT_FALSE(TempWorld::Exists(logs_)) << "nothing creates the logs folder";
+    // The debug level is on in every case: the step makes the logs folder, private.
+    struct stat st;
+    ASSERT_EQ(stat(logs_.c_str(), &st), 0) << "the debug level creates the logs folder";
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
   }
 
   EXPECT_EQ(TempWorld::ReadFile(finalPath), c.finalAfter);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "build_config.h"
 #include "http/device_id.h"
 #include "http/user_agent.h"
 #include "tests/http/client_world.h"
@@ -159,7 +160,12 @@ TEST(UserAgent, ManagerVersionFromItsTextFile) {
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(world.ProgramDir().c_str()), 0);
-  EXPECT_EQ(UserAgent().rfind("PellanorManager/0.0.0.0 (WIN.", 0), 0u) << UserAgent();
+  // Without the Manager's version the agent carries the launcher's own.
+  const int launcher[4] = LAUNCHER_VERSION_PARTS;
+  const std::string own = std::to_string(launcher[0]) + "." + std::to_string(launcher[1]) + "." +
+                          std::to_string(launcher[2]) + "." + std::to_string(launcher[3]);
+  EXPECT_NE(own, "0.0.0.0");
+  EXPECT_EQ(UserAgent().rfind("PellanorManager/" + own + " (WIN.", 0), 0u) << UserAgent();
   world.WriteFile(world.ProgramDir() + "PellanorManager.EXE.TXT", "2.1.7\n");
   EXPECT_EQ(UserAgent().rfind("PellanorManager/2.1.7.0 (WIN.", 0), 0u) << UserAgent();
   ASSERT_EQ(chdir(previous), 0);

@@ -133,7 +133,7 @@ TEST_F(StandinRequests, DebugLogLevels) {
   } cases[] = {
       {0, false, {}, {"REQUEST"}},
       {0, true, {}, {"FAILED"}},
-      {1, false, {"REQUEST:\nhttp://127.0.0.1:"}, {"INTERNET OPEN done", "CONNECT ok"}},
+      {1, false, {"REQUEST:\r\nhttp://127.0.0.1:"}, {"INTERNET OPEN done", "CONNECT ok"}},
       {1, true, {">>>>> Connect : INTERNET CONNECT FAILED !! "}, {"INTERNET OPEN done"}},
       {2, false,
        {">>>>> Connect : INTERNET OPEN done", ">>>>> Connect : NO OPTIONS SET ",

@@ -13,6 +13,7 @@
 #include <random>
 
 #include "signing_kit.h"
+#include "weak_pki.h"
 #include "testkit/temp_world.h"
 
 namespace {
@@ -99,7 +100,14 @@ class CodeSignatureTest : public ::testing::Test {
   std::string content_;
 };
 
-enum class Anchors { CaFile, CaText, None, MissingFile, NotPem };
+enum class Anchors { CaFile, CaText, None, MissingFile, NotPem, WeakRoot };
+
+// A root that signed itself with SHA-1 (its key is strong), and its key.
+const weak_pki::Cert& WeakRoot() {
+  static weak_pki::Cert root =
+      weak_pki::Issue(weak_pki::MakeKey("RSA:2048"), "SHA-1 Root", true, EVP_sha1());
+  return root;
+}
 
 struct Case {
   const char* name;
@@ -116,6 +124,36 @@ TEST_F(CodeSignatureTest, EachFileGetsItsVerdict) {
     };
   };
   auto valid = signedBy("publisher");
+  // A publisher certificate issued at test time by the test CA: its key, the digest of the
+  // CA's signature on it, and the digest of the signer info.
+  using Md = const EVP_MD* (*)();
+  auto issued = [](const char* keyKind, Md certificateDigest, Md signerDigest) {
+    return [=](const CodeSignatureTest&, const std::string& c) {
+      weak_pki::Key key = weak_pki::MakeKey(keyKind);
+      weak_pki::Cert cert = weak_pki::Issue(key, SigningKit::kPublisher, false, certificateDigest(),
+                                            weak_pki::Ca().get(), weak_pki::CaKey().get());
+      return WithTrailer(c, weak_pki::CmsDer(c, cert, key, signerDigest()));
+    };
+  };
+  // The same below an embedded intermediate CA issued at test time by the test CA.
+  auto viaIntermediate = [](const char* intermediateKeyKind, Md intermediateDigest) {
+    return [=](const CodeSignatureTest&, const std::string& c) {
+      weak_pki::Key caKey = weak_pki::MakeKey(intermediateKeyKind);
+      weak_pki::Cert intermediate = weak_pki::Issue(caKey, "Test Intermediate", true, intermediateDigest(),
+                                                    weak_pki::Ca().get(), weak_pki::CaKey().get());
+      weak_pki::Key key = weak_pki::MakeKey("RSA:2048");
+      weak_pki::Cert cert =
+          weak_pki::Issue(key, SigningKit::kPublisher, false, EVP_sha256(), intermediate.get(), caKey.get());
+      return WithTrailer(c, weak_pki::CmsDer(c, cert, key, EVP_sha256(), {intermediate}));
+    };
+  };
+  // Signed by the weak root's own key (MakeKey hands out one key per kind).
+  auto belowWeakRoot = [](const CodeSignatureTest&, const std::string& c) {
+    weak_pki::Key key = weak_pki::MakeKey("RSA:2048");
+    weak_pki::Cert cert =
+        weak_pki::Issue(key, SigningKit::kPublisher, false, EVP_sha256(), WeakRoot().get(), key.get());
+    return WithTrailer(c, weak_pki::CmsDer(c, cert, key, EVP_sha256()));
+  };
   const Case cases[] = {
       {"valid", valid, SignatureStatus::Ok},
       {"valid, anchors as PEM text", valid, SignatureStatus::Ok, Anchors::CaText},
@@ -205,6 +243,27 @@ TEST_F(CodeSignatureTest, EachFileGetsItsVerdict) {
       {"no trust anchors", valid, SignatureStatus::UnknownCA, Anchors::None},
       {"trust anchor file missing", valid, SignatureStatus::UnknownCA, Anchors::MissingFile},
       {"trust anchor file not PEM", valid, SignatureStatus::UnknownCA, Anchors::NotPem},
+      // The floor: SHA-256 or stronger, RSA keys of 2048 bits or EC keys of 256, everywhere.
+      {"issued at test time: RSA 2048 and SHA-256 throughout", issued("RSA:2048", EVP_sha256, EVP_sha256),
+       SignatureStatus::Ok},
+      {"signer info digest SHA-384", issued("RSA:2048", EVP_sha256, EVP_sha384), SignatureStatus::Ok},
+      {"signer info digest SHA-224", issued("RSA:2048", EVP_sha256, EVP_sha224), SignatureStatus::WeakSignature},
+      {"signer info digest SHA-1", issued("RSA:2048", EVP_sha256, EVP_sha1), SignatureStatus::WeakSignature},
+      {"signer info digest MD5", issued("RSA:2048", EVP_sha256, EVP_md5), SignatureStatus::WeakSignature},
+      {"signer key RSA 2047", issued("RSA:2047", EVP_sha256, EVP_sha256), SignatureStatus::WeakSignature},
+      {"signer key RSA 1024", issued("RSA:1024", EVP_sha256, EVP_sha256), SignatureStatus::WeakSignature},
+      {"signer key RSA 512", issued("RSA:512", EVP_sha256, EVP_sha256), SignatureStatus::WeakSignature},
+      {"signer key EC P-256", issued("EC:P-256", EVP_sha256, EVP_sha256), SignatureStatus::Ok},
+      {"signer key EC P-224", issued("EC:P-224", EVP_sha256, EVP_sha256), SignatureStatus::WeakSignature},
+      {"signer certificate signed with SHA-1", issued("RSA:2048", EVP_sha1, EVP_sha256),
+       SignatureStatus::WeakSignature},
+      {"signer certificate signed with MD5", issued("RSA:2048", EVP_md5, EVP_sha256), SignatureStatus::WeakSignature},
+      {"intermediate issued at test time, strong", viaIntermediate("RSA:2048", EVP_sha256), SignatureStatus::Ok},
+      {"intermediate with an RSA 1024 key", viaIntermediate("RSA:1024", EVP_sha256), SignatureStatus::WeakSignature},
+      {"intermediate with an EC P-224 key", viaIntermediate("EC:P-224", EVP_sha256), SignatureStatus::WeakSignature},
+      {"intermediate signed with SHA-1", viaIntermediate("RSA:2048", EVP_sha1), SignatureStatus::WeakSignature},
+      {"trust anchor that signed itself with SHA-1", belowWeakRoot, SignatureStatus::WeakSignature,
+       Anchors::WeakRoot},
   };
 
   const SigningKit& kit = SigningKit::Get();
@@ -219,6 +278,7 @@ TEST_F(CodeSignatureTest, EachFileGetsItsVerdict) {
       case Anchors::CaText: anchors.pemText = SigningKit::Read(kit.CaPem()); break;
       case Anchors::None: break;
       case Anchors::MissingFile: anchors.pemFile = world_.Root() + "/missing.pem"; break;
+      case Anchors::WeakRoot: anchors.pemText = weak_pki::Pem(WeakRoot()); break;
       case Anchors::NotPem:
         anchors.pemFile = world_.Root() + "/garbage.pem";
         SigningKit::Write(anchors.pemFile, "-----BEGIN CERTIFICATE-----\nnot base64\n");

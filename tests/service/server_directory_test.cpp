@@ -154,7 +154,12 @@ TEST_F(ServerDirectoryTest, AnAccountHandedOverAgainIsStoredOnce) {
     dir.encodeCredentials = 1;
     Account account = WizardAccount(s.login, s.password);
     ASSERT_TRUE(dir.SwiCheckFlags(&account) & ACC_KNOWN);
+    ASSERT_TRUE(standin_->ClearRequests());
     ASSERT_EQ(dir.DrmReqLogin(&account, 0), -1);
+    // Stored, so acknowledged: the service does not offer it again.
+    int acks = 0;
+    for (const auto& r : standin_->RequestFields()) acks += r.size() > 1 && r[1].find("DRM-C-ACKACCOUNT") != std::string::npos;
+    EXPECT_EQ(acks, 1);
     const std::string services = ServicesIniText();
     EXPECT_NE(services.find("[ZRN1]\r\n"), std::string::npos) << services;
     EXPECT_NE(services.find("\r\nAccounts=1\r\n"), std::string::npos) << services;

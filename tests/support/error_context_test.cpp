@@ -184,12 +184,20 @@ class ContextLogTest : public ::testing::Test {
     TheErrorContext().SetContextLog("");
     TheErrorContext().ClearContext();
   }
+  // The lines of a log file, each of which must end with CR LF (the debugger output's end
+  // with LF alone).
   std::vector<std::string> Lines(const std::string& path) const {
+    const bool crlf = path != debugCopy_;
     std::vector<std::string> lines;
     std::string text = TempWorld::ReadFile(path), line;
     for (char c : text) {
-      if (c == '\n') lines.push_back(line), line.clear();
-      else line += c;
+      if (c != '\n') {
+        line += c;
+        continue;
+      }
+      EXPECT_EQ(!line.empty() && line.back() == '\r', crlf) << "line end after: " << line;
+      if (crlf && !line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line), line.clear();
     }
     if (!line.empty()) lines.push_back(line);
     return lines;

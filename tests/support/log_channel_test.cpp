@@ -55,18 +55,21 @@ TEST_F(LogChannelTest, LinesAreStampedOnlyAtLineStartAndIndentedPerFragment) {
     std::string expected;
   } cases[] = {
       {"two lines", LOG_FILE | LOG_TIMESTAMP, 0, [](LogChannel& c) { c.WriteLine("one"); c.WriteLine("two"); },
-       "<S>one\n<S>two\n"},
+       "<S>one\r\n<S>two\r\n"},
       {"fragments make one line", LOG_FILE | LOG_TIMESTAMP, 0,
-       [](LogChannel& c) { c.Write("a"); c.Write("b"); c.WriteLine("c"); c.WriteLine("d"); }, "<S>abc\n<S>d\n"},
-      {"no timestamp", LOG_FILE, 0, [](LogChannel& c) { c.Write("%d-", 7); c.WriteLine("%s", "x"); }, "7-x\n"},
+       [](LogChannel& c) { c.Write("a"); c.Write("b"); c.WriteLine("c"); c.WriteLine("d"); }, "<S>abc\r\n<S>d\r\n"},
+      {"no timestamp", LOG_FILE, 0, [](LogChannel& c) { c.Write("%d-", 7); c.WriteLine("%s", "x"); }, "7-x\r\n"},
       {"indent per fragment", LOG_FILE | LOG_INDENT, 2, [](LogChannel& c) { c.Write("a"); c.WriteLine("b"); },
-       "\t\ta\t\tb\n"},
+       "\t\ta\t\tb\r\n"},
       {"indent before stamp", LOG_FILE | LOG_INDENT | LOG_TIMESTAMP, 1, [](LogChannel& c) { c.WriteLine("a"); },
-       "\t<S>a\n"},
-      {"indentation ignored without flag", LOG_FILE, 3, [](LogChannel& c) { c.WriteLine("a"); }, "a\n"},
+       "\t<S>a\r\n"},
+      {"indentation ignored without flag", LOG_FILE, 3, [](LogChannel& c) { c.WriteLine("a"); }, "a\r\n"},
       {"deep indentation", LOG_FILE | LOG_INDENT, 20, [](LogChannel& c) { c.Write("a"); },
        std::string(20, '\t') + "a"},
-      {"percent as text", LOG_FILE, 0, [](LogChannel& c) { c.WriteLine("%s", "100% %d"); }, "100% %d\n"},
+      {"percent as text", LOG_FILE, 0, [](LogChannel& c) { c.WriteLine("%s", "100% %d"); }, "100% %d\r\n"},
+      // Files are text with CR LF line ends; a text's own CR LF stays one line end.
+      {"line ends inside a text", LOG_FILE, 0, [](LogChannel& c) { c.WriteLine("a\nb\r\nc"); }, "a\r\nb\r\nc\r\n"},
+      {"line end at the start", LOG_FILE, 0, [](LogChannel& c) { c.Write("\n"); c.WriteLine("x"); }, "\r\nx\r\n"},
   };
   for (const Case& c : cases) {
     const std::string path = File("lines.log");
@@ -88,8 +91,8 @@ TEST_F(LogChannelTest, TheStampIsTheLocalTimeOfTheWrite) {
   time_t after = time(nullptr);
   channel.Close();
   std::string line = TempWorld::ReadFile(path);
-  ASSERT_EQ(line.size(), 25u + 4u);
-  EXPECT_EQ(line.substr(22), "]: now\n");
+  ASSERT_EQ(line.size(), 25u + 5u);
+  EXPECT_EQ(line.substr(22), "]: now\r\n");
   struct tm local = {};
   ASSERT_EQ(sscanf(line.c_str(), "[%d/%d/%d - %d:%d:%d]: ", &local.tm_year, &local.tm_mon, &local.tm_mday,
                    &local.tm_hour, &local.tm_min, &local.tm_sec),
@@ -117,7 +120,7 @@ TEST_F(LogChannelTest, OpenTruncatesOrAppendsByTheAppendFlag) {
   struct Case {
     uint32_t flags;
     std::string expected;
-  } cases[] = {{LOG_FILE, "new\n"}, {LOG_FILE | LOG_APPEND, "old\nnew\n"}};
+  } cases[] = {{LOG_FILE, "new\r\n"}, {LOG_FILE | LOG_APPEND, "old\nnew\r\n"}};
   for (const Case& c : cases) {
     const std::string path = File("mode.log");
     world_.WriteFile(path, "old\n");
@@ -185,7 +188,7 @@ TEST_F(LogChannelTest, LongTextsAreCutAndALineAtTheLimitLosesItsEnd) {
   ASSERT_TRUE(channel.Open(path.c_str()));
   channel.WriteLine("%s", std::string(32765, 'y').c_str());
   channel.Close();
-  EXPECT_EQ(TempWorld::ReadFile(path), std::string(32765, 'y') + "\n");
+  EXPECT_EQ(TempWorld::ReadFile(path), std::string(32765, 'y') + "\r\n");
 }
 
 TEST_F(LogChannelTest, ReopenRecreatesADeletedFileAndAFailedReopenEndsFileOutput) {
@@ -197,7 +200,7 @@ TEST_F(LogChannelTest, ReopenRecreatesADeletedFileAndAFailedReopenEndsFileOutput
   channel.WriteLine("first");
   ASSERT_EQ(unlink(path.c_str()), 0);
   channel.WriteLine("second");
-  EXPECT_EQ(Unstamped(TempWorld::ReadFile(path)), "<S>second\n");
+  EXPECT_EQ(Unstamped(TempWorld::ReadFile(path)), "<S>second\r\n");
   EXPECT_TRUE(channel.HasFile());
 
   // The folder goes away: the next reopen fails and file output stops, the rest goes on.

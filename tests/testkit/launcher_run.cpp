@@ -110,6 +110,12 @@ LauncherRun::LauncherRun(const TempWorld& world, const std::string& programDir) 
   fs::create_directories(world.DataHome() + "/pellanor/logs");
 }
 
+LauncherRun::LauncherRun(const TempWorld& world, const Installed& installed) {
+  program_ = installed.program;
+  fs::create_directories(world.DataHome() + "/Pellanor/settings");
+  fs::create_directories(world.DataHome() + "/pellanor/logs");
+}
+
 LauncherRun::~LauncherRun() {
   if (pid_ > 0 && WaitPid(pid_, 0) == -1) {
     kill(pid_, SIGKILL);

@@ -27,6 +27,11 @@ class LauncherRun {
   // Copies the launcher into programDir (which already holds the settings the stand-in
   // wrote) and creates the user's settings and logs folders under the world's data home.
   LauncherRun(const TempWorld& world, const std::string& programDir);
+  // An installed launcher, run where it is (its program folder already holds the settings).
+  struct Installed {
+    std::string program;
+  };
+  LauncherRun(const TempWorld& world, const Installed& installed);
   ~LauncherRun();  // kills a launcher still running
   LauncherRun(const LauncherRun&) = delete;
   LauncherRun& operator=(const LauncherRun&) = delete;

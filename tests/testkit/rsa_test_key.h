@@ -18,6 +18,10 @@ class RsaTestKey {
   std::string ModulusBytes() const;
   // Private-key operation on one block: OAEP with SHA-1 and MGF1-SHA-1.
   bool DecryptOaepSha1(const std::string& cipher, std::string* plain) const;
+  // Opens a sealed value as requests carry it: 172-character chunks of the base64 alphabet
+  // ending in "@" and "$", one after another or separated by CR LF; the chunks' texts
+  // joined. False when a chunk is malformed or does not open.
+  bool OpenSealed(const std::string& sealed, std::string* plain) const;
 
  private:
   bool Decrypt(const std::string& cipher, int padding, std::string* plain) const;

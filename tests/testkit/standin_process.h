@@ -104,7 +104,8 @@ class ResponderProcess : public ChildServer {
   explicit ResponderProcess(const std::string& script);
   ~ResponderProcess() override;
 
-  // The request heads received so far, one per connection that sent one, in order.
+  // The requests received so far (head, then the body it announced), one per connection
+  // that sent one, in order.
   std::vector<std::string> Requests() const;
 
  private:

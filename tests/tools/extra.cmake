@@ -9,3 +9,14 @@ endif()
 if(TARGET testkit AND TARGET pellanor-standin AND TARGET pellanor-responder)
   add_dependencies(testkit pellanor-standin pellanor-responder)
 endif()
+# The skin test compares the images the build made with the reference images.
+if(TARGET tools_tests AND TARGET skin_images)
+  add_dependencies(tools_tests skin_images)
+endif()
+# The skin generator's own pieces are tested in place, and the tool itself run on bad input.
+if(TARGET tools_tests AND TARGET skin-build)
+  target_sources(tools_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/skin_build/skin_list.cpp
+    ${CMAKE_SOURCE_DIR}/tools/skin_build/svg_template.cpp)
+  target_compile_definitions(tools_tests PRIVATE SKIN_BUILD_TOOL="$<TARGET_FILE:skin-build>")
+  add_dependencies(tools_tests skin-build)
+endif()

@@ -99,6 +99,11 @@ TEST(Responder, LogsEveryRequestHeadAndReadsPostBodies) {
   EXPECT_NE(heads[0].find("User-Agent: standin-test/1\r\n"), std::string::npos);
   EXPECT_EQ(heads[0].substr(heads[0].size() - 4), "\r\n\r\n");
   EXPECT_EQ(heads[1].rfind("POST /services/swi/SWI-L-GETACCESS.PHP?version=3.2 HTTP/1.1\r\n", 0), 0u);
+  // The body follows its head in the log, whole.
+  ASSERT_GT(heads[1].size(), form.size());
+  EXPECT_EQ(heads[1].substr(heads[1].size() - form.size()), form);
+  EXPECT_EQ(heads[1].substr(heads[1].size() - form.size() - 4, 4), "\r\n\r\n");
+  EXPECT_EQ(heads[2].substr(heads[2].size() - 7), "\r\n\r\na=1");
 }
 
 TEST(Responder, RefusesABadScript) {

@@ -55,13 +55,15 @@ std::string HeaderValue(const std::string& head, const char* name) {
   return "";
 }
 
-void SkipBody(int fd, long long remaining) {
+// Reads the rest of the announced body (at most kMaxBody bytes in all) after what came with the head.
+void ReadBody(int fd, long long remaining, std::string* body) {
   char buf[4096];
   if (remaining > kMaxBody) remaining = kMaxBody;
   while (remaining > 0) {
     size_t want = remaining < (long long)sizeof buf ? size_t(remaining) : sizeof buf;
     ssize_t n = read(fd, buf, want);
     if (n <= 0) return;
+    body->append(buf, size_t(n));
     remaining -= n;
   }
 }
@@ -86,10 +88,11 @@ void AnswerConnection(int fd, long long index, const ResponderScript& script, Re
     // A client that waits for leave to send its body gets it, as from any HTTP/1.1 server.
     if (body > 0 && strcasecmp(HeaderValue(head, "Expect").c_str(), "100-continue") == 0)
       SendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n");
-    if (body > 0) SkipBody(fd, body);
+    if (body > 0) ReadBody(fd, body, &rest);
     if (log.file) {
       std::lock_guard<std::mutex> lock(log.mutex);
       fwrite(head.data(), 1, head.size(), log.file);
+      fwrite(rest.data(), 1, rest.size(), log.file);
       fputc('\0', log.file);
       fflush(log.file);
     }

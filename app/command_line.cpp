@@ -1,0 +1,57 @@
+#include "app/command_line.h"
+
+#include <strings.h>
+
+#include "build_config.h"
+#include "git_description.h"
+
+namespace {
+
+constexpr const char* kProgramName = "pellanor-launcher";
+
+}  // namespace
+
+bool IsAutomationSwitch(const std::string& a) {
+  if (a.size() < 2 || (a[0] != '-' && a[0] != '/')) return false;
+  const char* word = a.c_str() + 1;
+  return strcasecmp(word, "Embedding") == 0 || strcasecmp(word, "Automation") == 0;
+}
+
+LaunchRequest ParseLaunchRequest(const std::vector<std::string>& arguments) {
+  LaunchRequest request;
+  for (const std::string& a : arguments) {
+    LaunchAction action;
+    if (a == "--help" || a == "-h") action = LaunchAction::ShowHelp;
+    else if (a == "--version") action = LaunchAction::ShowVersion;
+    else if (a == "--check-settings") action = LaunchAction::CheckSettings;
+    else if (IsAutomationSwitch(a)) continue;
+    else return {LaunchAction::BadArgument, a};
+    // The first terminal answer asked for is the one given.
+    if (request.action == LaunchAction::RunWizard) request.action = action;
+  }
+  return request;
+}
+
+std::string HelpText() {
+  return std::string("Usage: ") + kProgramName + " [OPTION]\n" +
+         "The Pellanor installer and launcher wizard (" LAUNCHER_LOCALISATION_COLUMN " build).\n"
+         "Without an option it opens the wizard.\n"
+         "\n"
+         "  --check-settings   print the service hosts, the public key's fingerprint, the\n"
+         "                     trust anchors and the publisher this program folder uses;\n"
+         "                     exit code 1 when any of them is unusable\n"
+         "  --version          print the version\n"
+         "  -h, --help         print this help\n"
+         "  -Embedding, -Automation (or /Embedding, /Automation)\n"
+         "                     started by an automation client\n"
+         "\n"
+         "Exit codes: 0 done, 1 settings unusable, 2 bad command line.\n"
+         "Settings: launcher.ini and settings/ beside the program; see docs/launcher.ini.example.\n";
+}
+
+std::string VersionText() {
+  std::string text = std::string(kProgramName) + " " + LAUNCHER_VERSION_TEXT;
+  const std::string description = LAUNCHER_GIT_DESCRIPTION;
+  if (!description.empty()) text += " (git " + description + ")";
+  return text + "\n";
+}

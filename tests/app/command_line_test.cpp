@@ -1,0 +1,135 @@
+// The launcher's terminal answers: help, version, a bad argument and the settings check,
+// run as the customer or support would run them, without a display (so any attempt to
+// open a window would make the run fail).
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "build_config.h"
+#include "testkit/launcher_run.h"
+#include "testkit/temp_world.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An odd 1024-bit number and the SHA-256 of its 128 bytes, worked out independently.
+const std::string kModulus = "C" + std::string(254, '0') + "1";
+constexpr const char* kModulusFingerprint =
+    "43:a4:07:40:94:47:bb:96:13:26:59:1e:f4:b0:ba:8e:46:cf:a4:c4:6d:a4:f0:f0:3b:7c:d4:8c:d0:d6:94:af";
+
+std::string ServiceSection(const std::string& key, const std::string& anchors,
+                           const std::string& updateHost = "upd.trevan.example") {
+  return "[Service]\r\nSwitchHost=switch.trevan.example\r\nSwitchHostPattern=sw%d.trevan.example\r\n"
+         "LogisticsHost=log.trevan.example\r\nUpdateHost=" +
+         updateHost + "\r\nPublicKey=" + key + "\r\nPublisher=Trevan Installer\r\nTrustAnchors=" + anchors + "\r\n";
+}
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = world_.ProgramDir() + "pellanor-launcher";
+    fs::copy_file(LauncherProgramPath(), program_);
+    fs::copy_file(DemoCaCertificate(), world_.ProgramDir() + "anchors.pem");
+    if (const char* display = getenv("DISPLAY")) display_ = display;
+    unsetenv("DISPLAY");
+  }
+  void TearDown() override {
+    if (!display_.empty()) setenv("DISPLAY", display_.c_str(), 1);
+  }
+  TempWorld world_;
+  std::string program_, display_;
+};
+
+TEST_F(CommandLineTest, TerminalAnswersOpenNoWindow) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string launcherIni;  // empty: none
+    int exitCode;
+    std::vector<std::string> printed;  // each must be in the standard output
+    std::vector<std::string> absent;
+  } cases[] = {
+      {"version", {"--version"}, "", 0, {std::string("pellanor-launcher ") + LAUNCHER_VERSION_TEXT}, {}},
+      {"help", {"--help"}, "", 0, {"Usage: pellanor-launcher", "--check-settings", "--version", "--help", "Exit codes"}, {}},
+      {"short help", {"-h"}, "", 0, {"Usage: pellanor-launcher"}, {}},
+      {"first answer wins", {"--version", "--help"}, "", 0, {"pellanor-launcher "}, {"Usage"}},
+      {"unknown option", {"--bogus"}, "", 2, {}, {"Usage", "pellanor-launcher"}},
+      {"unknown after a good one", {"--version", "-x"}, "", 2, {}, {"pellanor-launcher"}},
+      {"stray argument", {"file.txt"}, "", 2, {}, {"pellanor-launcher"}},
+      {"good settings", {"--check-settings"}, ServiceSection(kModulus, "anchors.pem"), 0,
+       {"SwitchHost: switch.trevan.example\n",
+        "SwitchHostPattern: sw%d.trevan.example (sw1.trevan.example, sw2.trevan.example, sw3.trevan.example)\n",
+        "LogisticsHost: log.trevan.example\n", "UpdateHost: upd.trevan.example\n", "Secure: off: plain HTTP\n",
+        "TimeoutMs: 60000\n",
+        std::string("PublicKey: SHA-256 ") + kModulusFingerprint + "\n", "TrustAnchors: file ",
+        "anchors.pem\n  CN = Pellanor Test CA\n", "Publisher: Trevan Installer\n", "Settings usable."},
+       {"unusable"}},
+      {"test server override shown", {"--check-settings"}, ServiceSection(kModulus, "anchors.pem"), 0,
+       {"client.ini TestServer SWIserver: 127.0.0.1:8080\n"}, {"unusable"}},
+      {"short key", {"--check-settings"}, ServiceSection("1234", "anchors.pem"), 1,
+       {"PublicKey: (empty)\n  unusable: 4 characters, not 256 hexadecimal digits\n", "Settings unusable."}, {}},
+      {"key not hexadecimal", {"--check-settings"}, ServiceSection("G" + kModulus.substr(1), "anchors.pem"), 1,
+       {"  unusable: not hexadecimal\n"}, {}},
+      {"even key", {"--check-settings"}, ServiceSection(kModulus.substr(0, 255) + "2", "anchors.pem"), 1,
+       {"  unusable: not an odd 1024-bit number\n"}, {}},
+      {"missing anchor file", {"--check-settings"}, ServiceSection(kModulus, "nowhere.pem"), 1,
+       {"nowhere.pem\n  unusable: cannot be read\n", "Settings unusable."}, {}},
+      {"anchor file without certificate", {"--check-settings"}, ServiceSection(kModulus, "launcher.ini"), 1,
+       {"  unusable: holds no certificate\n"}, {}},
+      {"empty host", {"--check-settings"}, ServiceSection(kModulus, "anchors.pem", ""), 1,
+       {"UpdateHost: (empty)\n  unusable: no host\n"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(world_.ProgramDir() + "launcher.ini");
+    fs::remove_all(world_.ProgramDir() + "settings");
+    if (!c.launcherIni.empty()) world_.WriteFile(world_.ProgramDir() + "launcher.ini", c.launcherIni);
+    if (std::string(c.name) == "test server override shown")
+      world_.WriteFile(world_.ProgramDir() + "settings/client.ini", "[TestServer]\r\nSWIserver=127.0.0.1:8080\r\n");
+    std::vector<std::string> argv = {program_};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    int rc = -1;
+    const std::string out = RunCapture(argv, &rc) + "\n";
+    EXPECT_EQ(rc, c.exitCode) << out;
+    for (const std::string& text : c.printed) EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+    for (const std::string& text : c.absent) EXPECT_EQ(out.find(text), std::string::npos) << text << "\n" << out;
+  }
+}
+
+// The git description appears only for a build from a checkout; the version always.
+TEST(CommandLine, VersionTextNamesTheProgramAndItsVersion) {
+  EXPECT_EQ(VersionText().rfind(std::string("pellanor-launcher ") + LAUNCHER_VERSION_TEXT, 0), 0u);
+  EXPECT_EQ(VersionText().back(), '\n');
+}
+
+TEST(CommandLine, ParsedRequests) {
+  struct Case {
+    std::vector<std::string> args;
+    LaunchAction action;
+    std::string bad;
+  } cases[] = {
+      {{}, LaunchAction::RunWizard, ""},
+      {{"-Embedding"}, LaunchAction::RunWizard, ""},
+      {{"/automation"}, LaunchAction::RunWizard, ""},
+      {{"--check-settings"}, LaunchAction::CheckSettings, ""},
+      {{"-Embedding", "--version"}, LaunchAction::ShowVersion, ""},
+      {{"--help", "--version"}, LaunchAction::ShowHelp, ""},
+      {{"--Help"}, LaunchAction::BadArgument, "--Help"},
+      {{"-Embed"}, LaunchAction::BadArgument, "-Embed"},
+      {{"--version", ""}, LaunchAction::BadArgument, ""},
+      {{"--check-settings=1"}, LaunchAction::BadArgument, "--check-settings=1"},
+  };
+  for (const Case& c : cases) {
+    LaunchRequest r = ParseLaunchRequest(c.args);
+    EXPECT_EQ(r.action, c.action) << (c.args.empty() ? "(none)" : c.args.back());
+    EXPECT_EQ(r.badArgument, c.bad);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// Every failure the customer is shown leaves one warning line with its cause in the system
+// log, for support; none of them (nor anything else the launcher logs) holds the password
+// or its stored form. The real launcher is driven as a customer would, against the
+// stand-in; the system log is read through its copy (PELLANOR_DEBUG_OUTPUT).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/crypto.h"
+#include "testkit/launcher_run.h"
+#include "testkit/standin_process.h"
+#include "testkit/temp_world.h"
+#include "testkit/xvfb.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDemoLogin = "demo@trevan.example";
+constexpr const char* kDemoPassword = "Trevan2026!";
+constexpr const char* kWrongPassword = "Wrong-Secret-42";
+constexpr const char* kInstaller = "_launcher_PellanorAutoInstall.exe";
+constexpr int kLoginX = 450, kLoginY = 200, kPasswordX = 450, kPasswordY = 230;
+
+std::vector<std::string> WarningLines(const std::string& copy) {
+  std::vector<std::string> lines;
+  const std::string text = TempWorld::ReadFile(copy);
+  for (size_t at = text.find("warning: "); at != std::string::npos; at = text.find("warning: ", at + 1)) {
+    size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+  }
+  return lines;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+class FailureWarningsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Xvfb::Available()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(xvfb_.Start());
+    files_ = world_.Root() + "/files";
+    fs::create_directories(files_);
+  }
+
+  // Signs a file with the demo publisher, as the service's installer is signed.
+  std::string Signed(const std::string& content) {
+    const std::string in = world_.Root() + "/unsigned.bin", out = world_.Root() + "/signed.bin";
+    world_.WriteFile(in, content);
+    const std::string pki = LAUNCHER_BINARY_DIR "/demo/pki/";
+    int rc = -1;
+    RunCapture({LAUNCHER_BINARY_DIR "/tools/sign_installer/pellanor-sign", "--cert", pki + "publisher.pem", "--key",
+                pki + "publisher.key", in, out},
+               &rc);
+    EXPECT_EQ(rc, 0);
+    return TempWorld::ReadFile(out);
+  }
+
+  TempWorld world_;
+  Xvfb xvfb_;
+  std::string files_;
+};
+
+TEST_F(FailureWarningsTest, EachFailureScreenLeavesOneWarningWithItsCause) {
+  const std::string demoInstaller = TempWorld::ReadFile(DemoFilesFolder() + "/" + kInstaller);
+  struct Case {
+    const char* name;
+    const char* login;
+    const char* password;
+    std::function<std::string()> served;  // the installer the update service serves; empty: none
+    bool serviceDown;
+    std::vector<std::string> warning;  // each in the one warning line
+  } cases[] = {
+      {"no service", kDemoLogin, kDemoPassword, [&] { return demoInstaller; }, true,
+       {"Login failed: no answer from the service: SwiCheckFlags, server 127.0.0.1:", "status 501",
+        "transport: "}},
+      {"unknown login", "nobody@trevan.example", kDemoPassword, [&] { return demoInstaller; }, false,
+       {"Login refused: the service does not know the login: SwiCheckFlags, server 127.0.0.1:", "status 200"}},
+      {"wrong password", kDemoLogin, kWrongPassword, [&] { return demoInstaller; }, false,
+       {"Login refused by the DRM server: DrmReqLogin, server 127.0.0.1:", "status 403"}},
+      {"no installer to download", kDemoLogin, kDemoPassword, nullptr, false,
+       {"Installer download failed: GetUpdate _launcher_PellanorAutoInstall.exe, server 127.0.0.1:", "status 404",
+        "last failed step StatusNot200"}},
+      {"unsigned installer", kDemoLogin, kDemoPassword,
+       [&] { return TempWorld::ReadFile(LAUNCHER_BINARY_DIR "/tools/demo_installer/pellanor-demo-installer"); }, false,
+       {"Installer rejected: no trailer"}},
+      {"installer that cannot start", kDemoLogin, kDemoPassword, [&] { return Signed("not a program\n"); }, false,
+       {"Installer not started: cannot start the program: "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(files_ + "/" + kInstaller);
+    if (c.served) world_.WriteFile(files_ + "/" + kInstaller, c.served());
+    StandinProcess standin(DemoStandinArgs(world_.ProgramDir(), files_));
+    ASSERT_TRUE(standin.Ready()) << standin.Error();
+    if (c.serviceDown) standin.Stop();
+
+    const std::string copy = world_.Root() + "/system-log-" + std::to_string(&c - cases) + ".txt";
+    LauncherRun run(world_, world_.ProgramDir());
+    ASSERT_TRUE(run.Start({"PELLANOR_DEMO_PACE_MS=5", "PELLANOR_DEBUG_OUTPUT=" + copy})) << run.Error();
+    ASSERT_TRUE(run.Click(kLoginX, kLoginY));
+    ASSERT_TRUE(run.Type(c.login));
+    ASSERT_TRUE(run.Click(kPasswordX, kPasswordY));
+    ASSERT_TRUE(run.Type(c.password));
+    ASSERT_TRUE(run.Key("Return"));
+    ASSERT_TRUE(WaitUntil([&] { return !WarningLines(copy).empty(); }, 30000)) << TempWorld::ReadFile(copy);
+    // The wizard stays on its failure screen; no second warning follows.
+    EXPECT_TRUE(run.Running());
+    const std::vector<std::string> warnings = WarningLines(copy);
+    ASSERT_EQ(warnings.size(), 1u) << TempWorld::ReadFile(copy);
+    for (const std::string& part : c.warning) EXPECT_NE(warnings[0].find(part), std::string::npos) << part << "\n" << warnings[0];
+
+    // Neither the typed password nor its stored form anywhere in what was logged.
+    const std::string logged = TempWorld::ReadFile(copy);
+    const std::string digest = Md5Hex(c.password, strlen(c.password));
+    for (const std::string& secret : {std::string(c.password), digest, Upper(digest)})
+      EXPECT_EQ(logged.find(secret), std::string::npos) << secret;
+  }
+}
+
+}  // namespace
