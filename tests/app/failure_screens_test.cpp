@@ -120,7 +120,7 @@ const FailureCase kFailures[] = {
 };
 
 TEST_F(FailureScreensTest, TextTitleAndARedLineClearOfEveryControl) {
-  const char* shots = getenv("PELLANOR_FAILURE_SHOTS");  // a folder to keep the screens in
+  const char* shots = getenv("PELLANOR_TEST_SHOTS");  // a folder to keep the screens in
   for (const FailureCase& c : kFailures) {
     SCOPED_TRACE(c.name);
     Prepare(c.world);
