@@ -55,6 +55,8 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   directory.Start();
   directory.SetBetaLevel(account.betaLevel);
   directory.encodeCredentials = 1;
+  if (directory.Settings().loginSecretsReadable)
+    DebugNote("launcher.ini holds LoginKey/LoginIV and other users can read it; it should be mode 0600");
 
   // The customer may close the wizard during any request: it then ends as it would have
   // without the attempt, with no message, no download and no installer.
@@ -77,9 +79,13 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   const int login = directory.DrmReqLogin(&account, 0);
   if (m_bEnded) return;
   if (login == 0) {
-    WarnShownFailure("Login refused by the DRM server", "DrmReqLogin, " + directory.failureCause);
-    m_bBadPassword = true;
-    ShowMessage(Tr("IDS_ERROR_LG:PWD"));
+    // A DRM server that never answered (unreachable, or no status) says nothing about the
+    // password: the customer is told the service cannot be reached, as for the switch.
+    bool answered = directory.loginStatus != 0 && directory.loginStatus != 501;
+    WarnShownFailure(answered ? "Login refused by the DRM server" : "Login failed: no answer from the DRM server",
+                     "DrmReqLogin, " + directory.failureCause);
+    m_bBadPassword = answered;
+    ShowMessage(Tr(answered ? "IDS_ERROR_LG:PWD" : "IDS_NOCONNECTION"));
     Invalidate();
     UpdateWindow();
     return;
@@ -172,6 +178,8 @@ void CLauncher2Dlg::OnDownloadProgress(long long received, long long total) {
 
 int CLauncher2Dlg::RequestFormAccess(int shopId, int productId, const std::string& mail, const std::string& lastName,
                                      const std::string& firstName, const std::string& logCode) {
-  return m_directory.RequestAccess(shopId, productId, mail.c_str(), lastName.c_str(), firstName.c_str(),
-                                 logCode.c_str());
+  const int status = m_directory.RequestAccess(shopId, productId, mail.c_str(), lastName.c_str(), firstName.c_str(),
+                                               logCode.c_str());
+  if (status != 200) WarnShownFailure("Access request refused", "RequestAccess, " + m_directory.failureCause);
+  return status;
 }

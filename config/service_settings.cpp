@@ -1,6 +1,7 @@
 #include "config/service_settings.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -45,6 +46,9 @@ ServiceSettings LoadServiceSettings() {
   s.publicKey = ReadSetting(ini, keys::kPublicKey, LAUNCHER_DEFAULT_PUBLIC_KEY);
   s.loginKey = ReadLoginSecret(ini, keys::kLoginKey);
   s.loginIV = ReadLoginSecret(ini, keys::kLoginIV);
+  struct stat st;
+  s.loginSecretsReadable = (!s.loginKey.empty() || !s.loginIV.empty()) &&
+                           stat((folder + keys::kLauncherIni).c_str(), &st) == 0 && (st.st_mode & (S_IRGRP | S_IROTH));
   s.publisher = ReadSetting(ini, keys::kPublisher, LAUNCHER_DEFAULT_PUBLISHER);
   s.trustAnchors = ReadSetting(ini, keys::kTrustAnchors, "");
   if (!s.trustAnchors.empty() && s.trustAnchors[0] != '/') s.trustAnchors = folder + s.trustAnchors;

@@ -6,7 +6,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -29,6 +33,50 @@ int OpenLockFile(const std::string& path) {
     fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+// Takes the lock on fd, waiting at most waitMs. A blocked flock is queued by the kernel and
+// woken at the release, so a writer that writes key after key cannot starve another one as
+// it could a poller; it waits on a helper thread, left behind when the time is up (it then
+// releases the lock as soon as it gets it). False: fd has been closed.
+bool Lock(int fd, int waitMs) {
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  if (errno != EWOULDBLOCK && errno != EINTR) {
+    close(fd);
+    return false;
+  }
+  struct Waiter {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false, locked = false, abandoned = false;
+  };
+  auto waiter = std::make_shared<Waiter>();
+  try {
+    std::thread([waiter, fd] {
+      int rc;
+      do {
+        rc = flock(fd, LOCK_EX);
+      } while (rc != 0 && errno == EINTR);
+      std::lock_guard<std::mutex> guard(waiter->mutex);
+      if (waiter->abandoned) {
+        close(fd);  // also releases the lock if it was had
+        return;
+      }
+      waiter->finished = true;
+      waiter->locked = rc == 0;
+      waiter->done.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    close(fd);
+    return false;
+  }
+  std::unique_lock<std::mutex> lock(waiter->mutex);
+  if (!waiter->done.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return waiter->finished; })) {
+    waiter->abandoned = true;  // the helper closes the descriptor
+    return false;
+  }
+  if (!waiter->locked) close(fd);
+  return waiter->locked;
 }
 
 }  // namespace
@@ -54,22 +102,7 @@ bool SettingsLock::Acquire(int waitMs) {
   }
   int fd = OpenLockFile(path_);
   if (fd < 0) return false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-  auto pause = std::chrono::milliseconds(1);
-  for (;;) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-      close(fd);
-      return false;
-    }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      close(fd);
-      return false;
-    }
-    // The holder replaces one small file: short pauses, growing for a slow disk.
-    std::this_thread::sleep_for(pause);
-    if (pause < std::chrono::milliseconds(20)) pause *= 2;
-  }
+  if (!Lock(fd, waitMs)) return false;  // the descriptor is closed
   HeldLocks()[path_] = HeldLock{fd, 1};
   held_ = true;
   return true;

@@ -1,7 +1,7 @@
 // The lock every writer of the launcher holds from loading a shared settings file to
 // replacing it, so that two writers never lose each other's keys: an advisory flock on a
-// lock file beside the settings folder ("<folder>.lock"). Waiting is bounded; a holder
-// keeps it for one load and one replace. Within the process the lock is shared, so a
+// lock file beside the settings folder ("<folder>.lock"). Waiting is bounded and in the
+// kernel's queue; a holder keeps it for one load and one replace. Within the process the lock is shared, so a
 // writer that already holds it (a batch of changes) never waits for itself.
 #pragma once
 

@@ -8,6 +8,7 @@
 #include "config/folder_layout.h"
 #include "config/settings_keys.h"
 #include "http/credential_seal.h"
+#include "http/failure_cause.h"
 #include "http/reply_lines.h"
 #include "service/client_scope.h"
 #include "service/reply_log.h"
@@ -95,6 +96,11 @@ int ServerDirectory::RequestAccess(int shopId, int productId, const char* email,
   } else if (strncasecmp(line, "ERROR;", 6) == 0) {
     result = kAccessRefused;
   }
+  // The reply's first line says which field the service refused ("ERROR;email"); a long
+  // one is cut, the system log is not the place for a whole reply.
+  constexpr size_t kReplyShown = 120;
+  if (result != 200)
+    failureCause = FailureCause(access) + (line ? ", reply " + std::string(line).substr(0, kReplyShown) : std::string());
   access.Disconnect();
   return result;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/file_modes.h"
 #include "testkit/launcher_run.h"
 #include "testkit/temp_world.h"
 
@@ -100,20 +101,6 @@ TEST(RunTempFolderTest, CleanUpOfAMissingRootDoesNothing) {
 }  // namespace
 
 // --- Folders that are not the launcher's own ---
-
-unsigned ModeOf(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
-class ScopedUmask {
- public:
-  explicit ScopedUmask(mode_t mask) : saved_(umask(mask)) {}
-  ~ScopedUmask() { umask(saved_); }
-
- private:
-  mode_t saved_;
-};
 
 // What an earlier run, another program or the user left where the launcher's folders go,
 // and what must survive the run and its clean-up.

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "download/digest.h"
+#include "testkit/file_modes.h"
 #include "testkit/launcher_run.h"
 #include "testkit/standin_process.h"
 #include "testkit/temp_world.h"
@@ -155,11 +156,6 @@ TEST_F(WholePathTest, TwoWizardsAtOnceBothFinishAndKeepEachOthersFiles) {
   ASSERT_EQ(first.WaitForExit(20000), 0);
   std::error_code ec;
   EXPECT_FALSE(fs::exists(world_.DataHome() + "/_plntmp", ec));
-}
-
-unsigned ModeOf(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 // The "Max core file size" line of a running process's limits.

@@ -130,4 +130,16 @@ TEST(IniSharing, FilesAboveFourMebibytesAreNeitherReadNorReplaced) {
   }
 }
 
+TEST(IniSharing, AHugeSparseFileIsNeverReadWhole) {
+  TempWorld world;
+  const std::string path = world.DataHome() + "/Pellanor/settings/client.ini";
+  world.WriteFile(path, "[Manager]\r\nDebug=1\r\n");
+  ASSERT_EQ(truncate(path.c_str(), 2LL << 30), 0);  // 2 GiB, almost all of it a hole
+  EXPECT_EQ(ini::ReadInt(path, "Manager", "Debug", 7), 7);
+  EXPECT_FALSE(ini::WriteString(path, "Manager", "Debug", "2"));
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 2LL << 30);
+}
+
 }  // namespace

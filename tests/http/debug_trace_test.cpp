@@ -14,6 +14,7 @@
 #include "http/service_client.h"
 #include "support/error_context.h"
 #include "tests/http/client_world.h"
+#include "testkit/file_modes.h"
 #include "testkit/standin_process.h"
 
 namespace {
@@ -51,20 +52,6 @@ std::vector<std::string> SealedPieces(const std::string& request) {
   }
   return pieces;
 }
-
-unsigned ModeOf(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
-}
-
-class ScopedUmask {
- public:
-  explicit ScopedUmask(mode_t mask) : saved_(umask(mask)) {}
-  ~ScopedUmask() { umask(saved_); }
-
- private:
-  mode_t saved_;
-};
 
 TEST(RequestLogs, HoldNoSealedValuesAndAreTheOwnersOnly) {
   struct Case {

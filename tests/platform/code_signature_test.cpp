@@ -164,6 +164,14 @@ TEST_F(CodeSignatureTest, EachFileGetsItsVerdict) {
       {"empty file", [](auto&, auto&) { return std::string(); }, SignatureStatus::NoTrailer},
       {"marker alone", [](auto&, auto&) { return std::string(kMarker); },
        SignatureStatus::Truncated},
+      // A length inside the file but beyond any signature is refused before it is read (its
+      // DER header claims even more than is there: read, it would count as cut short).
+      {"signature claimed larger than any",
+       [](auto&, auto& c) {
+         std::string der = "\x30\x84" + std::string("\x00\x20\x00\x00", 4) + std::string((2u << 20) - 6, '\0');
+         return WithTrailer(c, der);
+       },
+       SignatureStatus::BadSignature},
       {"one flipped content byte",
        [&](auto& t, auto& c) { std::string f = valid(t, c); f[10] ^= 0x01; return f; },
        SignatureStatus::BadSignature},

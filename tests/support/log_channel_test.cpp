@@ -116,6 +116,22 @@ TEST_F(LogChannelTest, EachOutputReceivesTheText) {
   EXPECT_EQ(Debugger(), "\tto all 3\n");
 }
 
+// The warning flag moves the debugger output to the system log's warning priority (its
+// copy marks it); without an output flag it writes nothing.
+TEST_F(LogChannelTest, TheWarningFlagSendsTheDebuggerOutputAsAWarning) {
+  struct Case {
+    uint32_t flags;
+    std::string copy;
+  } cases[] = {{LOG_SYSTEM_WARNING, "warning: seen by support\n"},
+               {LOG_DEBUGGER, "seen by support\n"},
+               {LOG_WARNING, ""}};
+  for (const Case& c : cases) {
+    remove(debugCopy_.c_str());
+    LogChannel(c.flags).WriteLine("seen by %s", "support");
+    EXPECT_EQ(Debugger(), c.copy) << c.flags;
+  }
+}
+
 TEST_F(LogChannelTest, OpenTruncatesOrAppendsByTheAppendFlag) {
   struct Case {
     uint32_t flags;
