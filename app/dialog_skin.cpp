@@ -19,6 +19,8 @@ struct ButtonPlace {
 }  // namespace
 
 bool CLauncher2Dlg::OnInitDialog() {
+  // What the controls report that is no button click (a radio chosen).
+  if (m_controls) m_controls->SetCommandHandler([this](int id) { OnCommand(id); });
   // 1. and 2. The window's icons are set as the window is built.
   // 3. Controls draw over the face.
   m_hHollowBrush = true;

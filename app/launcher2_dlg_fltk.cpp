@@ -29,7 +29,6 @@ bool CLauncher2Dlg::Create() {
   m_pWindow = new DialogWindow(this, kTemplateWidth, kTemplateHeight);
   m_pWindow->xclass(kWindowClass);
   if (!m_controls) m_controls = std::make_unique<FltkControls>(m_pWindow);
-  m_controls->SetCommandHandler([this](int id) { OnCommand(id); });
   OnSize();
   // The window's big and small icon.
   if (m_hIcon) m_pWindow->icon(m_hIcon->Image());

@@ -30,6 +30,8 @@
 class TestDialog : public CLauncher2Dlg {
  public:
   explicit TestDialog(const WizardFlow& flow = WizardFlow()) : CLauncher2Dlg(flow) {}
+  TestDialog(const WizardFlow& flow, std::unique_ptr<DialogControls> controls)
+      : CLauncher2Dlg(flow, std::move(controls)) {}
 
   struct Call {
     std::string identifier, mode, password;
