@@ -78,9 +78,13 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   const int login = directory.DrmReqLogin(&account, 0);
   if (m_bEnded) return;
   if (login == 0) {
-    WarnShownFailure("Login refused by the DRM server", "DrmReqLogin, " + directory.failureCause);
-    m_bBadPassword = true;
-    ShowMessage(Tr("IDS_ERROR_LG:PWD"));
+    // A DRM server that never answered (unreachable, or no status) says nothing about the
+    // password: the customer is told the service cannot be reached, as for the switch.
+    bool answered = directory.loginStatus != 0 && directory.loginStatus != 501;
+    WarnShownFailure(answered ? "Login refused by the DRM server" : "Login failed: no answer from the DRM server",
+                     "DrmReqLogin, " + directory.failureCause);
+    m_bBadPassword = answered;
+    ShowMessage(Tr(answered ? "IDS_ERROR_LG:PWD" : "IDS_NOCONNECTION"));
     Invalidate();
     UpdateWindow();
     return;

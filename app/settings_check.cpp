@@ -61,6 +61,9 @@ SettingsReport CheckSettings() {
   for (const std::string& subject : list.subjects) r.Line("  " + subject);
 
   r.Setting(keys::kPublisher, s.publisher, s.publisher.empty() ? "no publisher: no installer can run" : "");
+  // The login exchange's secrets are never printed, only whether they are there.
+  const bool loginSecrets = !s.loginKey.empty() && !s.loginIV.empty();
+  r.Setting("LoginKey/LoginIV", loginSecrets ? "set" : "not set: handed-over accounts are stored as they arrive");
   r.Line(r.out.usable ? "Settings usable." : "Settings unusable.");
   return r.out;
 }

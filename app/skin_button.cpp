@@ -56,8 +56,9 @@ void SkinButton::draw() {
     // Dotted, inside the picture (the End button's window may be wider than its picture).
     int w = image ? image->Width() : this->w();
     int h = image ? image->Height() : this->h();
-    fl_color(FL_WHITE);
-    fl_line_style(FL_DOT, 1);
+    // The skin's orange shows on the dark and on the light pictures alike.
+    fl_color(fl_rgb_color(0xF0, 0x8C, 0x28));
+    fl_line_style(FL_DOT, 2);
     fl_rect(x() + 4, y() + 4, w - 8, h - 8);
     fl_line_style(0);
   }

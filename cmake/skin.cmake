@@ -35,6 +35,10 @@ foreach(line ${skin_lines})
   endforeach()
 endforeach()
 list(REMOVE_DUPLICATES skin_sources)
+# The column as a file the rule depends on: rewritten only when it changes, so choosing
+# another column in an existing build folder makes the images again.
+set(skin_column_stamp ${CMAKE_BINARY_DIR}/generated/skin_column.txt)
+file(CONFIGURE OUTPUT ${skin_column_stamp} CONTENT "${SKIN_COLUMN}\n")
 
 add_custom_command(
   OUTPUT ${SKIN_OUTPUTS}
@@ -42,5 +46,6 @@ add_custom_command(
   COMMAND skin-build ${SKIN_LIST} ${CMAKE_SOURCE_DIR}/resources/PellanorLauncher.csv "${SKIN_COLUMN}"
           ${SKIN_OUTPUT_DIR}/skin
   DEPENDS skin-build ${SKIN_LIST} ${skin_sources} ${CMAKE_SOURCE_DIR}/resources/PellanorLauncher.csv
+          ${skin_column_stamp}
   COMMENT "Making the skin images (${SKIN_COLUMN})")
 add_custom_target(skin_images DEPENDS ${SKIN_OUTPUTS})

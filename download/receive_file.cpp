@@ -182,9 +182,8 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
     client.ReportFailure(SERR_SendRequest, CTX_SERVER, __LINE__, name.c_str());
     return finish();
   }
-  if (trace.On()) trace.Line("REQUEST:\nhttp://%s:%d/%s", client.host, client.port, canonical.c_str());
-
   HttpConnection& request = *client.connectHandle;
+  if (trace.On()) trace.Line("REQUEST:\n%s/%s", LoggableAddress(request).c_str(), canonical.c_str());
   const std::string target = "/" + canonical;
   if (!request.OpenRequest("GET", target.c_str()) || !request.Send(std::string(), nullptr, 0)) {
     client.ReportFailure(SERR_SendRequest, CTX_SERVER, __LINE__, canonical.c_str());

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/settings_keys.h"
+#include "platform/http_transport.h"
 
 namespace {
 
@@ -58,4 +59,9 @@ void DebugTrace::Line(const char* format, ...) {
   vsnprintf(text, sizeof text, format, args);
   va_end(args);
   channel_.WriteLine("%s", text);
+}
+
+std::string LoggableAddress(const HttpConnection& connection) {
+  return std::string(connection.Secure() ? "https://" : "http://") + connection.Host() + ":" +
+         std::to_string(connection.Port());
 }

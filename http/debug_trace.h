@@ -13,6 +13,11 @@ std::string LoggablePath(const std::string& path);
 // A form body as the logs may show it: the field names, none of their (sealed) values.
 std::string LoggableForm(const std::string& body);
 
+class HttpConnection;
+// "http://host:port" or "https://host:port" as the open connection reaches its server (a
+// host written with its scheme shown once, with the port actually used).
+std::string LoggableAddress(const HttpConnection& connection);
+
 class DebugTrace {
  public:
   // Reads the level; opens the log only when it is not 0, so level 0 writes nothing.

@@ -183,9 +183,8 @@ int ServiceClient::GenericGetService(const char* name, bool readBody, int flags,
 
   DebugTrace trace;
   const std::string shown = LoggablePath(path);  // what the logs and error records may hold
-  if (trace.On()) trace.Line("REQUEST:\nhttp://%s:%d%s", host, port, shown.c_str());
-
   HttpConnection& request = *connectHandle;
+  if (trace.On()) trace.Line("REQUEST:\n%s%s", LoggableAddress(request).c_str(), shown.c_str());
   bool statusRead = false;
   if (!request.OpenRequest("GET", path.c_str())) {
     ReportFailure(SERR_OpenRequest, CTX_SERVER, __LINE__, shown.c_str());
@@ -274,7 +273,7 @@ int ServiceClient::GenericPostService(const char* name, bool readBody, const cha
   if (statusRead && readBody) ForgetReply();
   DebugTrace trace;
   if (trace.On())
-    trace.Line("REQUEST (POST \"%s\"):\n\thttp://%s:%d%s", LoggableForm(body).c_str(), host, port,
+    trace.Line("REQUEST (POST \"%s\"):\n\t%s%s", LoggableForm(body).c_str(), LoggableAddress(request).c_str(),
                LoggablePath(path).c_str());
 
   long long length = 0;

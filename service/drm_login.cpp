@@ -40,6 +40,7 @@ void TakeHandedOverFields(Account& target, const HandedOverAccount& h) {
 
 int ServerDirectory::DrmReqLogin(Account* account, int autoValue) {
   ClientScope scope(this, CLI_DrmReqLogin);
+  loginStatus = 0;
   if (!account) {
     ReportClientError(CLIERR_NULLACCOUNT, 0, __LINE__, nullptr);
     return 0;
@@ -55,6 +56,7 @@ int ServerDirectory::DrmReqLogin(Account* account, int autoValue) {
   login.SetAuthMode(account->mode.c_str());
   int flags = kLoginFlags | (encodeCredentials ? REQ_ENCODE : 0);
   int status = login.GenericGetService("drm/DRM-C-REQLOGIN.PHP", true, flags, nullptr, false);
+  loginStatus = status;
   if (status != 200) {
     failureCause = FailureCause(login);
     LogRejectedReply(login, "REQLOGIN");

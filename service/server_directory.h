@@ -79,6 +79,9 @@ class ServerDirectory {
   ServiceEntry updateEntry;
   ServiceClient updateClient;
   int32_t encodeCredentials = 0;
+  // Status of the last login request: 0 when the DRM server could not be reached or sent
+  // no status, so the wizard can tell "no connection" from a refused password.
+  int loginStatus = 0;
   // Why the last check, login or download failed (server, status, step, transport text),
   // for the system log; never a credential.
   std::string failureCause;

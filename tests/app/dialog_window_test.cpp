@@ -564,6 +564,7 @@ TEST_F(DialogWindowTest, TabReachesFieldsAndEnabledPageButtonsInReadingOrder) {
   ASSERT_EQ(Fl::focus(), ButtonOf(d, IDC_BTN_NEXT));
   EXPECT_TRUE(ButtonOf(d, IDC_BTN_NEXT)->HasFocusMark());
   Screenshot marked = Shot();
+  if (const char* shots = getenv("PELLANOR_TEST_SHOTS")) marked.WritePng(std::string(shots) + "/focus-mark.png");
   ASSERT_EQ(0, Xdotool({"key", "shift+Tab"}));
   Screenshot plain = Shot();
   int changed = 0;

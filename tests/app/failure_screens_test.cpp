@@ -11,6 +11,11 @@
 #include <memory>
 #include <sstream>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "config/ini_file.h"
 #include "testkit/launcher_run.h"
 #include "testkit/screenshot.h"
@@ -37,7 +42,7 @@ std::string Describe(const CRect& r) {
 }
 
 // What the world serves and how launcher.ini is left, for one case.
-enum class World { Normal, NoService, NoPublicKey, NoInstaller, UnsignedInstaller, SignedNonProgram };
+enum class World { Normal, NoService, NoPublicKey, DrmUnreachable, NoInstaller, UnsignedInstaller, SignedNonProgram };
 
 struct FailureCase {
   const char* name;
@@ -78,6 +83,14 @@ class FailureScreensTest : public DialogTest {
     ASSERT_TRUE(standin->Ready()) << standin->Error();
     if (setup == World::NoService) standin->Stop();
     if (setup == World::NoPublicKey) DropSetting("PublicKey=");
+    if (setup == World::DrmUnreachable) {
+      // The switch knows the login but names a DRM server where nothing listens.
+      StandinFault fault;
+      fault.endpoint = "swi/SWI-C-CHECKFLAGS.PHP";
+      fault.replaceBody = true;
+      fault.body = "OK\r\nDRMSERVER: 127.0.0.1:" + std::to_string(ClosedPort()) + "\r\nUSERID: 1\r\n";
+      ASSERT_TRUE(standin->SetFault(fault));
+    }
   }
 
   // A text file carrying a valid signature of the publisher: verified, but no program.
@@ -90,6 +103,21 @@ class FailureScreensTest : public DialogTest {
                 pki + "publisher.key", text, out},
                &rc);
     ASSERT_EQ(0, rc);
+  }
+
+  // A loopback port that was free a moment ago: nothing answers there.
+  static int ClosedPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+      port = ntohs(addr.sin_port);
+    close(fd);
+    return port;
   }
 
   void DropSetting(const std::string& prefix) {
@@ -109,6 +137,8 @@ const FailureCase kFailures[] = {
     {"no service answers", World::NoService, kDemoLogin, kDemoPassword, "IDS_NOCONNECTION", "IDS_BOLD12", false},
     {"no public key to seal with", World::NoPublicKey, kDemoLogin, kDemoPassword, "IDS_NOCONNECTION", "IDS_BOLD12",
      false},
+    {"DRM server unreachable", World::DrmUnreachable, kDemoLogin, kDemoPassword, "IDS_NOCONNECTION", "IDS_BOLD12",
+     false},
     {"unknown login", World::Normal, "nobody@trevan.example", kDemoPassword, "IDS_ERROR_LG:PWD", "IDS_BOLD12", false},
     {"wrong password", World::Normal, kDemoLogin, "not the password", "IDS_ERROR_LG:PWD", "IDS_BOLD12", false},
     {"installer download fails", World::NoInstaller, kDemoLogin, kDemoPassword, "IDS_ERROR_DOWNLOAD",
@@ -120,7 +150,7 @@ const FailureCase kFailures[] = {
 };
 
 TEST_F(FailureScreensTest, TextTitleAndARedLineClearOfEveryControl) {
-  const char* shots = getenv("PELLANOR_FAILURE_SHOTS");  // a folder to keep the screens in
+  const char* shots = getenv("PELLANOR_TEST_SHOTS");  // a folder to keep the screens in
   for (const FailureCase& c : kFailures) {
     SCOPED_TRACE(c.name);
     Prepare(c.world);

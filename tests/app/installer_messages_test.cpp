@@ -95,6 +95,8 @@ const std::vector<MessageCase>& Cases() {
        [] { return std::string(Tr("IDS_RECDOCEND")); }, -1, 1, 4, true, false, false, false},
       {"no documents sends back to the input page", {{"dim-nodocuments"}},
        [] { return std::string(Tr("IDS_RECNODOC")); }, 100, 1, 3, false, true, true, false},
+      {"the next Install page set-up starts from an empty bar", {{"dim-nodocuments"}, {"dim-installingpellanor"}},
+       [] { return std::string(Tr("IDS_BOLD4")); }, 0, 1, 4, false, false, true, false},
       {"catalogue failure is the no-documents state", {{"dim-getcatalogfailed"}},
        [] { return std::string(Tr("IDS_RECNODOC")); }, 100, 1, 3, false, true, true, false},
       {"the dialog's own broadcast changes nothing", {{"PellanorReaderQuit"}},

@@ -48,6 +48,7 @@ TEST(SecureService, WholeAttemptOverHttps) {
     TempWorld world;
     world.WriteFile("files/_launcher_PellanorAutoInstall.exe", "installer bytes\n");
     std::filesystem::create_directories(world.DataHome() + "/Pellanor/settings");
+    world.WriteFile(world.DataHome() + "/Pellanor/settings/client.ini", "[Manager]\r\nDebug=1\r\n");
     std::vector<std::string> args = {"--write-settings", world.ProgramDir(), "--files", world.Root() + "/files"};
     for (const std::string& a : TlsKit::Get().StandinArgs(c.certificate)) args.push_back(a);
     StandinProcess standin(args);
@@ -76,6 +77,12 @@ TEST(SecureService, WholeAttemptOverHttps) {
     EXPECT_TRUE(account.flags & ACC_LOGIN_ANSWERED);
     EXPECT_EQ(dir.GetUpdate("_launcher_PellanorAutoInstall.exe"), 1);
     EXPECT_EQ(TempWorld::ReadFile(world.ProgramDir() + "_launcher_PellanorAutoInstall.exe"), "installer bytes\n");
+    // The debug log names each server the way it was reached.
+    const std::string log = TempWorld::ReadFile(world.DataHome() + "/pellanor/logs/ManagerDebug.LOG");
+    const std::string address = "https://127.0.0.1:" + std::to_string(standin.Port()) + "/";
+    EXPECT_NE(log.find("REQUEST:\r\n" + address + "services/swi/SWI-C-CHECKFLAGS.PHP"), std::string::npos) << log;
+    EXPECT_NE(log.find("REQUEST:\r\n" + address + "UPD-C-REQFILE/"), std::string::npos) << log;
+    EXPECT_EQ(log.find("http://"), std::string::npos) << log;
   }
 }
 

@@ -567,6 +567,9 @@ TEST(StandinAccounts, BadStartArgumentsEndTheProgramWithAReason) {
       {"unknown option", {"--bogus", "1"}},
       {"bad fault", {"--fault", "endpoint=file&status=1"}},
       {"missing key file", {"--key", world.Root() + "/none.pem"}},
+      {"TLS certificate without its key", {"--tls-cert", world.Root() + "/bad.txt"}},
+      {"TLS key without its certificate", {"--tls-key", world.Root() + "/bad.txt"}},
+      {"unreadable TLS certificate", {"--tls-cert", world.Root() + "/none.pem", "--tls-key", world.Root() + "/none.key"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
