@@ -207,7 +207,7 @@ class LiveWizardTest : public ::testing::Test {
 };
 
 TEST_F(LiveWizardTest, DuringASlowCheckFlagsTheWindowMovesAndRepaintsItsPage) {
-  Slow(kCheckFlags, 5000);
+  Slow(kCheckFlags, 8000);
   Type(kDemoLogin, "wrong password");
   Area before;
   ASSERT_TRUE(Capture(run_->Window(), kPageLeft, kPageTop, kPageRight, kPageBottom, &before));
@@ -247,7 +247,7 @@ TEST_F(LiveWizardTest, DuringASlowCheckFlagsTheWindowMovesAndRepaintsItsPage) {
 }
 
 TEST_F(LiveWizardTest, EntersAndClicksOnNextDuringTheWaitStartNothingThenOrLater) {
-  Slow(kCheckFlags, 2000);
+  Slow(kCheckFlags, 3000);
   Type(kDemoLogin, "wrong password");
   ASSERT_TRUE(run_->Key("Return"));
   ASSERT_TRUE(WaitUntil([&] { return Count("SWI-C-CHECKFLAGS") == 1; }, 10000));
