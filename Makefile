@@ -1,9 +1,11 @@
 # make run   — installs what is missing, builds, and opens the wizard against the stand-in service
 # make test  — installs what is missing, builds, and runs the whole test suite: the plain build,
-#              the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and every
-#              fuzz target over its committed corpus
+#              the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, every
+#              fuzz target over its committed corpus, and the Windows build's tests under Wine
 # make fuzz  — fuzzes every target for FUZZ_SECONDS (FUZZ_PARALLEL targets at a time)
 # make package — the .deb for customers (Release, stripped, FLTK linked statically)
+# make windows — the Windows build (mingw-w64 cross build, static) and its tests, into
+#                build-windows; make test-windows runs those tests under Wine
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -14,6 +16,7 @@ FUZZ_PARALLEL ?= 1
 PACKAGE_BUILD ?= build-package
 # A shop's cache values for the package, e.g. PACKAGE_FLAGS='-DLAUNCHER_PUBLIC_KEY=...'
 PACKAGE_FLAGS ?=
+WINDOWS_BUILD ?= build-windows
 
 # Sanitizer runs stop at the first report; leaks are reported. The suppressions name only
 # leaks of the system libraries under the GUI tests (see the file).
@@ -21,7 +24,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/hardening/lsan_suppressions.txt:print_suppressions=0
 
-.PHONY: all deps deps-fuzz build test test-plain test-asan fuzz fuzz-build fuzz-corpus run package clean
+.PHONY: all deps deps-fuzz deps-windows windows test-windows build test test-plain test-asan fuzz fuzz-build fuzz-corpus run package clean
 
 all: build
 
@@ -31,6 +34,10 @@ deps:
 # The fuzzing compiler is only needed by the fuzz targets.
 deps-fuzz:
 	@bash scripts/install-deps --fuzz
+
+# The Windows cross compiler, Wine and libgcrypt are only needed by the Windows build.
+deps-windows:
+	@bash scripts/install-deps --windows
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -42,6 +49,7 @@ test:
 	@$(MAKE) --no-print-directory test-plain
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory fuzz-corpus
+	@$(MAKE) --no-print-directory test-windows
 
 test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
@@ -74,5 +82,18 @@ run: deps $(BUILD)/CMakeCache.txt
 package: deps
 	@bash scripts/build-package $(PACKAGE_BUILD) $(JOBS) $(PACKAGE_FLAGS)
 
+# The native build gives the Windows build its resource table and the stand-in service.
+$(WINDOWS_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DLAUNCHER_HOST_BUILD=$(abspath $(BUILD)) >/dev/null
+
+windows: deps deps-windows $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target launcher_resources pellanor-standin pellanor-responder -j $(JOBS)
+	@$(MAKE) --no-print-directory $(WINDOWS_BUILD)/CMakeCache.txt
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+test-windows: windows
+	bash tests/win32/run-tests.sh $(WINDOWS_BUILD) $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD)

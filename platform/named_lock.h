@@ -3,6 +3,7 @@
 // else in $XDG_DATA_HOME (or ~/.local/share). Taking it never waits.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class NamedLock {
@@ -26,5 +27,5 @@ class NamedLock {
   std::string name_;
   std::string fallback_;
   std::string path_;
-  int fd_ = -1;
+  std::intptr_t fd_ = -1;  // the lock file's descriptor (on Windows the mutex handle)
 };

@@ -1,0 +1,429 @@
+// The HTTP client over WinHTTP, synchronous: each call blocks at most for the time-out,
+// the body is pulled in blocks of at most kReadBlock bytes, and the window's messages are
+// dispatched between blocks.
+//
+// Two things WinHTTP does differently from what the service client relies on, handled here:
+// a body cut short ends like a complete one (so the length read is compared with
+// Content-Length), and a header query for a name such as "Status" can answer with the
+// status line's code when the server sent no such header (so the reply head is read once as
+// the raw CRLF block and parsed here).
+#include "platform/http_transport.h"
+
+#include <windows.h>
+#include <winhttp.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+
+#include "platform/message_pump.h"
+
+namespace {
+
+// What one WinHttpReadData asks for: one block of the design's reading loop.
+constexpr DWORD kReadBlock = 32768;
+constexpr int kDefaultPort = 80;
+constexpr int kDefaultSecurePort = 443;
+
+std::mutex g_networkMutex;
+int g_networkUsers = 0;
+
+long long NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool IsHostByte(unsigned char c) {
+  return std::isalnum(c) || c == '.' || c == '-' || c == '_' || c == ':' || c == '[' || c == ']';
+}
+
+bool IsSendableTarget(const char* target) {
+  if (!target || target[0] != '/') return false;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(target); *p; ++p)
+    if (*p <= 0x20 || *p == 0x7F || *p == '#') return false;
+  return true;
+}
+
+size_t SchemePrefix(const char* host, bool* secure) {
+  if (_strnicmp(host, "https://", 8) == 0) {
+    *secure = true;
+    return 8;
+  }
+  if (_strnicmp(host, "http://", 7) == 0) {
+    *secure = false;
+    return 7;
+  }
+  return 0;
+}
+
+bool SplitPort(std::string* name, int* port) {
+  size_t colon = name->rfind(':');
+  if (colon == std::string::npos) return true;
+  bool bracketed = name->front() == '[';
+  if (bracketed ? (*name)[colon - 1] != ']' : name->find(':') != colon) return true;  // a bare IPv6 address
+  std::string digits = name->substr(colon + 1);
+  if (digits.empty() || digits.size() > 5) return false;
+  for (char c : digits)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  int value = std::stoi(digits);
+  if (value < 1 || value > 65535) return false;
+  *port = value;
+  name->resize(colon);
+  return true;
+}
+
+std::string Trim(const char* begin, const char* end) {
+  while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
+  while (end > begin && std::isspace(static_cast<unsigned char>(end[-1]))) --end;
+  return std::string(begin, end);
+}
+
+// Request texts are ASCII or Windows-1252; WinHTTP takes them as UTF-16.
+std::wstring Wide(const std::string& text) {
+  std::wstring wide;
+  if (text.empty()) return wide;
+  int n = MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  wide.resize(static_cast<size_t>(n));
+  MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
+  return wide;
+}
+
+std::string Narrow(const wchar_t* text, size_t length) {
+  std::string narrow;
+  if (!length) return narrow;
+  int n = WideCharToMultiByte(1252, 0, text, static_cast<int>(length), nullptr, 0, "?", nullptr);
+  narrow.resize(static_cast<size_t>(n));
+  WideCharToMultiByte(1252, 0, text, static_cast<int>(length), &narrow[0], n, "?", nullptr);
+  return narrow;
+}
+
+std::string SystemErrorText(const char* step) {
+  return std::string(step) + " failed (error " + std::to_string(GetLastError()) + ")";
+}
+
+struct InternetCloser {
+  void operator()(void* handle) const { WinHttpCloseHandle(handle); }
+};
+using InternetPtr = std::unique_ptr<void, InternetCloser>;
+
+}  // namespace
+
+int NetworkStartup() {
+  std::lock_guard<std::mutex> lock(g_networkMutex);
+  ++g_networkUsers;  // WinHTTP needs no global start
+  return 0;
+}
+
+void NetworkShutdown() {
+  std::lock_guard<std::mutex> lock(g_networkMutex);
+  if (g_networkUsers > 0) --g_networkUsers;
+}
+
+bool NetworkAvailable() { return true; }
+
+HttpSession::HttpSession(std::string userAgent, int timeoutMs, bool secure)
+    : userAgent_(std::move(userAgent)), timeoutMs_(timeoutMs > 0 ? timeoutMs : 60000), secure_(secure) {}
+
+// HTTPS on Windows trusts the system's store; a test CA file would have to be installed
+// there, which a test must not do to the user's machine.
+void SetHttpsTrustFileForTests(const std::string&) {}
+
+struct HttpConnection::Handles {
+  InternetPtr session;
+  InternetPtr connect;
+  InternetPtr request;
+  std::string method;
+  std::string target;
+  bool lengthKnown = false;
+  unsigned long long contentLength = 0;
+  unsigned long long received = 0;
+  bool bodyDone = false;
+};
+
+HttpConnection::~HttpConnection() { CloseRequest(); }
+
+std::unique_ptr<HttpConnection> HttpConnection::Open(const HttpSession& session, const char* host, int port) {
+  if (!host || !*host) return nullptr;
+  bool secure = session.Secure();
+  const size_t schemeLength = SchemePrefix(host, &secure);
+  std::string name = host + schemeLength;
+  int textPort = 0;
+  if (name.empty() || (schemeLength > 0 && !SplitPort(&name, &textPort)) || name.empty()) return nullptr;
+  for (unsigned char ch : name)
+    if (!IsHostByte(ch)) return nullptr;
+  std::unique_ptr<HttpConnection> c(new HttpConnection);
+  c->handles_ = std::make_unique<Handles>();
+  c->userAgent_ = session.UserAgent();
+  c->timeoutMs_ = session.TimeoutMs();
+  c->host_ = name;
+  c->secure_ = secure;
+  int p = textPort ? textPort : static_cast<unsigned short>(port);
+  if (secure && !textPort && p == kDefaultPort) p = 0;
+  c->port_ = p != 0 ? p : secure ? kDefaultSecurePort : kDefaultPort;
+
+  // The system's proxy settings, as WinINet's preconfigured access had them.
+  c->handles_->session.reset(WinHttpOpen(Wide(c->userAgent_).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                                         WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+  if (!c->handles_->session) return nullptr;
+  std::string hostName = name;
+  if (hostName.size() > 2 && hostName.front() == '[' && hostName.back() == ']')
+    hostName = hostName.substr(1, hostName.size() - 2);
+  c->handles_->connect.reset(WinHttpConnect(c->handles_->session.get(), Wide(hostName).c_str(),
+                                            static_cast<INTERNET_PORT>(c->port_), 0));
+  if (!c->handles_->connect) return nullptr;
+  return c;
+}
+
+bool HttpConnection::OpenRequest(const char* method, const char* target) {
+  CloseRequest();
+  if (!method || !*method || !IsSendableTarget(target)) return false;
+  handles_->method = method;
+  handles_->target = target;
+  static const wchar_t* kAccept[] = {L"*/*", L"application/octet-stream", nullptr};
+  // The target goes on the request line exactly as given: it is already canonical.
+  DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY | (secure_ ? WINHTTP_FLAG_SECURE : 0);
+  handles_->request.reset(WinHttpOpenRequest(handles_->connect.get(), Wide(method).c_str(), Wide(target).c_str(),
+                                             L"HTTP/1.1", WINHTTP_NO_REFERER, kAccept, flags));
+  if (!handles_->request) {
+    errorText_ = SystemErrorText("WinHttpOpenRequest");
+    return false;
+  }
+  // Redirects are the service's answer to read, not to follow.
+  DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+  WinHttpSetOption(handles_->request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never);
+  // Resolving, connecting, sending and each wait for received bytes are limited alike: a
+  // receive that sees nothing for the whole time-out is the idle limit.
+  WinHttpSetTimeouts(handles_->request.get(), timeoutMs_, timeoutMs_, timeoutMs_, timeoutMs_);
+  isPost_ = strcmp(method, "POST") == 0;
+  exchangeLimitMs_ = 0;
+  requestOpen_ = true;
+  return true;
+}
+
+void HttpConnection::LimitExchange(long long ms) { exchangeLimitMs_ = ms > 0 ? ms : 0; }
+
+bool HttpConnection::GiveUpWhenDue() {
+  if (finished_) return true;
+  if (WaitsCancelled()) {
+    Fail("cancelled: the window it waited for has closed");
+    return true;
+  }
+  const long long now = NowMs();
+  if (deadlineMs_ > 0 && now >= deadlineMs_) {
+    Fail("reply not complete within " + std::to_string(exchangeLimitMs_) + " ms");
+    return true;
+  }
+  // The next blocking receive may take what is left of the exchange, never more.
+  if (deadlineMs_ > 0) {
+    DWORD left = static_cast<DWORD>(std::min<long long>(timeoutMs_, deadlineMs_ - now));
+    WinHttpSetOption(handles_->request.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &left, sizeof left);
+  }
+  return false;
+}
+
+bool HttpConnection::Send(const std::string& extraHeaders, const void* body, size_t bodyLength) {
+  if (!requestOpen_ || running_ || finished_) return false;
+  if (WaitsCancelled()) {
+    errorText_ = "not sent: the waits were cancelled";
+    return false;
+  }
+  if (bodyLength > 0xFFFFFFFFu) return false;
+  std::string headers = "Connection: Keep-Alive\r\n" + extraHeaders;
+  std::wstring wideHeaders = Wide(headers);
+  running_ = true;
+  Touch();
+  deadlineMs_ = exchangeLimitMs_ > 0 ? lastActivityMs_ + exchangeLimitMs_ : 0;
+  if (GiveUpWhenDue()) return false;
+  HINTERNET request = handles_->request.get();
+  const DWORD length = body ? static_cast<DWORD>(bodyLength) : 0;
+  if (!WinHttpSendRequest(request, wideHeaders.c_str(), static_cast<DWORD>(wideHeaders.size()),
+                          const_cast<void*>(body), length, length, 0)) {
+    Fail(SystemErrorText("sending the request"));
+    return false;
+  }
+  if (GiveUpWhenDue()) return false;
+  if (!WinHttpReceiveResponse(request, nullptr)) {
+    Fail(SystemErrorText("receiving the reply head"));
+    return false;
+  }
+  Touch();
+  DWORD size = 0;
+  WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size,
+                      WINHTTP_NO_HEADER_INDEX);
+  std::wstring raw(size / sizeof(wchar_t) + 1, L'\0');
+  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, &raw[0], &size,
+                           WINHTTP_NO_HEADER_INDEX)) {
+    Fail(SystemErrorText("reading the reply head"));
+    return false;
+  }
+  raw.resize(size / sizeof(wchar_t));
+  std::string head = Narrow(raw.data(), raw.size());
+  for (size_t start = 0; start < head.size();) {
+    size_t end = head.find("\r\n", start);
+    if (end == std::string::npos) end = head.size();
+    if (end > start) TakeHeaderLine(head.data() + start, end - start);
+    start = end + 2;
+  }
+  if (statusCode_ == 0) {
+    Fail("the reply has no status line");
+    return false;
+  }
+  headComplete_ = true;
+  std::string lengthText;
+  if (Header("Content-Length", &lengthText) && !lengthText.empty()) {
+    char* endPtr = nullptr;
+    unsigned long long value = std::strtoull(lengthText.c_str(), &endPtr, 10);
+    if (*endPtr == 0 && std::isdigit(static_cast<unsigned char>(lengthText[0]))) {
+      handles_->lengthKnown = true;
+      handles_->contentLength = value;
+    }
+  }
+  // A reply to HEAD, and 1xx, 204 and 304 replies, carry no body whatever they announce.
+  if (handles_->method == "HEAD" || statusCode_ < 200 || statusCode_ == 204 || statusCode_ == 304)
+    handles_->lengthKnown = false, handles_->bodyDone = true;
+  return true;
+}
+
+void HttpConnection::CloseRequest() {
+  if (handles_) {
+    handles_->request.reset();
+    handles_->lengthKnown = handles_->bodyDone = false;
+    handles_->contentLength = handles_->received = 0;
+  }
+  requestOpen_ = running_ = finished_ = failed_ = paused_ = headComplete_ = isPost_ = false;
+  exchangeLimitMs_ = deadlineMs_ = 0;
+  statusCode_ = 0;
+  reasonPhrase_.clear();
+  headers_.clear();
+  headerBytes_ = 0;
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  bufferStart_ = 0;
+}
+
+bool HttpConnection::Header(const char* name, std::string* value) const {
+  if (!name || (!headComplete_ && statusCode_ == 0)) return false;
+  for (auto it = headers_.rbegin(); it != headers_.rend(); ++it) {
+    if (_stricmp(it->first.c_str(), name) == 0) {
+      if (value) *value = it->second;
+      return true;
+    }
+  }
+  return false;
+}
+
+// One blocking receive of at most max bytes into out: the count, 0 at the end, -1 on failure.
+struct HttpCallbacks {
+  static long Receive(HttpConnection* c, char* out, size_t max);
+};
+
+long HttpCallbacks::Receive(HttpConnection* c, char* out, size_t max) {
+  if (c->failed_) return -1;
+  if (c->handles_->bodyDone) return 0;
+  PumpPendingMessages();
+  if (c->GiveUpWhenDue()) return -1;
+  DWORD want = static_cast<DWORD>(std::min<size_t>(max, kReadBlock));
+  if (c->handles_->lengthKnown) {
+    unsigned long long left = c->handles_->contentLength - c->handles_->received;
+    if (left == 0) {
+      c->handles_->bodyDone = c->finished_ = true;
+      return 0;
+    }
+    if (left < want) want = static_cast<DWORD>(left);
+  }
+  // Waiting for whatever arrives first, then taking only that, keeps a trickling body
+  // flowing block by block: a read asked for more would wait for all of it.
+  DWORD ready = 0;
+  DWORD got = 0;
+  bool ok = WinHttpQueryDataAvailable(c->handles_->request.get(), &ready) != FALSE;
+  if (ok && ready > 0) {
+    if (ready < want) want = ready;
+    ok = WinHttpReadData(c->handles_->request.get(), out, want, &got) != FALSE;
+  }
+  if (!ok) {
+    if (GetLastError() == ERROR_WINHTTP_TIMEOUT)
+      c->Fail("no data moved for " + std::to_string(c->timeoutMs_) + " ms");
+    else
+      c->Fail(SystemErrorText("reading the body"));
+    if (!c->GiveUpWhenDue() && c->deadlineMs_ > 0 && NowMs() >= c->deadlineMs_)
+      c->errorText_ = "reply not complete within " + std::to_string(c->exchangeLimitMs_) + " ms";
+    return -1;
+  }
+  if (got == 0) {
+    // WinHTTP ends a body cut short without an error: the announced length decides.
+    if (c->handles_->lengthKnown && c->handles_->received < c->handles_->contentLength) {
+      c->Fail("the body ended after " + std::to_string(c->handles_->received) + " of " +
+           std::to_string(c->handles_->contentLength) + " bytes");
+      return -1;
+    }
+    c->handles_->bodyDone = c->finished_ = true;
+    return 0;
+  }
+  c->Touch();
+  c->handles_->received += got;
+  return static_cast<long>(got);
+}
+
+long HttpConnection::Available() {
+  if (!headComplete_) return -1;
+  if (WaitsCancelled() && !failed_) Fail("cancelled while reading the body");
+  if (buffer_.size() > bufferStart_) return static_cast<long>(buffer_.size() - bufferStart_);
+  buffer_.resize(kReadBlock);
+  bufferStart_ = 0;
+  long n = HttpCallbacks::Receive(this, buffer_.data(), kReadBlock);
+  buffer_.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return n;
+}
+
+long HttpConnection::Read(void* buffer, size_t max) {
+  if (!buffer || max == 0) return 0;
+  if (!headComplete_) return -1;
+  if (WaitsCancelled() && !failed_) Fail("cancelled while reading the body");
+  if (buffer_.size() > bufferStart_) {
+    size_t n = std::min(max, buffer_.size() - bufferStart_);
+    memcpy(buffer, buffer_.data() + bufferStart_, n);
+    bufferStart_ += n;
+    if (bufferStart_ == buffer_.size()) {
+      buffer_.clear();
+      bufferStart_ = 0;
+    }
+    return static_cast<long>(n);
+  }
+  return HttpCallbacks::Receive(this, static_cast<char*>(buffer), max);
+}
+
+void HttpConnection::Fail(std::string why) {
+  finished_ = failed_ = true;
+  errorText_ = std::move(why);
+}
+
+void HttpConnection::Touch() { lastActivityMs_ = NowMs(); }
+
+void HttpConnection::TakeHeaderLine(const char* data, size_t length) {
+  const char* end = data + length;
+  while (end > data && (end[-1] == '\r' || end[-1] == '\n')) --end;
+  const size_t lineLength = static_cast<size_t>(end - data);
+  if (lineLength >= 5 && strncmp(data, "HTTP/", 5) == 0) {
+    headers_.clear();
+    headerBytes_ = 0;
+    statusCode_ = 0;
+    reasonPhrase_.clear();
+    const char* p = data + 5;
+    while (p < end && *p != ' ') ++p;
+    while (p < end && *p == ' ') ++p;
+    int code = 0, digits = 0;
+    for (; p < end && std::isdigit(static_cast<unsigned char>(*p)) && digits < 3; ++p, ++digits)
+      code = code * 10 + (*p - '0');
+    statusCode_ = digits == 3 ? code : 0;
+    if (p < end && *p == ' ') ++p;
+    reasonPhrase_.assign(p, end);
+    return;
+  }
+  if (headerBytes_ + lineLength > kHeaderBytesLimit) return;  // cut off, not trusted
+  const char* colon = static_cast<const char*>(memchr(data, ':', lineLength));
+  if (!colon || colon == data) return;
+  headerBytes_ += lineLength;
+  headers_.emplace_back(Trim(data, colon), Trim(colon + 1, end));
+}

@@ -1,0 +1,37 @@
+# The Windows tests, run under Wine by tests/win32/run-tests.sh (fresh prefix, wineserver
+# started first, a private Xvfb, ctest under a time limit).
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+enable_testing()
+
+set(WIN32_TESTS ${CMAKE_SOURCE_DIR}/tests/win32)
+
+# The test helpers that have a Windows form.
+add_library(win32_testkit STATIC ${WIN32_TESTS}/rsa_test_key.cpp)
+target_include_directories(win32_testkit PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(win32_testkit PUBLIC launcher_platform gtest)
+
+# Platform tests shared with Linux, and the Windows ones.
+file(GLOB win32_test_srcs CONFIGURE_DEPENDS ${WIN32_TESTS}/*_test.cpp)
+add_executable(win32_platform_tests ${CMAKE_SOURCE_DIR}/tests/platform/text_codec_test.cpp ${win32_test_srcs})
+target_link_libraries(win32_platform_tests PRIVATE win32_testkit launcher_platform gtest gtest_main)
+# Wine runs each test as its own process (about 60 ms warm).
+gtest_discover_tests(win32_platform_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  TEST_PREFIX "win32." PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED wire_servers)
+
+# The suites that make RSA keys: generating one gathers entropy, which the wineserver does
+# not survive in parallel runs, so these run alone.
+add_executable(win32_keyed_tests ${CMAKE_SOURCE_DIR}/tests/platform/crypto_test.cpp)
+target_link_libraries(win32_keyed_tests PRIVATE win32_testkit launcher_platform gtest gtest_main)
+gtest_discover_tests(win32_keyed_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  TEST_PREFIX "win32." PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+
+# The servers the transport tests talk to run natively, started and stopped around the
+# tests that need them.
+add_test(NAME win32.wire_servers_start
+  COMMAND bash ${WIN32_TESTS}/wire-fixture.sh start ${LAUNCHER_HOST_BUILD} ${WIN32_TESTS}/wire ${CMAKE_BINARY_DIR})
+add_test(NAME win32.wire_servers_stop COMMAND bash ${WIN32_TESTS}/wire-fixture.sh stop ${CMAKE_BINARY_DIR})
+set_tests_properties(win32.wire_servers_start PROPERTIES FIXTURES_SETUP wire_servers)
+set_tests_properties(win32.wire_servers_stop PROPERTIES FIXTURES_CLEANUP wire_servers)
