@@ -1,7 +1,6 @@
 // The authentication step as the dialog drives it: the switch's check, the login at the
 // DRM server, the installer download into the run's temporary folder, the installer's
 // signature check and its start with the account on its command line.
-#include <FL/Fl_Progress.H>
 #include <unistd.h>
 
 #include <algorithm>
@@ -166,11 +165,7 @@ void CLauncher2Dlg::OnDownloadProgress(long long received, long long total) {
   const int percent = static_cast<int>(std::min(received, total) * 100 / total);
   if (percent == m_nDownloadPercent) return;
   m_nDownloadPercent = percent;
-  if (m_progress) {
-    m_progress->minimum(0);
-    m_progress->maximum(100);
-    m_progress->value(static_cast<float>(percent));
-  }
+  SetItemProgress(IDC_PROGRESS, percent);
   m_strTitle = FormatText(Tr("IDS_DOWNLOADING"), percent);
   // Painted by the message dispatch that follows every block.
   InvalidateRect(CRect(m_rcTitle.left, m_rcTitle.top, m_rcProgress.right, m_rcProgress.bottom));

@@ -1,13 +1,10 @@
 // The installer's named messages and their effect on the Install page, the End button,
 // and the failure states of the installer's start.
-#include <FL/Fl_Progress.H>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "app/dialog_fonts.h"
-#include "app/dialog_window.h"
 #include "app/format_text.h"
 #include "app/install_progress.h"
 #include "app/launcher2_dlg.h"
@@ -37,14 +34,6 @@ const char* const kMessageNames[] = {
     "dim-reqdocretry", "dim-reqdocnomoreretry", "dim-reqencryptretry",
     "dim-reqencryptnomoreretry", "dim-autoinstallfinished",
 };
-
-void SetProgress(Fl_Progress* progress, int position) {
-  if (!progress) return;
-  // The bar's range is 0 to 100; FLTK would draw a larger value past its own edge.
-  progress->minimum(0);
-  progress->maximum(100);
-  progress->value(static_cast<float>(position < 0 ? 0 : position > 100 ? 100 : position));
-}
 
 std::string WithDots(const char* text, int count) {
   std::string out = text;
@@ -81,19 +70,19 @@ bool CLauncher2Dlg::WindowProc(const char* name, long p1, long p2) {
     m_nPage = 4;
     Invalidate();
   } else if (is("dim-pellanorinstalled")) {
-    SetProgress(m_progress, 0);
+    SetItemProgress(IDC_PROGRESS, 0);
     Invalidate();
   } else if (is(kReaderQuit)) {
     // Sent by the dialog itself to the Reader; nothing to do here.
   } else if (is("dim-gettingdocuments")) {
     int count = static_cast<int>(p1);
     m_strTitle = FormatText(Tr("IDS_RECDOCBEG"), count, static_cast<unsigned>(count) > 1 ? "s" : "");
-    SetProgress(m_progress, 0);
+    SetItemProgress(IDC_PROGRESS, 0);
     m_nDocCount = count;
     if (state.abandoned && m_bInstallPage && m_nPage == 3) {
       // The installer tries again after giving up: the page is an installing one again.
       EnableItem(IDC_BTN_PREV, false);
-      ReplaceImage(m_pBtnPrev, "BPREV_DI");
+      ReplaceImage(IDC_BTN_PREV, "BPREV_DI");
       m_nPage = 4;
     }
     Invalidate();
@@ -102,7 +91,7 @@ bool CLauncher2Dlg::WindowProc(const char* name, long p1, long p2) {
     state.retryCount = 0;
   } else if (is("dim-nodocuments") || is("dim-getcatalogfailed")) {
     m_strTitle = Tr("IDS_RECNODOC");
-    SetProgress(m_progress, 100);
+    SetItemProgress(IDC_PROGRESS, 100);
     OfferAnotherTry();
     Invalidate();
   } else if (is("dim-documentsfinished") || is("dim-autoinstallfinished")) {
@@ -112,9 +101,9 @@ bool CLauncher2Dlg::WindowProc(const char* name, long p1, long p2) {
     m_rcTitle.top = 150;
     m_rcTitle.bottom = 200;
     m_strTitle = Tr(installation ? "IDS_INSTALLFINISHED" : "IDS_RECDOCEND");
-    if (m_pBtnEnd) {
-      if (installation) ReplaceImage(m_pBtnEnd, "BINSTALLFINISHED_ON", "BINSTALLFINISHED_OV");
-      else ReplaceImage(m_pBtnEnd, "BEND_ON");
+    if (ItemExists(IDC_BTN_END)) {
+      if (installation) ReplaceImage(IDC_BTN_END, "BINSTALLFINISHED_ON", "BINSTALLFINISHED_OV");
+      else ReplaceImage(IDC_BTN_END, "BEND_ON");
       EnableItem(IDC_BTN_END, true);
     }
     ShowItem(IDC_PROGRESS, false);
@@ -126,13 +115,13 @@ bool CLauncher2Dlg::WindowProc(const char* name, long p1, long p2) {
     if (percent < state.lastPercent) m_nDocIndex += 1;  // the next document has started
     if (m_nDocCount > 1) m_strTitle = FormatText(Tr("IDS_RECDOCDL_PLURAL"), m_nDocIndex, m_nDocCount, percent);
     else m_strTitle = FormatText(Tr("IDS_RECDOCDL_SINGLE"), percent);
-    SetProgress(m_progress, percent);
+    SetItemProgress(IDC_PROGRESS, percent);
     state.lastPercent = percent;
     InvalidateRect(progressArea);
   } else if (is("dim-updatedownload")) {
     int percent = 0;
     if (!ProgressPercent(p1, p2, &percent) || percent == state.lastPercent) return true;
-    SetProgress(m_progress, percent);
+    SetItemProgress(IDC_PROGRESS, percent);
     m_strTitle = FormatText(Tr("IDS_RECUPDDL"), percent);
     state.lastPercent = percent;
     InvalidateRect(progressArea);
@@ -154,19 +143,19 @@ bool CLauncher2Dlg::WindowProc(const char* name, long p1, long p2) {
 }
 
 void CLauncher2Dlg::InstallMessageHandler() {
-  if (!m_pWindow || !m_pWindow->shown()) return;
+  if (!MarkForMessages()) return;
   for (const char* name : kMessageNames) RegisterNamedMessage(name);
-  MarkWindowForMessages(m_pWindow);
   InstallNamedMessageHandler([this](const char* name, long p1, long p2) { return WindowProc(name, p1, p2); });
+  m_bMessagesHooked = true;
 }
 
 void CLauncher2Dlg::OfferAnotherTry() {
   ShowItem(IDC_BTN_PREV, true);
   EnableItem(IDC_BTN_PREV, true);
-  ReplaceImage(m_pBtnPrev, "BPREV_ON");
+  ReplaceImage(IDC_BTN_PREV, "BPREV_ON");
   m_strCode.clear();
-  if (m_editCode) SetItemText(IDC_EDIT_CODE, "");
-  if (m_editPassword) SetItemText(IDC_EDIT_PASSWORD, "");
+  if (ItemExists(IDC_EDIT_CODE)) SetItemText(IDC_EDIT_CODE, "");
+  if (ItemExists(IDC_EDIT_PASSWORD)) SetItemText(IDC_EDIT_PASSWORD, "");
   m_bKeyError = false;
   m_bFieldError = false;
   m_nPage = 3;  // Previous goes back to the input page
@@ -188,7 +177,7 @@ void CLauncher2Dlg::ShowInstallFailure(const char* key) {
   UpdateWindow();
 }
 
-int CLauncher2Dlg::OnEndButton(void* context, int, SkinButtonEvent kind, SkinButton* button, unsigned, int, int) {
+int CLauncher2Dlg::OnEndButton(void* context, int, SkinButtonEvent kind, SkinButton*, unsigned, int, int) {
   auto* dlg = static_cast<CLauncher2Dlg*>(context);
   if (kind == LeftUp) {
     BroadcastNamedMessage(kReaderQuit, 0, 0);
@@ -206,7 +195,7 @@ int CLauncher2Dlg::OnEndButton(void* context, int, SkinButtonEvent kind, SkinBut
       }
     }
   } else if (kind == MouseLeave) {
-    dlg->InvalidateRect(dlg->ItemRect(button->Id()));
+    dlg->InvalidateRect(dlg->ItemRect(IDC_BTN_END));
   }
   return 0;
 }

@@ -1,7 +1,9 @@
 // The wizard dialog: one frameless, shaped window whose pages are set up by showing,
 // hiding, moving and enabling its controls, and whose face, texts and labels its paint
-// handler draws. FLTK sits underneath; the dialog keeps the vocabulary of a dialog with
-// controls by id.
+// handler draws. The dialog reaches its controls by id through DialogControls, so its
+// pages, flow, validation, messages and authentication are the same on every window
+// system; the window itself (building, showing, shape, drag, painting) is the one part
+// written per window system (FLTK underneath on Linux).
 #pragma once
 
 #include <memory>
@@ -9,8 +11,9 @@
 #include <vector>
 
 #include "app/control_ids.h"
+#include "app/dialog_controls.h"
 #include "app/dialog_types.h"
-#include "app/skin_button.h"
+#include "app/skin_button_event.h"
 #include "app/skin_image.h"
 #include "app/startup_warmup.h"
 #include "app/wizard_flow.h"
@@ -20,20 +23,16 @@
 #include "service/server_directory.h"
 
 class CLauncher2DlgAutoProxy;
-class ColorEdit;
 class DialogWindow;
-class Fl_Input;
-class Fl_Progress;
-class TransparentRadio;
-class Fl_Widget;
 
 class CLauncher2Dlg {
  public:
   enum { IDD = IDD_LAUNCHER2_DIALOG };
 
   // Builds the run's temporary folder and the launcher.ini accessor; the window is built
-  // by Create (or DoModal).
-  explicit CLauncher2Dlg(const WizardFlow& flow = WizardFlow());
+  // by Create (or DoModal), with the window system's controls unless controls are given
+  // here (a test's fake: the pages then run without any window).
+  explicit CLauncher2Dlg(const WizardFlow& flow = WizardFlow(), std::unique_ptr<DialogControls> controls = nullptr);
   virtual ~CLauncher2Dlg();
   CLauncher2Dlg(const CLauncher2Dlg&) = delete;
   CLauncher2Dlg& operator=(const CLauncher2Dlg&) = delete;
@@ -81,7 +80,7 @@ class CLauncher2Dlg {
   // reading order, top to bottom and left to right.
   void MoveFocus(bool forward);
   // The controls Tab reaches on the current page, in reading order.
-  std::vector<Fl_Widget*> TabOrder() const;
+  std::vector<int> TabOrder() const;
   void SetupHomePage();
   void SetupFormPage();
   void SetupCodePage();
@@ -113,7 +112,8 @@ class CLauncher2Dlg {
   void InstallMessageHandler();
 
   // --- Skin ---------------------------------------------------------------------------
-  SkinButton* CreateSkinButton(const char* baseName, int id, int x, int y);
+  // false when the button's normal picture is missing: the button then does not exist.
+  bool CreateSkinButton(const char* baseName, int id, int x, int y, OnSkinButtonEvent callback);
   static int OnNextButton(void* context, int value, SkinButtonEvent kind, SkinButton* button, unsigned flags,
                           int x, int y);
   static int OnPrevButton(void* context, int value, SkinButtonEvent kind, SkinButton* button, unsigned flags,
@@ -125,10 +125,14 @@ class CLauncher2Dlg {
   static int OnEndButton(void* context, int value, SkinButtonEvent kind, SkinButton* button, unsigned flags,
                          int x, int y);
   // Replaces the normal (and, when given, hover) image of a button.
-  static void ReplaceImage(SkinButton* button, const char* normalName, const char* hoverName = nullptr);
+  void ReplaceImage(int id, const char* normalName, const char* hoverName = nullptr);
+  // What a control that is no button reports (a radio chosen).
+  void OnCommand(int id);
 
-  // --- Dialog vocabulary over FLTK --------------------------------------------------------
-  Fl_Widget* GetDlgItem(int id) const;
+  // --- Dialog vocabulary over its controls ------------------------------------------------
+  // Null until the window is built (Create), unless given to the constructor.
+  DialogControls* Controls() const { return m_controls.get(); }
+  bool ItemExists(int id) const;
   void ShowItem(int id, bool show);
   void EnableItem(int id, bool enable);
   void MoveItem(int id, const CRect& rect);
@@ -139,6 +143,9 @@ class CLauncher2Dlg {
   std::string GetItemText(int id) const;
   void SetItemText(int id, const std::string& text);
   void SelectAllText(int id);
+  void SetItemProgress(int id, int position);
+  // A radio checked alone in its group, or unchecked.
+  void CheckItem(int id, bool checked);
   void GotoDlgCtrl(int id);
   void Invalidate(bool erase = true);
   void InvalidateRect(const CRect& rect);
@@ -162,13 +169,9 @@ class CLauncher2Dlg {
   std::string m_strCode;
   std::string m_strAuthMode;
   int m_nShopId = 0;
-  SkinButton* m_pBtnNext = nullptr;
-  SkinButton* m_pBtnPrev = nullptr;
-  SkinButton* m_pBtnClose = nullptr;
-  SkinButton* m_pBtnMinimize = nullptr;
-  SkinButton* m_pBtnEnd = nullptr;
-  TransparentRadio* m_radioCode = nullptr;
-  TransparentRadio* m_radioIdent = nullptr;
+  // The five skin buttons (IDC_BTN_NEXT, IDC_BTN_PREV, IDC_BTN_CLOSE, IDC_BTN_MINIMIZE,
+  // IDC_BTN_END) and the radios (IDC_RADIO_CODE, IDC_RADIO_IDENT) are controls of
+  // m_controls, like the fields and the progress bar below.
   std::string m_strText, m_strTitle;
   CRect m_rcText, m_rcTitle;
   std::string m_strLastName, m_strFirstName, m_strMail, m_strLogin, m_strPassword;
@@ -197,13 +200,8 @@ class CLauncher2Dlg {
   int m_nDocIndex = 0;
   std::unique_ptr<SkinImage> m_pLogo;
   std::unique_ptr<SkinImage> m_pBackground;
-  ColorEdit* m_editCode = nullptr;
-  Fl_Input* m_editLastName = nullptr;
-  Fl_Input* m_editFirstName = nullptr;
-  Fl_Input* m_editMail = nullptr;
-  Fl_Input* m_editLogin = nullptr;
-  Fl_Input* m_editPassword = nullptr;
-  Fl_Progress* m_progress = nullptr;
+  // The edits (IDC_EDIT_CODE to IDC_EDIT_PASSWORD) and the progress bar (IDC_PROGRESS).
+  std::unique_ptr<DialogControls> m_controls;
   // The installer process (started from its verified, sealed image); ended by the
   // destructor when still running.
   ChildProcess m_processInfo;
@@ -217,8 +215,13 @@ class CLauncher2Dlg {
   void CloseWizard();
   void ClearInputErrors();
   void PaintPageContent();
-  void CreateInputField(Fl_Input*& field, int id, const CRect& rect, bool masked);
-  void CreateRadio(TransparentRadio*& radio, int id, const CRect& rect, const char* textKey);
+  void CreateInputField(int id, const CRect& rect, EditKind kind);
+  void CreateRadio(int id, const CRect& rect, const char* textKey);
+  // The window system's part of the life of the dialog.
+  void HideWindow();
+  void DestroyWindow();
+  // Marks the shown window as a receiver of the named messages; false without one.
+  bool MarkForMessages();
 
   DialogWindow* m_pWindow = nullptr;
   StartupWarmup m_warmup;
@@ -240,5 +243,5 @@ class CLauncher2Dlg {
   int m_nDragStartY = 0;
   int m_nDragDX = 0;
   int m_nDragDY = 0;
-  std::string m_strWindowText;
+  bool m_bMessagesHooked = false;  // InstallMessageHandler ran
 };

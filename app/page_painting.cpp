@@ -1,8 +1,6 @@
 // The dialog's paint handler: the face, then the page content (title, field labels and
 // frames, error colours, the message line and the body text).
 #include <FL/Fl.H>
-#include <FL/Fl_Input.H>
-#include <FL/Fl_Progress.H>
 #include <FL/fl_draw.H>
 
 #include <cstdio>
@@ -45,16 +43,6 @@ CRect Widened(const CRect& r) { return CRect(r.left - kLabelWidening, r.top, r.r
 
 }  // namespace
 
-CRect CLauncher2Dlg::FittedMessageRect(const std::string& text, const CRect& area) const {
-  // Measured as DrawWrapped lays it out, in the body font the paint handler selects.
-  SelectFont(m_logFont);
-  std::string utf8 = Cp1252ToUtf8(text);
-  int w = area.Width(), h = 0;
-  fl_measure(utf8.c_str(), w, h, 0);
-  int bottom = area.top + h;
-  return CRect(area.left, area.top, area.right, bottom < area.bottom ? bottom : area.bottom);
-}
-
 void CLauncher2Dlg::OnPaint() {
   if (!m_pWindow) return;
   SetWindowText(Tr("IDS_TASKTITLE"));
@@ -74,11 +62,7 @@ void CLauncher2Dlg::PaintPageContent() {
   // Moves a field to where its measured label leaves room. Done while painting, so the
   // window is repainted once more when this paint was limited to a part of it.
   auto place = [&](int id, const CRect& rect) {
-    Fl_Widget* w = GetDlgItem(id);
-    if (!w || (w->x() == rect.left && w->y() == rect.top && w->w() == rect.Width() && w->h() == rect.Height()))
-      return;
-    w->resize(rect.left, rect.top, rect.Width(), rect.Height());
-    moved = true;
+    if (m_controls && m_controls->Place(id, rect)) moved = true;
   };
 
   // 2. The title, in the default (bold) paint font.
@@ -87,7 +71,7 @@ void CLauncher2Dlg::PaintPageContent() {
   DrawWrapped(m_strTitle, m_rcTitle);
 
   // 3. The code field's label, measured; the field follows it.
-  if (m_editCode && m_editCode->visible()) {
+  if (IsItemVisible(IDC_EDIT_CODE)) {
     char key[64];
     std::snprintf(key, sizeof key, "IDS_EDITTEXTCODE%d", m_nPage);
     std::string label = m_bKeyError ? Tr("IDS_ERRORKEY") : Tr(key);
@@ -106,17 +90,17 @@ void CLauncher2Dlg::PaintPageContent() {
 
   // 5. The form's name and mail fields: frame, then label; the fields stay in place.
   struct NamedField {
-    Fl_Input* field;
+    int id;
     const CRect& rect;
     const char* key;
   };
   const NamedField formFields[] = {
-      {m_editLastName, m_rcLastName, "IDS_EDITTEXTNAME"},
-      {m_editFirstName, m_rcFirstName, "IDS_EDITTEXTSURNAME"},
-      {m_editMail, m_rcMail, "IDS_EDITTEXTMAIL"},
+      {IDC_EDIT_LASTNAME, m_rcLastName, "IDS_EDITTEXTNAME"},
+      {IDC_EDIT_FIRSTNAME, m_rcFirstName, "IDS_EDITTEXTSURNAME"},
+      {IDC_EDIT_MAIL, m_rcMail, "IDS_EDITTEXTMAIL"},
   };
   for (const NamedField& f : formFields) {
-    if (!f.field || !f.field->visible()) continue;
+    if (!IsItemVisible(f.id)) continue;
     DrawFrame(f.rect);
     SelectFont(m_logFont);
     fl_color(ToFlColor(labelColor));
@@ -124,12 +108,12 @@ void CLauncher2Dlg::PaintPageContent() {
   }
 
   // 6. The progress bar where the page wants it.
-  if (m_progress && m_progress->visible()) place(IDC_PROGRESS, m_rcProgress);
+  if (IsItemVisible(IDC_PROGRESS)) place(IDC_PROGRESS, m_rcProgress);
 
   // 7. The radios are children drawn after this handler, over the face just painted.
 
   // 8. The login field: frame and label; the field stays at its place whatever the label.
-  if (m_editLogin && m_editLogin->visible()) {
+  if (IsItemVisible(IDC_EDIT_LOGIN)) {
     DrawFrame(m_rcLogin);
     SelectFont(m_logFont);
     fl_color(ToFlColor(labelColor));
@@ -137,7 +121,7 @@ void CLauncher2Dlg::PaintPageContent() {
   }
 
   // 9. The password field follows its measured label, like the code field.
-  if (m_editPassword && m_editPassword->visible()) {
+  if (IsItemVisible(IDC_EDIT_PASSWORD)) {
     std::string label = Tr("IDS_EDITTEXTPASSWORD");
     SelectFont(m_logFont);
     fl_color(ToFlColor(labelColor));

@@ -1,79 +1,36 @@
 // The wizard's pages: the dispatcher, each page's set-up, the validation of the input
 // pages and the radio choices of the form page.
-#include <FL/Fl.H>
-#include <FL/Fl_Input.H>
-#include <FL/Fl_Progress.H>
-#include <FL/Fl_Secret_Input.H>
-
-#include "app/color_edit.h"
-#include "app/dialog_fonts.h"
-#include "app/dialog_window.h"
-#include "app/launcher2_dlg.h"
-#include "app/transparent_radio.h"
-
 #include <algorithm>
+
+#include "app/dialog_fonts.h"
+#include "app/launcher2_dlg.h"
 #include "config/localisation_table.h"
 #include "config/settings_keys.h"
 #include "platform/message_pump.h"
-#include "platform/text_codec.h"
 
 namespace {
 
 constexpr int kNormalWeight = 400;
 constexpr int kNormalHeight = 12;
 constexpr int kInstallHeight = 20;
-constexpr Fl_Color kProgressTrack = 0xDDE6EA00;
-constexpr Fl_Color kProgressBar = 0x1A8B9C00;
 // The red message line under the login fields, above the page buttons.
 const CRect kLoginMessageRect(175, 260, 575, 300);
-
-// Widget labels parse "@" as the start of a symbol; a text shows it as it is.
-std::string LabelText(const char* text) {
-  std::string out;
-  for (const char* p = text; p && *p; ++p) {
-    out += *p;
-    if (*p == '@') out += '@';
-  }
-  return Cp1252ToUtf8(out);
-}
 
 }  // namespace
 
 // --- Control creation -------------------------------------------------------------------
 
-void CLauncher2Dlg::CreateInputField(Fl_Input*& field, int id, const CRect& rect, bool masked) {
-  if (field) {
-    MoveItem(id, rect);
-    return;
-  }
-  if (!m_pWindow) return;
-  field = masked ? new Fl_Secret_Input(rect.left, rect.top, rect.Width(), rect.Height())
-                 : new Fl_Input(rect.left, rect.top, rect.Width(), rect.Height());
-  field->box(FL_FLAT_BOX);
-  field->color(ToFlColor(kWindowColor));
-  field->textfont(kBodyFont);
-  field->textsize(kControlFontSize);
-  m_pWindow->add(field);
+void CLauncher2Dlg::CreateInputField(int id, const CRect& rect, EditKind kind) {
+  if (m_controls) m_controls->CreateEdit(id, rect, kind);
 }
 
-void CLauncher2Dlg::CreateRadio(TransparentRadio*& radio, int id, const CRect& rect, const char* textKey) {
-  if (radio) {
-    MoveItem(id, rect);
-    return;
-  }
-  if (!m_pWindow) return;
-  radio = new TransparentRadio(rect.left, rect.top, rect.Width(), rect.Height());
-  radio->copy_label(LabelText(Tr(textKey)).c_str());
-  radio->labelfont(kBodyFont);
-  radio->labelsize(kControlFontSize);
-  radio->callback(
-      [](Fl_Widget* widget, void* data) {
-        auto* dlg = static_cast<CLauncher2Dlg*>(data);
-        if (widget == dlg->m_radioCode) dlg->OnRadioCode();
-        else if (widget == dlg->m_radioIdent) dlg->OnRadioIdent();
-      },
-      this);
-  m_pWindow->add(radio);
+void CLauncher2Dlg::CreateRadio(int id, const CRect& rect, const char* textKey) {
+  if (m_controls) m_controls->CreateRadio(id, rect, Tr(textKey));
+}
+
+void CLauncher2Dlg::OnCommand(int id) {
+  if (id == IDC_RADIO_CODE) OnRadioCode();
+  else if (id == IDC_RADIO_IDENT) OnRadioIdent();
 }
 
 // --- Dispatcher --------------------------------------------------------------------------
@@ -99,38 +56,33 @@ void CLauncher2Dlg::GoToPreviousPage() {
   GoToPage(m_nPage);
 }
 
-std::vector<Fl_Widget*> CLauncher2Dlg::TabOrder() const {
+std::vector<int> CLauncher2Dlg::TabOrder() const {
   static const int kIds[] = {IDC_RADIO_CODE, IDC_EDIT_CODE,     IDC_RADIO_IDENT, IDC_EDIT_LASTNAME,
                              IDC_EDIT_FIRSTNAME, IDC_EDIT_MAIL, IDC_EDIT_LOGIN, IDC_EDIT_PASSWORD,
                              IDC_BTN_PREV,   IDC_BTN_END,       IDC_BTN_NEXT};
-  std::vector<Fl_Widget*> order;
-  for (int id : kIds) {
-    Fl_Widget* w = GetDlgItem(id);
-    if (w && w->visible_r() && w->active_r()) order.push_back(w);
-  }
+  std::vector<int> order;
+  if (!m_controls) return order;
+  for (int id : kIds)
+    if (m_controls->CanFocus(id)) order.push_back(id);
   // Reading order: by row, then from left to right.
-  std::stable_sort(order.begin(), order.end(), [](const Fl_Widget* a, const Fl_Widget* b) {
-    return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+  std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+    CRect ra = m_controls->Rect(a), rb = m_controls->Rect(b);
+    return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
   });
   return order;
 }
 
 void CLauncher2Dlg::MoveFocus(bool forward) {
-  std::vector<Fl_Widget*> order = TabOrder();
+  std::vector<int> order = TabOrder();
   if (order.empty()) return;
   const int n = static_cast<int>(order.size());
+  const int focus = m_controls->FocusedId();
   int at = -1;
   for (int i = 0; i < n; ++i)
-    if (order[i] == Fl::focus()) at = i;
+    if (order[i] == focus) at = i;
   for (int step = 1; step <= n; ++step) {
     int i = at < 0 ? (forward ? step - 1 : n - step) : ((at + (forward ? step : -step)) % n + n) % n;
-    Fl_Widget* w = order[i];
-    auto* button = dynamic_cast<SkinButton*>(w);
-    bool taken = button ? button->TakeKeyboardFocus() : w->take_focus() != 0;
-    if (taken) {
-      if (auto* input = dynamic_cast<Fl_Input*>(w)) input->position(input->size(), 0);
-      return;
-    }
+    if (m_controls->TakeFocus(order[i])) return;
   }
 }
 
@@ -157,13 +109,13 @@ void CLauncher2Dlg::GoToPage(int page) {
       break;
     case 3: {
       // Validation of the first input page.
-      if (m_editCode) m_strCode = GetItemText(IDC_EDIT_CODE);
-      if (m_editFirstName) {
+      if (ItemExists(IDC_EDIT_CODE)) m_strCode = GetItemText(IDC_EDIT_CODE);
+      if (ItemExists(IDC_EDIT_FIRSTNAME)) {
         m_strMail = GetItemText(IDC_EDIT_MAIL);
         m_strLastName = GetItemText(IDC_EDIT_LASTNAME);
         m_strFirstName = GetItemText(IDC_EDIT_FIRSTNAME);
       }
-      if (m_editLogin) {
+      if (ItemExists(IDC_EDIT_LOGIN)) {
         m_strLogin = GetItemText(IDC_EDIT_LOGIN);
         m_strPassword = GetItemText(IDC_EDIT_PASSWORD);
       }
@@ -194,7 +146,7 @@ void CLauncher2Dlg::GoToPage(int page) {
     }
     case 4:
       // Validation of the access-key page.
-      if (m_editCode) m_strCode = GetItemText(IDC_EDIT_CODE);
+      if (ItemExists(IDC_EDIT_CODE)) m_strCode = GetItemText(IDC_EDIT_CODE);
       if (!m_strCode.empty()) {
         m_nPage -= 1;
         m_bBusy = true;
@@ -212,11 +164,13 @@ void CLauncher2Dlg::GoToPage(int page) {
     default:
       break;
   }
-  if (m_editCode && !m_bEnded) GotoDlgCtrl(IDC_EDIT_CODE);
+  if (ItemExists(IDC_EDIT_CODE) && !m_bEnded) GotoDlgCtrl(IDC_EDIT_CODE);
   // A focused control that the page hid leaves the keyboard nowhere: the first control
   // of the page takes it.
-  Fl_Widget* focus = Fl::focus();
-  if (!m_bEnded && (!focus || !focus->visible_r() || !focus->active_r())) MoveFocus(true);
+  if (!m_bEnded && m_controls) {
+    int focus = m_controls->FocusedId();
+    if (!focus || !m_controls->CanFocus(focus)) MoveFocus(true);
+  }
   Invalidate(true);
 }
 
@@ -236,7 +190,7 @@ void CLauncher2Dlg::EndBusy() {
 
 void CLauncher2Dlg::SetupHomePage() {
   m_bInstallPage = false;
-  if (m_editCode) {
+  if (ItemExists(IDC_EDIT_CODE)) {
     ShowItem(IDC_EDIT_CODE, false);
     ShowItem(IDC_EDIT_FIRSTNAME, false);
     ShowItem(IDC_EDIT_LASTNAME, false);
@@ -244,7 +198,7 @@ void CLauncher2Dlg::SetupHomePage() {
   }
   ShowItem(IDC_RADIO_CODE, false);
   ShowItem(IDC_RADIO_IDENT, false);
-  if (m_editLogin && m_bControlsCreated) {
+  if (ItemExists(IDC_EDIT_LOGIN) && m_bControlsCreated) {
     ShowItem(IDC_EDIT_LOGIN, false);
     ShowItem(IDC_EDIT_PASSWORD, false);
   }
@@ -272,46 +226,35 @@ void CLauncher2Dlg::SetupFormPage() {
   ShowItem(IDC_BTN_PREV, false);
   ShowItem(IDC_PROGRESS, false);
 
-  CreateRadio(m_radioCode, IDC_RADIO_CODE, CRect(180, 50, 550, 70), "IDS_RADCODE2");
-  if (m_radioCode) m_radioCode->setonly();
+  CreateRadio(IDC_RADIO_CODE, CRect(180, 50, 550, 70), "IDS_RADCODE2");
+  CheckItem(IDC_RADIO_CODE, true);
 
   CRect code(260, 80, 550, 100);
-  if (!m_editCode && m_pWindow) {
-    m_editCode = new ColorEdit(code.left, code.top, code.Width(), code.Height());
-    m_editCode->textfont(kBodyFont);
-    m_editCode->textsize(kControlFontSize);
-    m_pWindow->add(m_editCode);
-  } else {
-    MoveItem(IDC_EDIT_CODE, code);
-  }
-  if (m_editCode) {
-    m_editCode->SetBackgroundColor(RGB(255, 255, 255));
-    m_editCode->SetForegroundColor(RGB(0, 0, 0));
-  }
+  CreateInputField(IDC_EDIT_CODE, code, EditKind::Colored);
+  if (m_controls) m_controls->SetColors(IDC_EDIT_CODE, RGB(255, 255, 255), RGB(0, 0, 0));
   m_rcCode = code;
   SelectAllText(IDC_EDIT_CODE);
 
-  CreateRadio(m_radioIdent, IDC_RADIO_IDENT, CRect(180, 115, 550, 135), "IDS_RADIDENT2");
-  if (m_radioIdent) m_radioIdent->value(0);
-  if (m_radioCode) m_radioCode->setonly();
+  CreateRadio(IDC_RADIO_IDENT, CRect(180, 115, 550, 135), "IDS_RADIDENT2");
+  CheckItem(IDC_RADIO_IDENT, false);
+  CheckItem(IDC_RADIO_CODE, true);
 
   m_strTitle = Tr("IDS_BOLD2");
   m_strText = Tr("IDS_TEXT2");
   m_rcText = CRect(200, 140, 550, 180);
 
   struct Field {
-    Fl_Input*& field;
     int id;
     CRect rect;
     CRect& stored;
   };
   Field fields[] = {
-      {m_editLastName, IDC_EDIT_LASTNAME, CRect(260, 185, 550, 205), m_rcLastName},
-      {m_editFirstName, IDC_EDIT_FIRSTNAME, CRect(260, 215, 550, 235), m_rcFirstName},
-      {m_editMail, IDC_EDIT_MAIL, CRect(260, 245, 550, 265), m_rcMail},
+      {IDC_EDIT_LASTNAME, CRect(260, 185, 550, 205), m_rcLastName},
+      {IDC_EDIT_FIRSTNAME, CRect(260, 215, 550, 235), m_rcFirstName},
+      {IDC_EDIT_MAIL, CRect(260, 245, 550, 265), m_rcMail},
   };
   for (Field& f : fields) {
-    CreateInputField(f.field, f.id, f.rect, false);
+    CreateInputField(f.id, f.rect, EditKind::Plain);
     f.stored = f.rect;
     SelectAllText(f.id);
   }
@@ -321,18 +264,18 @@ void CLauncher2Dlg::SetupFormPage() {
 void CLauncher2Dlg::SetupCodePage() {
   m_bInstallPage = false;
   SetBodyFont(kNormalWeight, kNormalHeight);
-  if (m_editCode) {
+  if (ItemExists(IDC_EDIT_CODE)) {
     ShowItem(IDC_EDIT_CODE, true);
     EnableItem(IDC_EDIT_CODE, true);
   }
   ShowItem(IDC_BTN_END, false);
   ShowItem(IDC_BTN_NEXT, true);
-  if (m_editMail) {
+  if (ItemExists(IDC_EDIT_MAIL)) {
     ShowItem(IDC_EDIT_FIRSTNAME, false);
     ShowItem(IDC_EDIT_LASTNAME, false);
     ShowItem(IDC_EDIT_MAIL, false);
   }
-  if (m_radioIdent) {
+  if (ItemExists(IDC_RADIO_IDENT)) {
     ShowItem(IDC_RADIO_CODE, false);
     ShowItem(IDC_RADIO_IDENT, false);
   }
@@ -350,7 +293,7 @@ void CLauncher2Dlg::SetupCodePage() {
 
 void CLauncher2Dlg::SetupLoginPage() {
   m_bInstallPage = false;
-  if (m_editLogin && m_bControlsCreated) {
+  if (ItemExists(IDC_EDIT_LOGIN) && m_bControlsCreated) {
     ShowItem(IDC_EDIT_LOGIN, true);
     ShowItem(IDC_EDIT_PASSWORD, true);
   }
@@ -369,11 +312,11 @@ void CLauncher2Dlg::SetupLoginPage() {
   m_rcText.top = 130;
   m_rcText.bottom = 170;  // the right edge stays where the Home page left it
   CRect login(m_rcText.left + 60, m_rcText.bottom + 20, m_rcText.right, m_rcText.bottom + 40);
-  CreateInputField(m_editLogin, IDC_EDIT_LOGIN, login, false);
+  CreateInputField(IDC_EDIT_LOGIN, login, EditKind::Plain);
   m_rcLogin = login;
   SelectAllText(IDC_EDIT_LOGIN);
   CRect password(login.left, login.bottom + 10, login.right, login.bottom + 30);
-  CreateInputField(m_editPassword, IDC_EDIT_PASSWORD, password, true);
+  CreateInputField(IDC_EDIT_PASSWORD, password, EditKind::Password);
   m_rcPassword = password;
   SelectAllText(IDC_EDIT_PASSWORD);
   m_nPage = 2;
@@ -383,39 +326,28 @@ void CLauncher2Dlg::SetupLoginPage() {
 void CLauncher2Dlg::SetupInstallPage() {
   m_bInstallPage = true;
   ShowItem(IDC_EDIT_CODE, false);
-  if (m_editMail) {
+  if (ItemExists(IDC_EDIT_MAIL)) {
     ShowItem(IDC_EDIT_FIRSTNAME, false);
     ShowItem(IDC_EDIT_LASTNAME, false);
     ShowItem(IDC_EDIT_MAIL, false);
   }
-  if (m_radioCode) {
+  if (ItemExists(IDC_RADIO_CODE)) {
     ShowItem(IDC_RADIO_CODE, false);
     ShowItem(IDC_RADIO_IDENT, false);
   }
-  if (m_editLogin) {
+  if (ItemExists(IDC_EDIT_LOGIN)) {
     ShowItem(IDC_EDIT_LOGIN, false);
     ShowItem(IDC_EDIT_PASSWORD, false);
   }
   ShowItem(IDC_BTN_PREV, true);
   EnableItem(IDC_BTN_PREV, false);
-  ReplaceImage(m_pBtnPrev, "BPREV_DI");
+  ReplaceImage(IDC_BTN_PREV, "BPREV_DI");
 
   m_rcProgress = CRect(175, 240, 575, 260);
-  if (!m_bProgressCreated && !m_progress && m_pWindow) {
-    m_progress = new Fl_Progress(m_rcProgress.left, m_rcProgress.top, m_rcProgress.Width(), m_rcProgress.Height());
-    m_progress->box(FL_FLAT_BOX);
-    m_progress->color(kProgressTrack);
-    m_progress->selection_color(kProgressBar);
-    m_progress->minimum(0);
-    m_progress->maximum(100);
-    m_pWindow->add(m_progress);
-  }
+  if (!m_bProgressCreated && !ItemExists(IDC_PROGRESS) && m_controls)
+    m_controls->CreateProgress(IDC_PROGRESS, m_rcProgress);
   // Every set-up starts from an empty bar (a "no documents" page left it full).
-  if (m_progress) {
-    m_progress->minimum(0);
-    m_progress->maximum(100);
-    m_progress->value(0);
-  }
+  SetItemProgress(IDC_PROGRESS, 0);
 
   if (!m_bLoginUnknown && !m_bBadPassword) {
     ShowItem(IDC_PROGRESS, true);
@@ -433,7 +365,7 @@ void CLauncher2Dlg::SetupInstallPage() {
   } else {
     ShowItem(IDC_BTN_PREV, true);
     EnableItem(IDC_BTN_PREV, true);
-    ReplaceImage(m_pBtnPrev, "BPREV_ON");
+    ReplaceImage(IDC_BTN_PREV, "BPREV_ON");
     ShowItem(IDC_BTN_NEXT, false);
     ShowItem(IDC_PROGRESS, false);
     m_strText = "ERREUR";

@@ -16,9 +16,11 @@
 
 #include "app/control_ids.h"
 #include "app/dialog_window.h"
+#include "app/fltk_controls.h"
 #include "app/install_progress.h"
 #include "app/launcher2_dlg.h"
 #include "app/launcher_app.h"
+#include "app/skin_button.h"
 #include "app/transparent_radio.h"
 #include "config/folder_layout.h"
 #include "config/localisation_table.h"
@@ -28,6 +30,8 @@
 class TestDialog : public CLauncher2Dlg {
  public:
   explicit TestDialog(const WizardFlow& flow = WizardFlow()) : CLauncher2Dlg(flow) {}
+  TestDialog(const WizardFlow& flow, std::unique_ptr<DialogControls> controls)
+      : CLauncher2Dlg(flow, std::move(controls)) {}
 
   struct Call {
     std::string identifier, mode, password;
@@ -48,6 +52,13 @@ class TestDialog : public CLauncher2Dlg {
     return formStatus;
   }
 };
+
+// The FLTK widgets under a dialog built by Create, for tests that look at them.
+inline Fl_Widget* WidgetOf(const CLauncher2Dlg& d, int id) {
+  auto* controls = dynamic_cast<FltkControls*>(d.Controls());
+  return controls ? controls->Widget(id) : nullptr;
+}
+inline SkinButton* ButtonOf(const CLauncher2Dlg& d, int id) { return dynamic_cast<SkinButton*>(WidgetOf(d, id)); }
 
 // The effect of a successful authentication on the dialog, as the real step has it.
 inline void SucceedAuthentication(TestDialog& d) {

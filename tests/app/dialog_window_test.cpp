@@ -307,7 +307,7 @@ TEST_F(DialogWindowTest, HoverSwitchesThePictureAndLeavingRestoresIt) {
   TestDialog d;
   ASSERT_TRUE(ShowAndPaint(d));
   Origin(d);
-  SkinButton* next = d.m_pBtnNext;
+  SkinButton* next = ButtonOf(d, IDC_BTN_NEXT);
   ASSERT_NE(nullptr, next);
   ASSERT_TRUE(next->hoverImage);
   // A pixel where the two pictures differ.
@@ -330,12 +330,12 @@ TEST_F(DialogWindowTest, HoverSwitchesThePictureAndLeavingRestoresIt) {
   EXPECT_LE(Distance(Pixel(*next->normalImage, px, py), At(Shot(), 500 + px, 300 + py)), 6);
 
   // Straight from one button to its neighbour: the first lets go, the second takes over.
-  ASSERT_NE(nullptr, d.m_pBtnClose);
-  ASSERT_NE(nullptr, d.m_pBtnMinimize);
+  ASSERT_NE(nullptr, ButtonOf(d, IDC_BTN_CLOSE));
+  ASSERT_NE(nullptr, ButtonOf(d, IDC_BTN_MINIMIZE));
   ASSERT_EQ(0, MoveTo(656, 20));
-  ASSERT_TRUE(WaitFor([&] { return d.m_pBtnClose->Hover(); }, Pump));
+  ASSERT_TRUE(WaitFor([&] { return ButtonOf(d, IDC_BTN_CLOSE)->Hover(); }, Pump));
   ASSERT_EQ(0, MoveTo(636, 20));
-  EXPECT_TRUE(WaitFor([&] { return d.m_pBtnMinimize->Hover() && !d.m_pBtnClose->Hover(); }, Pump));
+  EXPECT_TRUE(WaitFor([&] { return ButtonOf(d, IDC_BTN_MINIMIZE)->Hover() && !ButtonOf(d, IDC_BTN_CLOSE)->Hover(); }, Pump));
 }
 
 TEST_F(DialogWindowTest, CloseEndsTheDialogAndMinimiseIconifies) {
@@ -547,7 +547,7 @@ TEST_F(DialogWindowTest, TabReachesFieldsAndEnabledPageButtonsInReadingOrder) {
   ASSERT_TRUE(ShowAndPaint(d));
   Origin(d);
   ASSERT_EQ(0, Click(300, 200));  // into the login field
-  ASSERT_EQ(Fl::focus(), d.GetDlgItem(IDC_EDIT_LOGIN));
+  ASSERT_EQ(Fl::focus(), WidgetOf(d, IDC_EDIT_LOGIN));
   ASSERT_EQ(0, Xdotool({"type", "a@b.fr"}));
   struct Step {
     const char* key;
@@ -557,12 +557,12 @@ TEST_F(DialogWindowTest, TabReachesFieldsAndEnabledPageButtonsInReadingOrder) {
                             {"shift+Tab", IDC_BTN_NEXT}, {"shift+Tab", IDC_EDIT_PASSWORD}};
   for (const Step& s : loginPage) {
     ASSERT_EQ(0, Xdotool({"key", s.key}));
-    EXPECT_EQ(Fl::focus(), d.GetDlgItem(s.focused)) << s.key << " should reach " << s.focused;
+    EXPECT_EQ(Fl::focus(), WidgetOf(d, s.focused)) << s.key << " should reach " << s.focused;
   }
   // The focused button shows a mark: its picture is no longer the plain one.
   ASSERT_EQ(0, Xdotool({"key", "Tab"}));
-  ASSERT_EQ(Fl::focus(), d.m_pBtnNext);
-  EXPECT_TRUE(d.m_pBtnNext->HasFocusMark());
+  ASSERT_EQ(Fl::focus(), ButtonOf(d, IDC_BTN_NEXT));
+  EXPECT_TRUE(ButtonOf(d, IDC_BTN_NEXT)->HasFocusMark());
   Screenshot marked = Shot();
   if (const char* shots = getenv("PELLANOR_TEST_SHOTS")) marked.WritePng(std::string(shots) + "/focus-mark.png");
   ASSERT_EQ(0, Xdotool({"key", "shift+Tab"}));
@@ -579,14 +579,14 @@ TEST_F(DialogWindowTest, TabReachesFieldsAndEnabledPageButtonsInReadingOrder) {
   // The failure page: only Previous is there to reach, and Enter on it goes back.
   ASSERT_EQ(3, d.m_nPage);
   ASSERT_EQ(0, Xdotool({"key", "Tab"}));
-  EXPECT_EQ(Fl::focus(), d.m_pBtnPrev);
+  EXPECT_EQ(Fl::focus(), ButtonOf(d, IDC_BTN_PREV));
   ASSERT_EQ(0, Xdotool({"key", "Tab"}));
-  EXPECT_EQ(Fl::focus(), d.m_pBtnPrev);
+  EXPECT_EQ(Fl::focus(), ButtonOf(d, IDC_BTN_PREV));
   ASSERT_EQ(0, Xdotool({"key", "Return"}));
   EXPECT_EQ(2, d.m_nPage);
   EXPECT_TRUE(d.IsItemVisible(IDC_EDIT_LOGIN));
   // The page that hid the focused button gives the keyboard to its first field.
-  EXPECT_EQ(Fl::focus(), d.GetDlgItem(IDC_EDIT_LOGIN));
+  EXPECT_EQ(Fl::focus(), WidgetOf(d, IDC_EDIT_LOGIN));
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST_F(DialogTest, TheInstallPageShowsTheShareOfTheAnnouncedSize) {
   TestDialog d;
   ASSERT_TRUE(ShowAndPaint(d));
   d.SetupInstallPage();
-  ASSERT_NE(d.m_progress, nullptr);
+  ASSERT_TRUE(d.ItemExists(IDC_PROGRESS));
   const long long gib = 1LL << 30;
   struct Case {
     long long received, total;
@@ -86,7 +86,7 @@ TEST_F(DialogTest, TheInstallPageShowsTheShareOfTheAnnouncedSize) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.received) + " of " + std::to_string(c.total));
     d.OnDownloadProgress(c.received, c.total);
-    EXPECT_EQ(d.m_progress->value(), static_cast<float>(c.percent));
+    EXPECT_EQ(d.Controls()->ProgressPosition(IDC_PROGRESS), c.percent);
     EXPECT_EQ(d.m_strTitle, "T\xe9l\xe9" "chargement du programme d'installation : " + std::to_string(c.percent) + " %");
   }
   // Without an announced size there is no share to show: nothing changes.
@@ -94,7 +94,7 @@ TEST_F(DialogTest, TheInstallPageShowsTheShareOfTheAnnouncedSize) {
   d.OnDownloadProgress(10, 0);
   d.OnDownloadProgress(-1, 10);
   EXPECT_EQ(d.m_strTitle, "before");
-  EXPECT_EQ(d.m_progress->value(), 100.0f);
+  EXPECT_EQ(d.Controls()->ProgressPosition(IDC_PROGRESS), 100);
 }
 
 }  // namespace

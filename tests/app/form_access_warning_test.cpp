@@ -28,7 +28,7 @@ TEST_F(FormAccessWarningTest, ARefusedAccessRequestLeavesOneWarning) {
   CLauncher2Dlg d(WizardFlow{true, false});  // Home, form, code, install
   ASSERT_TRUE(d.Create());
   d.OnOK();  // Home -> form page
-  d.m_radioIdent->setonly();
+  d.CheckItem(IDC_RADIO_IDENT, true);
   d.OnRadioIdent();
   d.SetItemText(IDC_EDIT_LASTNAME, "Martin");
   d.SetItemText(IDC_EDIT_FIRSTNAME, "Anne");

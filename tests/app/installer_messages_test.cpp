@@ -126,9 +126,9 @@ TEST_F(InstallerMessagesTest, EffectsTable) {
     Prepare(d);
     for (const Message& m : c.messages) EXPECT_TRUE(d.WindowProc(m.name, m.p1, m.p2)) << m.name;
     EXPECT_EQ(c.title(), d.m_strTitle);
-    ASSERT_NE(nullptr, d.m_progress);
+    ASSERT_TRUE(d.ItemExists(IDC_PROGRESS));
     if (c.progress >= 0) {
-      EXPECT_EQ(c.progress, static_cast<int>(d.m_progress->value()));
+      EXPECT_EQ(c.progress, d.Controls()->ProgressPosition(IDC_PROGRESS));
     }
     EXPECT_EQ(c.docIndex, d.m_nDocIndex);
     EXPECT_EQ(c.page, d.m_nPage);
@@ -153,14 +153,14 @@ TEST_F(InstallerMessagesTest, FinishedStatesGiveTheEndButtonItsPictures) {
     TestDialog d;
     Prepare(d);
     d.WindowProc(c.message, 0, 0);
-    ASSERT_NE(nullptr, d.m_pBtnEnd);
+    ASSERT_NE(nullptr, ButtonOf(d, IDC_BTN_END));
     auto normal = LoadSkinImage(c.normal);
     auto hover = LoadSkinImage(c.hover);
     ASSERT_TRUE(normal && hover);
-    EXPECT_EQ(normal->Pixels(), d.m_pBtnEnd->normalImage->Pixels());
-    EXPECT_EQ(hover->Pixels(), d.m_pBtnEnd->hoverImage->Pixels());
+    EXPECT_EQ(normal->Pixels(), ButtonOf(d, IDC_BTN_END)->normalImage->Pixels());
+    EXPECT_EQ(hover->Pixels(), ButtonOf(d, IDC_BTN_END)->hoverImage->Pixels());
     // The button keeps its own size whatever its picture.
-    EXPECT_EQ(260, d.m_pBtnEnd->w());
+    EXPECT_EQ(260, ButtonOf(d, IDC_BTN_END)->w());
     EXPECT_TRUE(d.m_strText.empty());
     EXPECT_EQ(150, d.m_rcTitle.top);
     EXPECT_EQ(200, d.m_rcTitle.bottom);

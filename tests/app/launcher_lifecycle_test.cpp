@@ -44,7 +44,7 @@ TEST_F(LauncherLifecycleTest, LauncherIniFeedsTheFormRequest) {
   TestDialog d(WizardFlow{true, false});
   ASSERT_TRUE(d.Create());
   d.OnOK();  // Home -> form page
-  d.m_radioIdent->setonly();
+  d.CheckItem(IDC_RADIO_IDENT, true);
   d.OnRadioIdent();
   d.SetItemText(IDC_EDIT_LASTNAME, "A");
   d.SetItemText(IDC_EDIT_FIRSTNAME, "B");

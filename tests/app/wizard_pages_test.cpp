@@ -24,7 +24,7 @@ Step Type(int id, const char* text) {
   return [=](TestDialog& d) { d.SetItemText(id, text); };
 }
 void ChooseIdent(TestDialog& d) {
-  d.m_radioIdent->setonly();
+  d.CheckItem(IDC_RADIO_IDENT, true);
   d.OnRadioIdent();
 }
 Step FormStatus(int status) {
@@ -242,8 +242,8 @@ TEST_F(WizardPagesTest, InstallFailureOffersAnotherTry) {
     EXPECT_FALSE(d.m_strMessage.empty());
     EXPECT_EQ(3, d.m_nPage);
     EXPECT_TRUE(d.IsItemEnabled(IDC_BTN_PREV));
-    ASSERT_NE(nullptr, d.m_pBtnPrev);
-    EXPECT_EQ(d.m_pBtnPrev->normalImage.get(), d.m_pBtnPrev->ChosenImage());
+    ASSERT_NE(nullptr, ButtonOf(d, IDC_BTN_PREV));
+    EXPECT_EQ(ButtonOf(d, IDC_BTN_PREV)->normalImage.get(), ButtonOf(d, IDC_BTN_PREV)->ChosenImage());
     // Previous leads back to the login page, fields shown again.
     d.m_nPage -= 1;
     d.GoToPage(d.m_nPage);

@@ -1,0 +1,133 @@
+// The dialog's window on FLTK: building it with its controls, showing it shaped and with
+// a taskbar entry, the modal loop, hiding and minimising, the shape and centring, the
+// caption drag and the hook of the installer's messages.
+#include <FL/Fl.H>
+
+#include "app/dialog_fonts.h"
+#include "app/dialog_window.h"
+#include "app/fltk_controls.h"
+#include "app/launcher2_dlg.h"
+#include "platform/message_box.h"
+#include "platform/named_messages.h"
+#include "platform/resource.h"
+#include "platform/window_manager.h"
+
+namespace {
+
+// Dialog template 102: 387 x 204 dialog units of an 8-point sans font; the shape bitmap
+// resizes the window once it is loaded.
+constexpr int kTemplateWidth = 580;
+constexpr int kTemplateHeight = 331;
+// The window class the desktop entry names (StartupWMClass).
+constexpr const char* kWindowClass = "pellanor-launcher";
+
+}  // namespace
+
+bool CLauncher2Dlg::Create() {
+  if (m_pWindow) return true;
+  RegisterDialogFonts();
+  m_pWindow = new DialogWindow(this, kTemplateWidth, kTemplateHeight);
+  m_pWindow->xclass(kWindowClass);
+  if (!m_controls) m_controls = std::make_unique<FltkControls>(m_pWindow);
+  OnSize();
+  // The window's big and small icon.
+  if (m_hIcon) m_pWindow->icon(m_hIcon->Image());
+  return OnInitDialog();
+}
+
+void CLauncher2Dlg::ShowDialog() {
+  if (!m_pWindow) Create();
+  m_pWindow->show();
+  // Before the first flush, so the window is never mapped rectangular or skip-taskbar.
+  if (!m_hShapeBitmap.rects.empty()) ApplyWindowShape(m_pWindow, m_hShapeBitmap.rects);
+  SetWindowClass(m_pWindow, kWindowClass);
+  ShowInTaskbar(m_pWindow);
+  // The installer's messages are hooked once the window has been painted (DialogWindow).
+}
+
+int CLauncher2Dlg::DoModal() {
+  ShowDialog();
+  while (!m_bEnded) Fl::wait(1e20);
+  return m_nResult;
+}
+
+void CLauncher2Dlg::OnMinimize() {
+  if (m_pWindow && m_pWindow->shown()) m_pWindow->iconize();
+}
+
+void CLauncher2Dlg::HideWindow() {
+  if (m_pWindow) m_pWindow->hide();
+}
+
+void CLauncher2Dlg::DestroyWindow() {
+  delete m_pWindow;
+  m_pWindow = nullptr;
+}
+
+void CLauncher2Dlg::OnSize() {
+  if (!m_pWindow) return;
+  // 2. The shape bitmap.
+  ResourceBytes bitmap = FindResource("BITMAP", IDB_SHAPE);
+  if (!bitmap || !ShapeFromBitmap(bitmap.data, bitmap.size, &m_hShapeBitmap)) {
+    m_hShapeBitmap = ShapeBitmap();
+    MessageBox("", "Error loading bitmap");
+    return;
+  }
+  m_bmShape.bmWidth = m_hShapeBitmap.width;
+  m_bmShape.bmHeight = m_hShapeBitmap.height;
+  // 3. and 4. The rectangles are applied once the window exists on the server (ShowDialog).
+  // 5. Centred on the screen, with the bitmap's size; integer halves as the design has them.
+  int w = m_bmShape.bmWidth;
+  int h = m_bmShape.bmHeight;
+  m_pWindow->resize(Fl::w() / 2 - w / 2, Fl::h() / 2 - h / 2, w, h);
+}
+
+void CLauncher2Dlg::OnLButtonDown(int xRoot, int yRoot) {
+  if (!m_pWindow) return;
+  m_bDragging = true;
+  m_bWmDragHanded = false;
+  m_nDragStartX = xRoot;
+  m_nDragStartY = yRoot;
+  m_nDragDX = xRoot - m_pWindow->x();
+  m_nDragDY = yRoot - m_pWindow->y();
+  m_bWmDragPending = WindowManagerCanMove();
+}
+
+void CLauncher2Dlg::OnMouseDrag(int xRoot, int yRoot) {
+  if (!m_bDragging || !m_pWindow) return;
+  if (m_bWmDragPending) {
+    // Handed over at the first motion rather than on the press itself: a window manager
+    // still busy with the click that focuses the window may drop a move request sent
+    // with the press. It moves the window from the press position, so nothing is lost.
+    m_bWmDragPending = false;
+    if (BeginWindowManagerMove(m_pWindow, m_nDragStartX, m_nDragStartY)) {
+      // The window manager has the pointer now; FLTK would otherwise keep treating every
+      // later motion as a drag of the window.
+      Fl::pushed(nullptr);
+      m_bDragging = false;
+      m_bWmDragHanded = true;
+      return;
+    }
+  }
+  m_pWindow->position(xRoot - m_nDragDX, yRoot - m_nDragDY);
+}
+
+void CLauncher2Dlg::OnMouseMove(int xRoot, int yRoot, bool leftButtonDown) {
+  if (!m_bWmDragHanded || !m_pWindow) return;
+  // A window manager that took the move holds the pointer, so no motion reaches the
+  // window; one that let the request go leaves the held button moving over the face:
+  // follow it ourselves.
+  if (leftButtonDown) m_pWindow->position(xRoot - m_nDragDX, yRoot - m_nDragDY);
+  else m_bWmDragHanded = false;
+}
+
+void CLauncher2Dlg::OnLButtonUp() {
+  m_bDragging = false;
+  m_bWmDragPending = false;
+}
+
+bool CLauncher2Dlg::MarkForMessages() {
+  if (!m_pWindow || !m_pWindow->shown()) return false;
+  MarkWindowForMessages(m_pWindow);
+  return true;
+}
