@@ -47,6 +47,7 @@ class ChildProcess {
  private:
   int pid_ = 0;
   int status_ = -1;
+  void* process_ = nullptr;  // Windows: the child's process handle, kept to wait for it
 };
 
 // The shell's "open" verb: runs xdg-open on path in folder (empty: the current folder).

@@ -1,0 +1,106 @@
+// Security-critical. Starting the verified installer on Windows: CreateProcess of the held
+// image (see sealed_program.cpp), while the hold lasts, so the program started is the one
+// checked. Windows passes one command line, which the child's C runtime splits again; each
+// argument is quoted here by exactly the rules that split undoes, so no text inside a value
+// (quotes, backslashes, spaces) can add or change an argument.
+#include "platform/child_process.h"
+
+#include <windows.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "platform/command_line_quoting.h"
+#include "platform/sealed_program.h"
+
+namespace {
+
+std::wstring Wide(const std::string& text, UINT codePage = 1252) {
+  std::wstring wide;
+  if (text.empty()) return wide;
+  int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  wide.resize(static_cast<size_t>(n));
+  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
+  return wide;
+}
+
+std::string SystemError(const char* what) {
+  return std::string(what) + " failed (error " + std::to_string(GetLastError()) + ")";
+}
+
+}  // namespace
+
+ChildProcess::~ChildProcess() {
+  Reap();
+  if (process_) CloseHandle(process_);
+}
+
+bool ChildProcess::Start(const SealedProgram& program, const std::vector<std::string>& argv,
+                         const std::string& folder, std::string* error) {
+  auto fail = [error](std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+  };
+  if (!Reap()) return fail("a child is already running");
+  if (!program.IsSealed()) return fail("the program image is not sealed");
+  if (argv.empty()) return fail("no argument vector");
+  HANDLE held = reinterpret_cast<HANDLE>(_get_osfhandle(program.Fd()));
+  wchar_t path[MAX_PATH * 2];
+  DWORD n = GetFinalPathNameByHandleW(held, path, MAX_PATH * 2, FILE_NAME_NORMALIZED);
+  if (n == 0 || n >= MAX_PATH * 2) return fail(SystemError("naming the held image"));
+  std::wstring commandLine = Wide(QuoteCommandLine(argv));
+  std::wstring directory = Wide(folder);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  // A group of its own: a Ctrl+C meant for the launcher's console does not reach it.
+  if (!CreateProcessW(path, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NEW_PROCESS_GROUP, nullptr,
+                      directory.empty() ? nullptr : directory.c_str(), &startup, &info))
+    return fail(SystemError("CreateProcess"));
+  CloseHandle(info.hThread);
+  if (process_) CloseHandle(process_);
+  process_ = info.hProcess;
+  pid_ = static_cast<int>(info.dwProcessId);
+  return true;
+}
+
+// The exit code is kept as a wait status would carry it (code << 8), so callers that decode
+// one read the same number on both systems.
+bool ChildProcess::Reap() {
+  if (!pid_ || !process_) return true;
+  if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) return false;
+  DWORD code = 0;
+  GetExitCodeProcess(process_, &code);
+  status_ = static_cast<int>((code & 0xFF) << 8);
+  CloseHandle(process_);
+  process_ = nullptr;
+  pid_ = 0;
+  return true;
+}
+
+bool ChildProcess::WaitForExit(int timeoutMs) {
+  if (!pid_ || !process_) return true;
+  WaitForSingleObject(process_, timeoutMs < 0 ? 0 : static_cast<DWORD>(timeoutMs));
+  return Reap();
+}
+
+// Windows has no polite signal for a windowed program that is not ours: the grace period
+// lets a child that is ending by itself finish, then it is ended.
+void ChildProcess::Terminate(int graceMs) {
+  if (!pid_ || !process_) return;
+  if (WaitForExit(graceMs)) return;
+  TerminateProcess(process_, 1);
+  WaitForSingleObject(process_, INFINITE);
+  Reap();
+}
+
+bool OpenWithShell(const std::string& path, const std::string& params, const std::string& folder,
+                   std::string* error) {
+  std::wstring file = Wide(path), parameters = Wide(params), directory = Wide(folder);
+  HINSTANCE result = ShellExecuteW(nullptr, L"open", file.c_str(), parameters.empty() ? nullptr : parameters.c_str(),
+                                   directory.empty() ? nullptr : directory.c_str(), SW_SHOWNORMAL);
+  if (reinterpret_cast<INT_PTR>(result) > 32) return true;
+  if (error) *error = "ShellExecute failed (" + std::to_string(reinterpret_cast<INT_PTR>(result)) + ")";
+  return false;
+}
