@@ -22,5 +22,7 @@ enum : int {
   IDC_PROGRESS = 1501,
 };
 
-// Dialog results.
+// Dialog results (the window system's own values on Windows).
+#ifndef IDOK
 enum : int { IDOK = 1, IDCANCEL = 2 };
+#endif

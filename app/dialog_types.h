@@ -17,7 +17,10 @@ struct CRect {
   bool operator!=(const CRect& o) const { return !(*this == o); }
 };
 
-// 0x00BBGGRR like the window system's colour values.
+// 0x00BBGGRR like the window system's colour values (on Windows they are its own).
+#ifdef _WIN32
+#include <windows.h>
+#else
 using COLORREF = uint32_t;
 constexpr COLORREF RGB(int r, int g, int b) {
   return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
@@ -25,6 +28,7 @@ constexpr COLORREF RGB(int r, int g, int b) {
 constexpr int GetRValue(COLORREF c) { return c & 0xFF; }
 constexpr int GetGValue(COLORREF c) { return (c >> 8) & 0xFF; }
 constexpr int GetBValue(COLORREF c) { return (c >> 16) & 0xFF; }
+#endif
 constexpr COLORREF kWindowColor = RGB(255, 255, 255);  // the system window colour of edits
 constexpr COLORREF kFaceFill = RGB(212, 208, 200);     // the dialog colour under the face
 constexpr unsigned FaceFillRgb() {

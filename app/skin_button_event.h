@@ -7,7 +7,9 @@ class SkinButton;
 
 enum SkinButtonEvent { MouseMove = 0, LeftDown = 1, LeftUp = 2, RightDown = 3, RightUp = 4, MouseLeave = 5 };
 
-// Key and button state handed to the callback, in the window system's mouse-flag values.
+// Key and button state handed to the callback, in the window system's mouse-flag values
+// (its own on Windows).
+#ifndef MK_LBUTTON
 enum : unsigned {
   MK_LBUTTON = 0x0001,
   MK_RBUTTON = 0x0002,
@@ -15,6 +17,7 @@ enum : unsigned {
   MK_CONTROL = 0x0008,
   MK_MBUTTON = 0x0010,
 };
+#endif
 
 // For MouseMove, x and y are screen coordinates; for the press and release events they
 // are relative to the button; for MouseLeave both are 0. The result is not used.

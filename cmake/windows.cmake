@@ -28,3 +28,4 @@ target_link_libraries(launcher_platform PUBLIC launcher_resources ${GCRYPT_LIB} 
 include(${CMAKE_CURRENT_LIST_DIR}/windows_shared.cmake OPTIONAL)
 
 include(${CMAKE_SOURCE_DIR}/tests/win32/tests.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/windows_app.cmake)

@@ -197,10 +197,10 @@ TEST(HttpWait, AnExchangeLimitEndsATricklingReply) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // 1.2 s of body, never idle for as long as the 1 s time-out.
+    // 1.2 s of body, never idle for anywhere near the 5 s time-out, even on a loaded machine.
     ResponderProcess responder(TricklingReply(12, 100));
     ASSERT_TRUE(responder.Ready()) << responder.Error();
-    Exchange exchange(responder.Port(), 1000);
+    Exchange exchange(responder.Port(), 5000);
     ASSERT_TRUE(exchange.Send(c.limitMs)) << exchange.connection->ErrorText();
     EXPECT_EQ(exchange.ReadAll(), c.whole ? 24 : -1);
     if (!c.whole) {

@@ -1,0 +1,149 @@
+#include "app/win32/dialog_window_win32.h"
+
+#include "app/control_ids.h"
+#include "app/dialog_types.h"
+// The program's own resource lookup, not the window system's macro of the same name.
+#undef FindResource
+#include "platform/resource.h"
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"pellanor-launcher";
+// Dialog template 102 at its 8-point font, until the shape bitmap sizes the window.
+constexpr int kTemplateWidth = 580;
+constexpr int kTemplateHeight = 331;
+
+}  // namespace
+
+HRGN RegionFromShape(const std::vector<ShapeRect>& rects) {
+  // One region from all runs at once: a union per run would cost a pass per row.
+  std::vector<unsigned char> buffer(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+  auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
+  data->rdh.dwSize = sizeof(RGNDATAHEADER);
+  data->rdh.iType = RDH_RECTANGLES;
+  data->rdh.nCount = static_cast<DWORD>(rects.size());
+  data->rdh.nRgnSize = static_cast<DWORD>(rects.size() * sizeof(RECT));
+  RECT bounds = {0, 0, 0, 0};
+  auto* out = reinterpret_cast<RECT*>(data->Buffer);
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const ShapeRect& r = rects[i];
+    out[i] = RECT{r.x, r.y, r.x + r.width, r.y + r.height};
+    if (r.x + r.width > bounds.right) bounds.right = r.x + r.width;
+    if (r.y + r.height > bounds.bottom) bounds.bottom = r.y + r.height;
+  }
+  data->rdh.rcBound = bounds;
+  return ExtCreateRegion(nullptr, static_cast<DWORD>(buffer.size()), data);
+}
+
+Win32DialogWindow::Win32DialogWindow() = default;
+
+Win32DialogWindow::~Win32DialogWindow() {
+  controlsInUse_ = nullptr;
+  controls_.reset();
+  if (hwnd_) DestroyWindow(hwnd_);
+  if (font_) DeleteObject(font_);
+}
+
+bool Win32DialogWindow::Create() {
+  if (hwnd_) return true;
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW cls = {};
+  cls.cbSize = sizeof cls;
+  cls.lpfnWndProc = &WindowProc;
+  cls.hInstance = instance;
+  cls.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  cls.lpszClassName = kWindowClass;
+  RegisterClassExW(&cls);  // a second window of the process finds it registered
+
+  int w = kTemplateWidth, h = kTemplateHeight;
+  ResourceBytes bitmap = FindResource("BITMAP", IDB_SHAPE);
+  bool shaped = bitmap && ShapeFromBitmap(bitmap.data, bitmap.size, &shape_);
+  if (shaped) {
+    w = shape_.width;
+    h = shape_.height;
+  } else {
+    MessageBoxA(nullptr, "Error loading bitmap", "", MB_OK);
+  }
+  // Centred, each half an integer division as the design has it.
+  int x = GetSystemMetrics(SM_CXSCREEN) / 2 - w / 2;
+  int y = GetSystemMetrics(SM_CYSCREEN) / 2 - h / 2;
+  hwnd_ = CreateWindowExW(WS_EX_APPWINDOW, kWindowClass, L"", WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX,
+                          x, y, w, h, nullptr, nullptr, instance, this);
+  if (!hwnd_) return false;
+  // The window system owns the region from here on.
+  if (shaped) SetWindowRgn(hwnd_, RegionFromShape(shape_.rects), FALSE);
+  background_ = LoadSkinBitmap("IDR_BACKGR1");
+  logo_ = LoadSkinBitmap("IDR_LOGO");
+  LogFont dialogFont;
+  dialogFont.lfHeight = 12;
+  font_ = CreateBodyFont(dialogFont);
+  controls_ = std::make_unique<Win32Controls>(hwnd_, font_, [this](HDC dc, const RECT& r, HWND child) {
+    RECT at;
+    GetWindowRect(child, &at);
+    MapWindowPoints(HWND_DESKTOP, hwnd_, reinterpret_cast<POINT*>(&at), 2);
+    PaintFace(dc, at.left + r.left, at.top + r.top, r.right - r.left, r.bottom - r.top);
+  });
+  controlsInUse_ = controls_.get();
+  return true;
+}
+
+void Win32DialogWindow::PaintFace(HDC dc, int dx, int dy, int width, int height) const {
+  // A plain fill under the picture, so its anti-aliased edges blend with something defined.
+  HBRUSH fill = CreateSolidBrush(kFaceFill);
+  RECT all = {0, 0, width, height};
+  FillRect(dc, &all, fill);
+  DeleteObject(fill);
+  if (background_) background_->Draw(dc, -dx, -dy);
+  if (logo_) logo_->Draw(dc, 20 - dx, 20 - dy);
+}
+
+void Win32DialogWindow::OnPaint() {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd_, &ps);
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  // Double-buffered: the face and the page content reach the screen in one copy.
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP buffer = CreateCompatibleBitmap(dc, client.right, client.bottom);
+  HGDIOBJ old = SelectObject(memory, buffer);
+  PaintFace(memory, 0, 0, client.right, client.bottom);
+  if (paintContent) paintContent(memory);
+  BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteObject(buffer);
+  DeleteDC(memory);
+  EndPaint(hwnd_, &ps);
+}
+
+LRESULT CALLBACK Win32DialogWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<Win32DialogWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self || !self->hwnd_) return DefWindowProcW(hwnd, message, wParam, lParam);
+  return self->OnMessage(message, wParam, lParam);
+}
+
+LRESULT Win32DialogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (controlsInUse_ && controlsInUse_->HandleMessage(message, wParam, lParam, &result)) return result;
+  switch (message) {
+    case WM_PAINT:
+      OnPaint();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // the paint handler covers everything
+    case WM_LBUTTONDOWN:
+      // A press on the face (a child takes its own) starts the window system's caption drag.
+      ReleaseCapture();
+      SendMessageW(hwnd_, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+      return 0;
+    case WM_DESTROY:
+      controlsInUse_ = nullptr;
+      hwnd_ = nullptr;
+      return 0;
+    default:
+      return DefWindowProcW(hwnd_, message, wParam, lParam);
+  }
+}

@@ -1,0 +1,54 @@
+// The wizard's window on Win32: a pop-up with the application-window style (so it has a
+// taskbar entry and no frame), cut to the shape bitmap with SetWindowRgn, centred on the
+// screen, its face (background and logo) painted double-buffered, dragged by the face,
+// and its children's messages handed to the controls.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/win32/skin_bitmap.h"
+#include "app/win32/win32_controls.h"
+#include "platform/window_shape.h"
+
+class Win32DialogWindow {
+ public:
+  Win32DialogWindow();
+  ~Win32DialogWindow();
+  Win32DialogWindow(const Win32DialogWindow&) = delete;
+  Win32DialogWindow& operator=(const Win32DialogWindow&) = delete;
+
+  // Builds the window (hidden), shaped and centred; false when it cannot be made. The
+  // shape bitmap missing leaves it rectangular at the template's size.
+  bool Create();
+  HWND Handle() const { return hwnd_; }
+  Win32Controls* Controls() const { return controls_.get(); }
+  // Hands the controls over (the dialog owns them from then on); the window keeps using
+  // them until it is destroyed, so the dialog destroys the window first.
+  std::unique_ptr<Win32Controls> TakeControls() { return std::move(controls_); }
+  const ShapeBitmap& Shape() const { return shape_; }
+  // Drawn after the face on every paint (the page content).
+  std::function<void(HDC)> paintContent;
+  // The face of the window in a rectangle, into dc whose origin is at (dx, dy) of the
+  // window's client area.
+  void PaintFace(HDC dc, int dx, int dy, int width, int height) const;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnPaint();
+
+  HWND hwnd_ = nullptr;
+  HFONT font_ = nullptr;
+  ShapeBitmap shape_;
+  std::unique_ptr<SkinBitmap> background_;
+  std::unique_ptr<SkinBitmap> logo_;
+  std::unique_ptr<Win32Controls> controls_;
+  Win32Controls* controlsInUse_ = nullptr;
+};
+
+// The region of the shape's runs, in window coordinates (the caller owns it).
+HRGN RegionFromShape(const std::vector<ShapeRect>& rects);

@@ -1,0 +1,456 @@
+#include "app/win32/win32_controls.h"
+
+#include <commctrl.h>
+#include <uxtheme.h>
+#include <windowsx.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int kProgressMax = 100;
+constexpr COLORREF kProgressTrack = RGB(0xDD, 0xE6, 0xEA);
+constexpr COLORREF kProgressBar = RGB(0x1A, 0x8B, 0x9C);
+constexpr UINT_PTR kButtonSubclass = 1;
+
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  int n = MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(n, L'\0');
+  MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
+  return out;
+}
+
+// A typed character with no Windows-1252 form becomes "?".
+std::string Narrow(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  int n = WideCharToMultiByte(1252, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, "?", nullptr);
+  std::string out(n, '\0');
+  WideCharToMultiByte(1252, 0, text.data(), static_cast<int>(text.size()), &out[0], n, "?", nullptr);
+  return out;
+}
+
+RECT ToRect(const CRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+
+}  // namespace
+
+HFONT CreateBodyFont(const LogFont& font) {
+  return CreateFontA(-font.lfHeight, 0, 0, 0, font.lfWeight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS,
+                     font.lfFaceName[0] ? font.lfFaceName : "Arial");
+}
+
+Win32Controls::Win32Controls(HWND dialog, HFONT font, std::function<void(HDC, const RECT&, HWND)> paintFace)
+    : dialog_(dialog), font_(font), paintFace_(std::move(paintFace)) {
+  INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&classes);
+}
+
+Win32Controls::~Win32Controls() {
+  for (auto& [id, hwnd] : handles_) {
+    if (buttons_.count(id)) RemoveWindowSubclass(hwnd, &ButtonProc, kButtonSubclass);
+    DestroyWindow(hwnd);
+  }
+  for (auto& [id, c] : colors_) DeleteObject(c.brush);
+}
+
+HWND Win32Controls::Handle(int id) const {
+  auto it = handles_.find(id);
+  return it == handles_.end() ? nullptr : it->second;
+}
+
+bool Win32Controls::Exists(int id) const { return Handle(id) != nullptr; }
+
+void Win32Controls::SetCommandHandler(std::function<void(int id)> handler) { onCommand_ = std::move(handler); }
+
+HWND Win32Controls::Make(int id, const wchar_t* cls, DWORD style, const CRect& rect, const std::wstring& text) {
+  if (!dialog_) return nullptr;
+  HWND hwnd = CreateWindowExW(0, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, rect.left, rect.top, rect.Width(),
+                              rect.Height(), dialog_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                              GetModuleHandleW(nullptr), nullptr);
+  if (!hwnd) return nullptr;
+  if (font_) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  handles_[id] = hwnd;
+  return hwnd;
+}
+
+// --- Creation --------------------------------------------------------------------------
+
+void Win32Controls::CreateEdit(int id, const CRect& rect, EditKind kind) {
+  if (Exists(id)) return Move(id, rect);
+  DWORD style = WS_TABSTOP | WS_CLIPCHILDREN | ES_AUTOHSCROLL | (kind == EditKind::Password ? ES_PASSWORD : 0);
+  Make(id, L"EDIT", style, rect);
+}
+
+void Win32Controls::CreateRadio(int id, const CRect& rect, const std::string& text) {
+  if (Exists(id)) return Move(id, rect);
+  bool first = true;
+  for (const auto& [other, hwnd] : handles_)
+    if ((GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON) first = false;
+  Make(id, L"BUTTON", WS_TABSTOP | BS_AUTORADIOBUTTON | (first ? WS_GROUP : 0), rect, Wide(text));
+}
+
+void Win32Controls::CreateProgress(int id, const CRect& rect) {
+  if (Exists(id)) return Move(id, rect);
+  HWND bar = Make(id, PROGRESS_CLASSW, PBS_SMOOTH, rect);
+  if (!bar) return;
+  // The skin's colours, as on Linux, instead of the theme's.
+  SetWindowTheme(bar, L"", L"");
+  SendMessageW(bar, PBM_SETRANGE32, 0, kProgressMax);
+  SendMessageW(bar, PBM_SETBKCOLOR, 0, kProgressTrack);
+  SendMessageW(bar, PBM_SETBARCOLOR, 0, kProgressBar);
+}
+
+bool Win32Controls::CreateButton(int id, const char* baseName, int x, int y, OnSkinButtonEvent callback,
+                                 void* context, int value) {
+  if (!Exists(id)) {
+    std::string base = baseName;
+    std::unique_ptr<SkinBitmap> normal = LoadSkinBitmap((base + "_ON").c_str());
+    if (!normal) return false;
+    CRect rect(x, y, x + normal->Width(), y + normal->Height());
+    HWND hwnd = Make(id, L"BUTTON", BS_OWNERDRAW, rect);
+    if (!hwnd) return false;
+    Button& b = buttons_[id];
+    b.normal = std::move(normal);
+    b.disabled = LoadSkinBitmap((base + "_OF").c_str());
+    b.hover = LoadSkinBitmap((base + "_OV").c_str());
+    b.pressed = LoadSkinBitmap((base + "_CL").c_str());
+    SetWindowSubclass(hwnd, &ButtonProc, kButtonSubclass, reinterpret_cast<DWORD_PTR>(this));
+  }
+  Button& b = buttons_[id];
+  b.callback = callback;
+  b.context = context;
+  b.value = value;
+  return true;
+}
+
+// --- State -----------------------------------------------------------------------------
+
+void Win32Controls::Show(int id, bool show) {
+  HWND hwnd = Handle(id);
+  if (!hwnd || IsVisible(id) == show) return;
+  ShowWindow(hwnd, show ? SW_SHOWNA : SW_HIDE);
+  InvalidateRect(Rect(id));
+}
+
+void Win32Controls::Enable(int id, bool enable) {
+  HWND hwnd = Handle(id);
+  if (!hwnd || IsEnabled(id) == enable) return;
+  EnableWindow(hwnd, enable);
+  InvalidateRect(Rect(id));
+}
+
+bool Win32Controls::IsVisible(int id) const {
+  HWND hwnd = Handle(id);
+  return hwnd && (GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE);
+}
+
+bool Win32Controls::IsEnabled(int id) const {
+  HWND hwnd = Handle(id);
+  return hwnd && IsWindowEnabled(hwnd);
+}
+
+void Win32Controls::Move(int id, const CRect& rect) {
+  CRect old = Rect(id);
+  if (Place(id, rect)) {
+    InvalidateRect(old);
+    InvalidateRect(rect);
+  }
+}
+
+bool Win32Controls::Place(int id, const CRect& rect) {
+  HWND hwnd = Handle(id);
+  if (!hwnd || Rect(id) == rect) return false;
+  SetWindowPos(hwnd, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+  return true;
+}
+
+CRect Win32Controls::Rect(int id) const {
+  HWND hwnd = Handle(id);
+  if (!hwnd) return CRect();
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  MapWindowPoints(HWND_DESKTOP, dialog_, reinterpret_cast<POINT*>(&r), 2);
+  return CRect(r.left, r.top, r.right, r.bottom);
+}
+
+// --- Content ---------------------------------------------------------------------------
+
+std::string Win32Controls::Text(int id) const {
+  HWND hwnd = Handle(id);
+  if (!hwnd) return std::string();
+  int n = GetWindowTextLengthW(hwnd);
+  std::wstring text(n + 1, L'\0');
+  n = GetWindowTextW(hwnd, &text[0], n + 1);
+  text.resize(n);
+  return Narrow(text);
+}
+
+void Win32Controls::SetText(int id, const std::string& text) {
+  if (HWND hwnd = Handle(id)) SetWindowTextW(hwnd, Wide(text).c_str());
+}
+
+void Win32Controls::SelectAll(int id) {
+  if (HWND hwnd = Handle(id)) SendMessageW(hwnd, EM_SETSEL, 0, -1);
+}
+
+void Win32Controls::SetColors(int id, COLORREF background, COLORREF foreground) {
+  if (!Exists(id)) return;
+  auto it = colors_.find(id);
+  if (it != colors_.end()) DeleteObject(it->second.brush);
+  // COLORREF values of the dialog are the window system's own layout (0x00BBGGRR).
+  colors_[id] = Colors{background, foreground, CreateSolidBrush(background)};
+  ::InvalidateRect(Handle(id), nullptr, TRUE);
+}
+
+void Win32Controls::SetCheck(int id, bool checked) {
+  HWND hwnd = Handle(id);
+  if (!hwnd) return;
+  if (checked) {
+    // Alone in its group: the dialog's radios are one group.
+    for (const auto& [other, h] : handles_)
+      if (other != id && (GetWindowLongW(h, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+        SendMessageW(h, BM_SETCHECK, BST_UNCHECKED, 0);
+  }
+  SendMessageW(hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool Win32Controls::IsChecked(int id) const {
+  HWND hwnd = Handle(id);
+  return hwnd && SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void Win32Controls::SetProgress(int id, int position) {
+  HWND hwnd = Handle(id);
+  if (!hwnd) return;
+  if (position < 0) position = 0;
+  if (position > kProgressMax) position = kProgressMax;
+  SendMessageW(hwnd, PBM_SETRANGE32, 0, kProgressMax);
+  SendMessageW(hwnd, PBM_SETPOS, position, 0);
+}
+
+int Win32Controls::ProgressPosition(int id) const {
+  HWND hwnd = Handle(id);
+  return hwnd ? static_cast<int>(SendMessageW(hwnd, PBM_GETPOS, 0, 0)) : 0;
+}
+
+void Win32Controls::SetImages(int id, const char* normalName, const char* hoverName) {
+  auto it = buttons_.find(id);
+  if (it == buttons_.end()) return;
+  it->second.normal = LoadSkinBitmap(normalName);
+  if (hoverName) it->second.hover = LoadSkinBitmap(hoverName);
+  InvalidateRect(Rect(id));
+}
+
+// --- Keyboard focus ----------------------------------------------------------------------
+
+void Win32Controls::AllowFocus(int id, bool allow) {
+  auto it = buttons_.find(id);
+  if (it != buttons_.end()) it->second.focusAllowed = allow;
+}
+
+bool Win32Controls::CanFocus(int id) const {
+  HWND hwnd = Handle(id);
+  auto it = buttons_.find(id);
+  if (it != buttons_.end() && !it->second.focusAllowed) return false;
+  return hwnd && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd);
+}
+
+bool Win32Controls::TakeFocus(int id) {
+  HWND hwnd = Handle(id);
+  auto it = buttons_.find(id);
+  if (!hwnd || (it != buttons_.end() && !it->second.focusAllowed)) return false;
+  SetFocus(hwnd);
+  if (GetFocus() != hwnd) return false;
+  SelectAll(id);
+  return true;
+}
+
+int Win32Controls::FocusedId() const {
+  HWND focus = GetFocus();
+  for (const auto& [id, hwnd] : handles_)
+    if (hwnd == focus) return id;
+  return 0;
+}
+
+// --- The window ----------------------------------------------------------------------------
+
+void Win32Controls::Invalidate() {
+  if (dialog_) ::InvalidateRect(dialog_, nullptr, FALSE);
+}
+
+void Win32Controls::InvalidateRect(const CRect& rect) {
+  if (!dialog_ || rect.IsEmpty()) return;
+  RECT r = ToRect(rect);
+  // The children under the area too: their transparent parts show the face.
+  RedrawWindow(dialog_, &r, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void Win32Controls::UpdateWindow() {
+  if (dialog_) ::UpdateWindow(dialog_);
+}
+
+void Win32Controls::SetWindowText(const std::string& text) {
+  if (text == windowText_ || !dialog_) return;
+  windowText_ = text;
+  SetWindowTextW(dialog_, Wide(text).c_str());
+}
+
+int Win32Controls::WrappedTextHeight(const std::string& text, const LogFont& font, int width) const {
+  if (text.empty()) return 0;
+  HDC dc = GetDC(dialog_);
+  HFONT f = CreateBodyFont(font);
+  HGDIOBJ old = SelectObject(dc, f);
+  std::wstring wide = Wide(text);
+  RECT r = {0, 0, width, 0};
+  DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(dc, old);
+  DeleteObject(f);
+  ReleaseDC(dialog_, dc);
+  return r.bottom - r.top;
+}
+
+// --- Messages of the children ----------------------------------------------------------
+
+const SkinBitmap* Win32Controls::ChosenImage(int id) const {
+  auto it = buttons_.find(id);
+  if (it == buttons_.end()) return nullptr;
+  const Button& b = it->second;
+  const SkinBitmap* chosen = b.normal.get();
+  if (!IsEnabled(id)) {
+    if (b.disabled) chosen = b.disabled.get();
+  } else if (b.hover_ && b.pressed_) {
+    if (b.pressed) chosen = b.pressed.get();
+  } else if (b.hover_) {
+    if (b.hover) chosen = b.hover.get();
+  }
+  return chosen;
+}
+
+bool Win32Controls::Hover(int id) const {
+  auto it = buttons_.find(id);
+  return it != buttons_.end() && it->second.hover_;
+}
+
+bool Win32Controls::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  switch (message) {
+    case WM_DRAWITEM: {
+      auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+      int id = static_cast<int>(item->CtlID);
+      if (!buttons_.count(id)) return false;
+      // The face under the button first: the pictures have transparent parts.
+      if (paintFace_) paintFace_(item->hDC, item->rcItem, item->hwndItem);
+      if (const SkinBitmap* image = ChosenImage(id)) image->Draw(item->hDC, 0, 0);
+      *result = TRUE;
+      return true;
+    }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      HWND child = reinterpret_cast<HWND>(lParam);
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      for (const auto& [id, c] : colors_) {
+        if (Handle(id) != child) continue;
+        SetTextColor(dc, c.foreground);
+        SetBkColor(dc, c.background);
+        *result = reinterpret_cast<LRESULT>(c.brush);
+        return true;
+      }
+      if (message == WM_CTLCOLOREDIT) return false;
+      // Radios and buttons are drawn over the face: no background of their own.
+      SetBkMode(dc, TRANSPARENT);
+      *result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+      return true;
+    }
+    case WM_COMMAND: {
+      int id = LOWORD(wParam);
+      if (HIWORD(wParam) == BN_CLICKED && Exists(id) && !buttons_.count(id)) {
+        if (onCommand_) onCommand_(id);
+        *result = 0;
+        return true;
+      }
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+LRESULT CALLBACK Win32Controls::ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                           DWORD_PTR self) {
+  int id = GetDlgCtrlID(hwnd);
+  return reinterpret_cast<Win32Controls*>(self)->OnButtonMessage(hwnd, id, message, wParam, lParam);
+}
+
+void Win32Controls::SetHover(int id, bool hover) {
+  Button& b = buttons_[id];
+  if (b.hover_ == hover) return;
+  b.hover_ = hover;
+  ::InvalidateRect(Handle(id), nullptr, FALSE);
+}
+
+LRESULT Win32Controls::OnButtonMessage(HWND hwnd, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+  Button& b = buttons_[id];
+  auto notify = [&](SkinButtonEvent kind, int x, int y) {
+    if (b.callback) b.callback(b.context, b.value, kind, nullptr, static_cast<unsigned>(wParam), x, y);
+  };
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;  // never erased: the face shows through
+    case WM_LBUTTONDBLCLK:
+      message = WM_LBUTTONDOWN;  // a double click is a simple press
+      break;
+    case WM_MOUSEMOVE: {
+      LRESULT r = DefSubclassProc(hwnd, message, wParam, lParam);
+      POINT p = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(hwnd, &p);
+      if (WindowFromPoint(p) == hwnd) {
+        if (!b.hover_) {
+          SetHover(id, true);
+          TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, hwnd, 0};
+          TrackMouseEvent(&track);
+        }
+      } else {
+        SetHover(id, false);
+      }
+      notify(MouseMove, p.x, p.y);
+      return r;
+    }
+    case WM_MOUSELEAVE:
+      SetHover(id, false);
+      notify(MouseLeave, 0, 0);
+      return 0;
+    case WM_KILLFOCUS:
+    case WM_CANCELMODE: {
+      LRESULT r = DefSubclassProc(hwnd, message, wParam, lParam);
+      SetHover(id, false);
+      return r;
+    }
+    default:
+      break;
+  }
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP: {
+      LRESULT r = DefSubclassProc(hwnd, message, wParam, lParam);
+      if (message == WM_LBUTTONDOWN) b.pressed_ = true;
+      if (message == WM_LBUTTONUP) b.pressed_ = false;
+      int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+      // A click counts only when released over the button itself.
+      RECT client;
+      GetClientRect(hwnd, &client);
+      bool inside = x >= 0 && y >= 0 && x < client.right && y < client.bottom;
+      SkinButtonEvent kind = message == WM_LBUTTONDOWN ? LeftDown
+                             : message == WM_LBUTTONUP ? LeftUp
+                             : message == WM_RBUTTONDOWN ? RightDown
+                                                         : RightUp;
+      if (kind != LeftUp || inside) notify(kind, x, y);
+      return r;
+    }
+    default:
+      return DefSubclassProc(hwnd, message, wParam, lParam);
+  }
+}

@@ -1,0 +1,164 @@
+// The wizard's window and controls on Win32, run under Wine on a virtual display: the
+// window's region is the shape bitmap's runs, the controls answer the dialog's vocabulary
+// by id, and the skin buttons take their size and pictures from the resources.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <vector>
+
+#include "app/control_ids.h"
+#include "app/win32/dialog_window_win32.h"
+#include "platform/resource.h"
+
+namespace {
+
+// Sends what the window system has queued to the window procedures.
+void Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+long long RegionArea(HRGN region) {
+  DWORD size = GetRegionData(region, 0, nullptr);
+  std::vector<unsigned char> buffer(size);
+  auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
+  if (!GetRegionData(region, size, data)) return -1;
+  long long area = 0;
+  auto* rects = reinterpret_cast<RECT*>(data->Buffer);
+  for (DWORD i = 0; i < data->rdh.nCount; ++i)
+    area += static_cast<long long>(rects[i].right - rects[i].left) * (rects[i].bottom - rects[i].top);
+  return area;
+}
+
+class Win32DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(window.Create());
+    controls = window.Controls();
+    ASSERT_NE(nullptr, controls);
+  }
+  Win32DialogWindow window;
+  Win32Controls* controls = nullptr;
+};
+
+TEST_F(Win32DialogTest, WindowIsAShapedPopupWithATaskbarEntry) {
+  HWND hwnd = window.Handle();
+  LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+  LONG exStyle = GetWindowLongW(hwnd, GWL_EXSTYLE);
+  EXPECT_TRUE(style & WS_POPUP);
+  EXPECT_FALSE(style & WS_CAPTION);
+  EXPECT_TRUE(exStyle & WS_EX_APPWINDOW);
+  const ShapeBitmap& shape = window.Shape();
+  ASSERT_EQ(683, shape.width);
+  ASSERT_EQ(393, shape.height);
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  EXPECT_EQ(683, r.right - r.left);
+  EXPECT_EQ(393, r.bottom - r.top);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN) / 2 - 683 / 2, r.left);
+
+  // The window's region covers exactly the non-magenta pixels: the runs' area, and
+  // nothing at a magenta corner.
+  long long runs = 0;
+  for (const ShapeRect& s : shape.rects) runs += static_cast<long long>(s.width) * s.height;
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(ERROR, GetWindowRgn(hwnd, region));
+  EXPECT_EQ(runs, RegionArea(region));
+  EXPECT_LT(runs, 683LL * 393);
+  EXPECT_FALSE(PtInRegion(region, 0, 0));
+  EXPECT_TRUE(PtInRegion(region, 341, 196));
+  DeleteObject(region);
+}
+
+TEST_F(Win32DialogTest, ControlsAnswerByIdLikeTheDialogExpects) {
+  controls->CreateEdit(IDC_EDIT_LOGIN, CRect(235, 190, 600, 210), EditKind::Plain);
+  controls->CreateEdit(IDC_EDIT_PASSWORD, CRect(235, 220, 600, 240), EditKind::Password);
+  controls->CreateRadio(IDC_RADIO_CODE, CRect(180, 50, 550, 70), "Code d'acc\xe8s");
+  controls->CreateRadio(IDC_RADIO_IDENT, CRect(180, 115, 550, 135), "Identification");
+  controls->CreateProgress(IDC_PROGRESS, CRect(175, 240, 575, 260));
+  EXPECT_TRUE(controls->Exists(IDC_EDIT_LOGIN));
+  EXPECT_FALSE(controls->Exists(IDC_EDIT_CODE));
+  EXPECT_TRUE(GetWindowLongW(controls->Handle(IDC_EDIT_PASSWORD), GWL_STYLE) & ES_PASSWORD);
+
+  // Texts cross in Windows-1252 both ways.
+  controls->SetText(IDC_EDIT_LOGIN, "h\xe9l\xe8ne@trevan.example");
+  EXPECT_EQ("h\xe9l\xe8ne@trevan.example", controls->Text(IDC_EDIT_LOGIN));
+  wchar_t wide[64] = {};
+  GetWindowTextW(controls->Handle(IDC_EDIT_LOGIN), wide, 64);
+  EXPECT_EQ(0xE9, wide[1]);
+
+  EXPECT_EQ(CRect(235, 190, 600, 210), controls->Rect(IDC_EDIT_LOGIN));
+  controls->Move(IDC_EDIT_LOGIN, CRect(240, 191, 590, 211));
+  EXPECT_EQ(CRect(240, 191, 590, 211), controls->Rect(IDC_EDIT_LOGIN));
+  EXPECT_FALSE(controls->Place(IDC_EDIT_LOGIN, CRect(240, 191, 590, 211)));
+
+  EXPECT_TRUE(controls->IsVisible(IDC_EDIT_LOGIN));
+  controls->Show(IDC_EDIT_LOGIN, false);
+  EXPECT_FALSE(controls->IsVisible(IDC_EDIT_LOGIN));
+  controls->Enable(IDC_EDIT_PASSWORD, false);
+  EXPECT_FALSE(controls->IsEnabled(IDC_EDIT_PASSWORD));
+  EXPECT_FALSE(controls->CanFocus(IDC_EDIT_PASSWORD));
+
+  // One radio of the group at a time; choosing one by a click is reported by id.
+  int chosen = 0;
+  controls->SetCommandHandler([&](int id) { chosen = id; });
+  controls->SetCheck(IDC_RADIO_CODE, true);
+  controls->SetCheck(IDC_RADIO_IDENT, true);
+  EXPECT_FALSE(controls->IsChecked(IDC_RADIO_CODE));
+  EXPECT_TRUE(controls->IsChecked(IDC_RADIO_IDENT));
+  SendMessageW(controls->Handle(IDC_RADIO_CODE), BM_CLICK, 0, 0);
+  Pump();
+  EXPECT_EQ(IDC_RADIO_CODE, chosen);
+
+  // The bar keeps to its range.
+  controls->SetProgress(IDC_PROGRESS, 42);
+  EXPECT_EQ(42, controls->ProgressPosition(IDC_PROGRESS));
+  controls->SetProgress(IDC_PROGRESS, 150);
+  EXPECT_EQ(100, controls->ProgressPosition(IDC_PROGRESS));
+}
+
+int g_lastEvent = -1;
+int RecordEvent(void*, int, SkinButtonEvent kind, SkinButton*, unsigned, int, int) {
+  g_lastEvent = kind;
+  return 0;
+}
+
+TEST_F(Win32DialogTest, SkinButtonsTakeTheirPicturesFromTheResources) {
+  ASSERT_TRUE(controls->CreateButton(IDC_BTN_NEXT, "BNEXT", 500, 300, &RecordEvent, nullptr, 0));
+  EXPECT_EQ(CRect(500, 300, 626, 342), controls->Rect(IDC_BTN_NEXT));
+  EXPECT_TRUE(GetWindowLongW(controls->Handle(IDC_BTN_NEXT), GWL_STYLE) & BS_OWNERDRAW);
+  // Without its normal picture a button does not exist.
+  EXPECT_FALSE(controls->CreateButton(IDC_BTN_END, "NOSUCHBUTTON", 400, 300, &RecordEvent, nullptr, 0));
+  EXPECT_FALSE(controls->Exists(IDC_BTN_END));
+
+  ASSERT_TRUE(controls->CreateButton(IDC_BTN_END, "BEND", 400, 300, &RecordEvent, nullptr, 0));
+  EXPECT_EQ(260, controls->ChosenImage(IDC_BTN_END)->Width());
+  // A smaller picture keeps the button's window.
+  controls->SetImages(IDC_BTN_END, "BINSTALLFINISHED_ON", "BINSTALLFINISHED_OV");
+  EXPECT_EQ(126, controls->ChosenImage(IDC_BTN_END)->Width());
+  EXPECT_EQ(CRect(400, 300, 660, 342), controls->Rect(IDC_BTN_END));
+
+  // A press and a release over the button reach the callback.
+  HWND next = controls->Handle(IDC_BTN_NEXT);
+  SendMessageW(next, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_EQ(LeftDown, g_lastEvent);
+  SendMessageW(next, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(LeftUp, g_lastEvent);
+  // Released outside: no click.
+  g_lastEvent = -1;
+  SendMessageW(next, WM_LBUTTONUP, 0, MAKELPARAM(-20, 5));
+  EXPECT_EQ(-1, g_lastEvent);
+
+  // Buttons are in the Tab order only when allowed.
+  ShowWindow(window.Handle(), SW_SHOW);
+  Pump();
+  EXPECT_FALSE(controls->CanFocus(IDC_BTN_NEXT));
+  controls->AllowFocus(IDC_BTN_NEXT, true);
+  EXPECT_TRUE(controls->CanFocus(IDC_BTN_NEXT));
+}
+
+}  // namespace
