@@ -102,4 +102,12 @@ void SetupLayout(int /*resourceId*/, LogChannel* /*channel*/, bool noCreate) {
     for (const char* name : kObsoleteFolders) rmdir((l.ProgramFolder + name).c_str());
 }
 
+void UseProgramFolder(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += "/";
+  FolderLayout& l = Layout();
+  l.ProgramDir = l.ProgramFolder = l.AppRoot = l.ManagerFolder = folder;
+  const std::string baseFolder = folder + kBaseSettingsFolder;
+  for (IniFile* f : {&ReaderIni(), &ClientIni(), &ServicesIni(), &WebServicesIni()}) f->SetBaseFolder(baseFolder.c_str());
+}
+
 void ReleaseLayout() { Layout() = FolderLayout(); }

@@ -27,4 +27,8 @@ IniFile& WebServicesIni();
 // Resolves the layout; resourceId and channel have no effect (kept for the callers). With
 // noCreate (the launcher always sets it) the settings objects never create their folders.
 void SetupLayout(int resourceId, LogChannel* channel, bool noCreate);
+// After SetupLayout: runs from another program folder (a "/" is added when missing), which
+// becomes the program, application and manager folder, with the base copies in its
+// "settings" folder. For the tools and tests that run the launcher's code from elsewhere.
+void UseProgramFolder(std::string folder);
 void ReleaseLayout();

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "config/folder_layout.h"
-#include "config/ini_file.h"
 #include "support/file_utils.h"
 
 namespace {
@@ -58,10 +57,7 @@ FuzzHome::FuzzHome() {
 
   // The layout as the launcher resolves it, then moved into the world's program folder.
   SetupLayout(0, nullptr, true);
-  FolderLayout& layout = Layout();
-  layout.ProgramDir = layout.ProgramFolder = layout.AppRoot = layout.ManagerFolder = program_;
-  const std::string base = program_ + "settings";
-  for (IniFile* ini : {&ReaderIni(), &ClientIni(), &ServicesIni(), &WebServicesIni()}) ini->SetBaseFolder(base.c_str());
+  UseProgramFolder(program_);
   if (chdir(program_.c_str()) != 0) abort();
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "testkit/demo_service.h"
 #include "testkit/launcher_run.h"
 #include "testkit/standin_process.h"
 #include "testkit/temp_world.h"
@@ -20,12 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kDemoLogin = "demo@trevan.example";
-constexpr const char* kDemoPassword = "Trevan2026!";
-// Client points of the wizard's controls.
-constexpr int kLoginX = 450, kLoginY = 200;
-constexpr int kPasswordX = 450, kPasswordY = 230;
-constexpr int kEndX = 400 + 63, kEndY = 300 + 21;  // on the finished image (126 wide)
 // The red message line: under the login fields, or in the body of the Install page when
 // the installer could not be used.
 struct Area {
@@ -33,16 +28,6 @@ struct Area {
 };
 constexpr Area kLoginMessage{175, 260, 575, 300};
 constexpr Area kInstallFailureMessage{175, 130, 575, 290};
-
-// The run folders under "_plntmp" and the installer report found in one of them.
-std::string FindReport(const TempWorld& world) {
-  std::error_code ec;
-  for (const auto& run : fs::directory_iterator(world.DataHome() + "/_plntmp", ec)) {
-    std::string report = run.path().string() + "/demo-installer-report.txt";
-    if (TempWorld::Exists(report)) return report;
-  }
-  return "";
-}
 
 // Counts pure-red pixels of the message line in the window, read back from the X server.
 int RedPixelsOfMessageLine(const std::string& windowId, const Area& area = kLoginMessage) {
@@ -68,9 +53,7 @@ class EndToEndTest : public ::testing::Test {
   void SetUp() override {
     if (!Xvfb::Available()) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(xvfb_.Start());
-    files_ = world_.Root() + "/files";
-    fs::create_directories(files_);
-    fs::copy_file(DemoFilesFolder() + "/_launcher_PellanorAutoInstall.exe", files_ + "/_launcher_PellanorAutoInstall.exe");
+    files_ = ServedDemoFiles(world_);
     standin_ = std::make_unique<StandinProcess>(DemoStandinArgs(world_.ProgramDir(), files_));
     ASSERT_TRUE(standin_->Ready()) << standin_->Error();
     StartLauncher();
@@ -82,15 +65,7 @@ class EndToEndTest : public ::testing::Test {
     ASSERT_TRUE(run_->Start({"PELLANOR_DEMO_PACE_MS=5"})) << run_->Error();
   }
 
-  std::string ServedInstaller() const { return files_ + "/_launcher_PellanorAutoInstall.exe"; }
-
-  void LogIn(const std::string& login, const std::string& password) {
-    ASSERT_TRUE(run_->Click(kLoginX, kLoginY));
-    ASSERT_TRUE(run_->Type(login));
-    ASSERT_TRUE(run_->Click(kPasswordX, kPasswordY));
-    ASSERT_TRUE(run_->Type(password));
-    ASSERT_TRUE(run_->Key("Return"));
-  }
+  std::string ServedInstaller() const { return files_ + "/" + kDemoInstaller; }
 
   bool Requested(const std::string& script) {
     for (const std::string& r : standin_->Requests())
@@ -106,14 +81,14 @@ class EndToEndTest : public ::testing::Test {
 };
 
 TEST_F(EndToEndTest, DemoAccountInstallsAndEndClosesTheWizard) {
-  LogIn(kDemoLogin, kDemoPassword);
+  ASSERT_NO_FATAL_FAILURE(LogIn(*run_, kDemoLogin, kDemoPassword));
 
   // The installer was downloaded, verified and started with the account; it plays its
   // messages to the end.
   std::string report;
   ASSERT_TRUE(WaitUntil(
       [&] {
-        report = FindReport(world_);
+        report = FindInstallerReport(world_.DataHome());
         return !report.empty() && TempWorld::ReadFile(report).find("ended=finished") != std::string::npos;
       },
       60000))
@@ -167,12 +142,12 @@ TEST_F(EndToEndTest, RefusedLoginsShowTheMessageLineAndDownloadNothing) {
       run_->Key("ctrl+a");
       run_->Key("BackSpace");
     }
-    LogIn(c.login, c.password);
+    ASSERT_NO_FATAL_FAILURE(LogIn(*run_, c.login, c.password));
     EXPECT_TRUE(WaitUntil([&] { return Requested(c.lastScript); }, 20000));
     EXPECT_TRUE(WaitUntil([&] { return RedPixelsOfMessageLine(run_->Window()) > 50; }, 10000));
     EXPECT_FALSE(Requested("UPD-C-REQFILE"));
     EXPECT_TRUE(run_->Running());
-    EXPECT_EQ(FindReport(world_), "");
+    EXPECT_EQ(FindInstallerReport(world_.DataHome()), "");
   }
 }
 
@@ -191,16 +166,6 @@ std::string ContentOf(const std::string& signedFile) {
   return signedFile.substr(0, signedFile.size() - kMarkerBytes - kDescriptorBytes - SignatureLength(signedFile));
 }
 
-std::string SignWith(const std::string& signer, const std::string& in, const std::string& out) {
-  std::string pki = LAUNCHER_BINARY_DIR "/demo/pki/";
-  int rc = 0;
-  RunCapture({LAUNCHER_BINARY_DIR "/tools/sign_installer/pellanor-sign", "--cert", pki + signer + ".pem", "--key",
-              pki + signer + ".key", in, out},
-             &rc);
-  EXPECT_EQ(rc, 0) << "signing with " << signer;
-  return TempWorld::ReadFile(out);
-}
-
 TEST_F(EndToEndTest, AnInstallerThatIsNotAuthenticNeverRuns) {
   const std::string unsignedProgram = LAUNCHER_BINARY_DIR "/tools/demo_installer/pellanor-demo-installer";
   const std::string good = TempWorld::ReadFile(ServedInstaller());
@@ -211,10 +176,10 @@ TEST_F(EndToEndTest, AnInstallerThatIsNotAuthenticNeverRuns) {
   } cases[] = {
       {"unsigned", [&] { return TempWorld::ReadFile(unsignedProgram); }},
       {"flipped content byte", [&] { std::string f = good; f[4096] ^= 0x01; return f; }},
-      {"wrong publisher", [&] { return SignWith("wrong-name", unsignedProgram, scratch); }},
-      {"self-signed with the right name", [&] { return SignWith("self-signed", unsignedProgram, scratch); }},
-      {"right CA without code signing", [&] { return SignWith("no-codesign", unsignedProgram, scratch); }},
-      {"expired certificate", [&] { return SignWith("expired", unsignedProgram, scratch); }},
+      {"wrong publisher", [&] { return SignWithDemoCertificate("wrong-name", unsignedProgram, scratch); }},
+      {"self-signed with the right name", [&] { return SignWithDemoCertificate("self-signed", unsignedProgram, scratch); }},
+      {"right CA without code signing", [&] { return SignWithDemoCertificate("no-codesign", unsignedProgram, scratch); }},
+      {"expired certificate", [&] { return SignWithDemoCertificate("expired", unsignedProgram, scratch); }},
       {"truncated trailer", [&] { return good.substr(0, good.size() - 10); }},
       {"signature longer than the file",
        [&] {
@@ -226,7 +191,7 @@ TEST_F(EndToEndTest, AnInstallerThatIsNotAuthenticNeverRuns) {
       {"signature grafted from another file",
        [&] {
          world_.WriteFile("other.bin", "another program entirely\n");
-         std::string other = SignWith("publisher", world_.Root() + "/other.bin", scratch);
+         std::string other = SignWithDemoCertificate("publisher", world_.Root() + "/other.bin", scratch);
          return ContentOf(good) + other.substr(ContentOf(other).size());
        }},
   };
@@ -239,11 +204,11 @@ TEST_F(EndToEndTest, AnInstallerThatIsNotAuthenticNeverRuns) {
     world_.WriteFile(ServedInstaller(), c.make());
     StartLauncher();
     standin_->ClearRequests();
-    LogIn(kDemoLogin, kDemoPassword);
+    ASSERT_NO_FATAL_FAILURE(LogIn(*run_, kDemoLogin, kDemoPassword));
     EXPECT_TRUE(WaitUntil([&] { return Requested("UPD-C-REQFILE"); }, 20000));
     EXPECT_TRUE(WaitUntil([&] { return RedPixelsOfMessageLine(run_->Window(), kInstallFailureMessage) > 50; }, 10000));
     // Nothing ran, and the rejected file is gone from the run's folder.
-    EXPECT_EQ(FindReport(world_), "");
+    EXPECT_EQ(FindInstallerReport(world_.DataHome()), "");
     std::error_code ec;
     for (const auto& runFolder : fs::directory_iterator(world_.DataHome() + "/_plntmp", ec))
       EXPECT_FALSE(fs::exists(runFolder.path() / "_launcher_PellanorAutoInstall.exe"));

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "config/ini_file.h"
+#include "testkit/demo_service.h"
 #include "testkit/launcher_run.h"
 #include "testkit/screenshot.h"
 #include "testkit/standin_process.h"
@@ -25,9 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kDemoLogin = "demo@trevan.example";
-constexpr const char* kDemoPassword = "Trevan2026!";
-constexpr const char* kInstallerName = "_launcher_PellanorAutoInstall.exe";
 
 bool Red(const Rgb& p) { return p.r > 170 && p.g < 90 && p.b < 90; }
 
@@ -71,14 +69,14 @@ class FailureScreensTest : public DialogTest {
   // A fresh stand-in serving what the case asks for, launcher.ini rewritten by it.
   void Prepare(World setup) {
     standin.reset();
-    fs::remove(files + "/" + kInstallerName);
-    const std::string served = files + "/" + kInstallerName;
+    fs::remove(files + "/" + kDemoInstaller);
+    const std::string served = files + "/" + kDemoInstaller;
     if (setup == World::UnsignedInstaller)
       fs::copy_file(LAUNCHER_BINARY_DIR "/tools/demo_installer/pellanor-demo-installer", served);
     else if (setup == World::SignedNonProgram)
       SignedText(served);
     else if (setup != World::NoInstaller)
-      fs::copy_file(DemoFilesFolder() + "/" + kInstallerName, served);
+      fs::copy_file(DemoFilesFolder() + "/" + kDemoInstaller, served);
     standin = std::make_unique<StandinProcess>(DemoStandinArgs(env->world.ProgramDir(), files));
     ASSERT_TRUE(standin->Ready()) << standin->Error();
     if (setup == World::NoService) standin->Stop();
@@ -97,12 +95,7 @@ class FailureScreensTest : public DialogTest {
   void SignedText(const std::string& out) {
     const std::string text = env->world.Root() + "/notes.txt";
     env->world.WriteFile(text, "not a program\n");
-    std::string pki = LAUNCHER_BINARY_DIR "/demo/pki/";
-    int rc = 0;
-    RunCapture({LAUNCHER_BINARY_DIR "/tools/sign_installer/pellanor-sign", "--cert", pki + "publisher.pem", "--key",
-                pki + "publisher.key", text, out},
-               &rc);
-    ASSERT_EQ(0, rc);
+    SignWithDemoCertificate("publisher", text, out);
   }
 
   // A loopback port that was free a moment ago: nothing answers there.

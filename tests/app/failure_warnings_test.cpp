@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/crypto.h"
+#include "testkit/demo_service.h"
 #include "testkit/launcher_run.h"
 #include "testkit/standin_process.h"
 #include "testkit/temp_world.h"
@@ -20,11 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kDemoLogin = "demo@trevan.example";
-constexpr const char* kDemoPassword = "Trevan2026!";
 constexpr const char* kWrongPassword = "Wrong-Secret-42";
-constexpr const char* kInstaller = "_launcher_PellanorAutoInstall.exe";
-constexpr int kLoginX = 450, kLoginY = 200, kPasswordX = 450, kPasswordY = 230;
 
 std::vector<std::string> WarningLines(const std::string& copy) {
   std::vector<std::string> lines;
@@ -54,13 +51,7 @@ class FailureWarningsTest : public ::testing::Test {
   std::string Signed(const std::string& content) {
     const std::string in = world_.Root() + "/unsigned.bin", out = world_.Root() + "/signed.bin";
     world_.WriteFile(in, content);
-    const std::string pki = LAUNCHER_BINARY_DIR "/demo/pki/";
-    int rc = -1;
-    RunCapture({LAUNCHER_BINARY_DIR "/tools/sign_installer/pellanor-sign", "--cert", pki + "publisher.pem", "--key",
-                pki + "publisher.key", in, out},
-               &rc);
-    EXPECT_EQ(rc, 0);
-    return TempWorld::ReadFile(out);
+    return SignWithDemoCertificate("publisher", in, out);
   }
 
   TempWorld world_;
@@ -69,7 +60,7 @@ class FailureWarningsTest : public ::testing::Test {
 };
 
 TEST_F(FailureWarningsTest, EachFailureScreenLeavesOneWarningWithItsCause) {
-  const std::string demoInstaller = TempWorld::ReadFile(DemoFilesFolder() + "/" + kInstaller);
+  const std::string demoInstaller = TempWorld::ReadFile(DemoFilesFolder() + "/" + kDemoInstaller);
   struct Case {
     const char* name;
     const char* login;
@@ -96,8 +87,8 @@ TEST_F(FailureWarningsTest, EachFailureScreenLeavesOneWarningWithItsCause) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove(files_ + "/" + kInstaller);
-    if (c.served) world_.WriteFile(files_ + "/" + kInstaller, c.served());
+    fs::remove(files_ + "/" + kDemoInstaller);
+    if (c.served) world_.WriteFile(files_ + "/" + kDemoInstaller, c.served());
     StandinProcess standin(DemoStandinArgs(world_.ProgramDir(), files_));
     ASSERT_TRUE(standin.Ready()) << standin.Error();
     if (c.serviceDown) standin.Stop();
@@ -105,11 +96,7 @@ TEST_F(FailureWarningsTest, EachFailureScreenLeavesOneWarningWithItsCause) {
     const std::string copy = world_.Root() + "/system-log-" + std::to_string(&c - cases) + ".txt";
     LauncherRun run(world_, world_.ProgramDir());
     ASSERT_TRUE(run.Start({"PELLANOR_DEMO_PACE_MS=5", "PELLANOR_DEBUG_OUTPUT=" + copy})) << run.Error();
-    ASSERT_TRUE(run.Click(kLoginX, kLoginY));
-    ASSERT_TRUE(run.Type(c.login));
-    ASSERT_TRUE(run.Click(kPasswordX, kPasswordY));
-    ASSERT_TRUE(run.Type(c.password));
-    ASSERT_TRUE(run.Key("Return"));
+    ASSERT_NO_FATAL_FAILURE(LogIn(run, c.login, c.password));
     ASSERT_TRUE(WaitUntil([&] { return !WarningLines(copy).empty(); }, 30000)) << TempWorld::ReadFile(copy);
     // The wizard stays on its failure screen; no second warning follows.
     EXPECT_TRUE(run.Running());

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/demo_service.h"
 #include "testkit/launcher_run.h"
 #include "testkit/screenshot.h"
 #include "testkit/standin_process.h"
@@ -28,12 +29,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kDemoLogin = "demo@trevan.example";
-constexpr const char* kDemoPassword = "Trevan2026!";
 constexpr const char* kCheckFlags = "swi/SWI-C-CHECKFLAGS.PHP";
 // Client points of the wizard's controls and areas.
-constexpr int kLoginX = 450, kLoginY = 200;
-constexpr int kPasswordX = 450, kPasswordY = 230;
 constexpr int kNextX = 500 + 63, kNextY = 300 + 21;
 constexpr int kCloseX = 646 + 10, kCloseY = 10 + 10;
 constexpr int kFaceX = 60, kFaceY = 330;  // the left band of the face: no control there
@@ -136,9 +133,7 @@ class LiveWizardTest : public ::testing::Test {
   void SetUp() override {
     if (!Xvfb::Available()) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(xvfb_.Start());
-    files_ = world_.Root() + "/files";
-    fs::create_directories(files_);
-    fs::copy_file(DemoFilesFolder() + "/_launcher_PellanorAutoInstall.exe", files_ + "/_launcher_PellanorAutoInstall.exe");
+    files_ = ServedDemoFiles(world_);
     standin_ = std::make_unique<StandinProcess>(DemoStandinArgs(world_.ProgramDir(), files_));
     ASSERT_TRUE(standin_->Ready()) << standin_->Error();
     debugOutput_ = world_.Root() + "/debug-output.txt";
@@ -155,13 +150,6 @@ class LiveWizardTest : public ::testing::Test {
     f.slowMs = slowMs;
     f.blockBytes = blockBytes;
     ASSERT_TRUE(standin_->SetFault(f));
-  }
-
-  void Type(const std::string& login, const std::string& password) {
-    ASSERT_TRUE(run_->Click(kLoginX, kLoginY));
-    ASSERT_TRUE(run_->Type(login));
-    ASSERT_TRUE(run_->Click(kPasswordX, kPasswordY));
-    ASSERT_TRUE(run_->Type(password));
   }
 
   size_t Count(const std::string& script) const {
@@ -208,7 +196,7 @@ class LiveWizardTest : public ::testing::Test {
 
 TEST_F(LiveWizardTest, DuringASlowCheckFlagsTheWindowMovesAndRepaintsItsPage) {
   Slow(kCheckFlags, 8000);
-  Type(kDemoLogin, "wrong password");
+  ASSERT_NO_FATAL_FAILURE(FillLogin(*run_, kDemoLogin, "wrong password"));
   Area before;
   ASSERT_TRUE(Capture(run_->Window(), kPageLeft, kPageTop, kPageRight, kPageBottom, &before));
   ASSERT_TRUE(run_->Key("Return"));
@@ -248,7 +236,7 @@ TEST_F(LiveWizardTest, DuringASlowCheckFlagsTheWindowMovesAndRepaintsItsPage) {
 
 TEST_F(LiveWizardTest, EntersAndClicksOnNextDuringTheWaitStartNothingThenOrLater) {
   Slow(kCheckFlags, 3000);
-  Type(kDemoLogin, "wrong password");
+  ASSERT_NO_FATAL_FAILURE(FillLogin(*run_, kDemoLogin, "wrong password"));
   ASSERT_TRUE(run_->Key("Return"));
   ASSERT_TRUE(WaitUntil([&] { return Count("SWI-C-CHECKFLAGS") == 1; }, 10000));
   ASSERT_TRUE(run_->Key("Return"));
@@ -266,7 +254,7 @@ TEST_F(LiveWizardTest, EntersAndClicksOnNextDuringTheWaitStartNothingThenOrLater
 
 TEST_F(LiveWizardTest, EscapeDuringAStalledCheckFlagsEndsTheWizardWithinASecond) {
   Slow(kCheckFlags, 30000);
-  Type(kDemoLogin, kDemoPassword);
+  ASSERT_NO_FATAL_FAILURE(FillLogin(*run_, kDemoLogin, kDemoPassword));
   ASSERT_TRUE(run_->Key("Return"));
   ASSERT_TRUE(WaitUntil([&] { return Count("SWI-C-CHECKFLAGS") == 1; }, 10000));
   ASSERT_TRUE(run_->Key("Escape"));
@@ -296,7 +284,7 @@ TEST_F(LiveWizardTest, ClosingDuringASlowDownloadStopsItAndNeverStartsTheInstall
     }
     ASSERT_TRUE(standin_->ClearRequests());
     Slow("file", 0, 400);  // some 8 s for the whole installer
-    Type(kDemoLogin, kDemoPassword);
+    ASSERT_NO_FATAL_FAILURE(FillLogin(*run_, kDemoLogin, kDemoPassword));
     ASSERT_TRUE(run_->Key("Return"));
     ASSERT_TRUE(WaitUntil([&] { return Count("UPD-C-REQFILE") == 1; }, 20000));
     // Some of it has arrived: the bar shows it.
@@ -320,7 +308,7 @@ TEST_F(LiveWizardTest, ClosingDuringASlowDownloadStopsItAndNeverStartsTheInstall
 
 TEST_F(LiveWizardTest, TheProgressBarFollowsTheInstallerDownload) {
   Slow("file", 0, 150, 65536);  // ten blocks
-  Type(kDemoLogin, kDemoPassword);
+  ASSERT_NO_FATAL_FAILURE(FillLogin(*run_, kDemoLogin, kDemoPassword));
   ASSERT_TRUE(run_->Key("Return"));
   ASSERT_TRUE(WaitUntil([&] { return Count("UPD-C-REQFILE") == 1; }, 20000));
   std::set<size_t> widths;

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "testkit/demo_service.h"
 #include "testkit/launcher_run.h"
 #include "testkit/standin_process.h"
 #include "testkit/temp_world.h"
@@ -16,19 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kProgramFolder = "/opt/pellanor-launcher/";
-constexpr int kLoginX = 450, kLoginY = 200, kPasswordX = 450, kPasswordY = 230;
-constexpr int kEndX = 463, kEndY = 321;
 // The first package build compiles the launcher once more (later runs only relink it).
 constexpr int kPackageBuildMs = 240000;
-
-std::string FindReport(const TempWorld& world) {
-  std::error_code ec;
-  for (const auto& run : fs::directory_iterator(world.DataHome() + "/_plntmp", ec)) {
-    std::string report = run.path().string() + "/demo-installer-report.txt";
-    if (TempWorld::Exists(report)) return report;
-  }
-  return "";
-}
 
 class PackageTest : public ::testing::Test {
  protected:
@@ -84,10 +74,7 @@ TEST_F(PackageTest, InstalledLauncherLinksNoFltkAndRunsTheDemoPath) {
   Xvfb xvfb;
   ASSERT_TRUE(xvfb.Start());
   const std::string programDir = root_ + kProgramFolder;
-  const std::string files = world_.Root() + "/files";
-  fs::create_directories(files);
-  fs::copy_file(DemoFilesFolder() + "/_launcher_PellanorAutoInstall.exe", files + "/_launcher_PellanorAutoInstall.exe");
-  StandinProcess standin(DemoStandinArgs(programDir, files));
+  StandinProcess standin(DemoStandinArgs(programDir, ServedDemoFiles(world_)));
   ASSERT_TRUE(standin.Ready()) << standin.Error();
 
   // Started through the command on the PATH, a link: the launcher still finds its folder.
@@ -96,15 +83,11 @@ TEST_F(PackageTest, InstalledLauncherLinksNoFltkAndRunsTheDemoPath) {
   const std::string wmClass = RunCapture({"xprop", "-id", run.Window(), "WM_CLASS"});
   EXPECT_EQ(wmClass, "WM_CLASS(STRING) = \"pellanor-launcher\", \"pellanor-launcher\"");
 
-  ASSERT_TRUE(run.Click(kLoginX, kLoginY));
-  ASSERT_TRUE(run.Type("demo@trevan.example"));
-  ASSERT_TRUE(run.Click(kPasswordX, kPasswordY));
-  ASSERT_TRUE(run.Type("Trevan2026!"));
-  ASSERT_TRUE(run.Key("Return"));
+  ASSERT_NO_FATAL_FAILURE(LogIn(run, kDemoLogin, kDemoPassword));
   std::string report;
   ASSERT_TRUE(WaitUntil(
       [&] {
-        report = FindReport(world_);
+        report = FindInstallerReport(world_.DataHome());
         return !report.empty() && TempWorld::ReadFile(report).find("ended=finished") != std::string::npos;
       },
       60000))

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "download/digest.h"
+#include "testkit/demo_service.h"
 #include "testkit/file_modes.h"
 #include "testkit/launcher_run.h"
 #include "testkit/standin_process.h"
@@ -26,8 +27,6 @@ namespace {
 
 constexpr const char* kLogin = "audit@trevan.example";
 constexpr const char* kMarker = "Zq8vMARKERpw41";  // the password: a text found nowhere else
-constexpr int kLoginX = 450, kLoginY = 200, kPasswordX = 450, kPasswordY = 230;
-constexpr int kEndX = 463, kEndY = 321;
 
 // Every regular file below folder whose bytes contain needle, except the ones skipped.
 std::vector<std::string> FilesContaining(const std::string& folder, const std::string& needle,
@@ -43,28 +42,6 @@ std::vector<std::string> FilesContaining(const std::string& folder, const std::s
     if (!skipped && TempWorld::ReadFile(path).find(needle) != std::string::npos) found.push_back(path);
   }
   return found;
-}
-
-std::string FindReport(const std::string& dataHome) {
-  std::error_code ec;
-  for (const auto& run : fs::directory_iterator(dataHome + "/_plntmp", ec)) {
-    std::string report = run.path().string() + "/demo-installer-report.txt";
-    if (TempWorld::Exists(report) && TempWorld::ReadFile(report).find("ended=finished") != std::string::npos)
-      return report;
-  }
-  return "";
-}
-
-void Fill(const LauncherRun& run, const std::string& login, const std::string& password) {
-  ASSERT_TRUE(run.Click(kLoginX, kLoginY));
-  ASSERT_TRUE(run.Type(login));
-  ASSERT_TRUE(run.Click(kPasswordX, kPasswordY));
-  ASSERT_TRUE(run.Type(password));
-}
-
-void LogIn(const LauncherRun& run, const std::string& login, const std::string& password) {
-  Fill(run, login, password);
-  ASSERT_TRUE(run.Key("Return"));
 }
 
 class WholePathTest : public ::testing::Test {
@@ -93,8 +70,8 @@ TEST_F(WholePathTest, NoSecretInAnyFileOrTheDebuggerOutputAtDebugLevelTwo) {
   world_.WriteFile(world_.DataHome() + "/Pellanor/settings/client.ini", "[Manager]\r\nDebug=2\r\n");
   std::string debugOutput = world_.Root() + "/debugger-output.txt";
   ASSERT_TRUE(run.Start({"PELLANOR_DEMO_PACE_MS=5", "PELLANOR_DEBUG_OUTPUT=" + debugOutput})) << run.Error();
-  LogIn(run, kLogin, kMarker);
-  ASSERT_TRUE(WaitUntil([&] { return !FindReport(world_.DataHome()).empty(); }, 60000));
+  ASSERT_NO_FATAL_FAILURE(LogIn(run, kLogin, kMarker));
+  ASSERT_TRUE(WaitUntil([&] { return !FindInstallerReport(world_.DataHome(), true).empty(); }, 60000));
 
   const std::string md5 = BufferDigest(kMarker, strlen(kMarker));
   const std::vector<std::string> skip = {accounts_};  // the stand-in's own account file
@@ -131,8 +108,8 @@ TEST_F(WholePathTest, TwoWizardsAtOnceBothFinishAndKeepEachOthersFiles) {
   slowFirstFile.slowMs = 100;
   slowFirstFile.times = 1;
   ASSERT_TRUE(standin_->SetFault(slowFirstFile));
-  Fill(first, kLogin, kMarker);
-  Fill(second, "demo@trevan.example", "Trevan2026!");
+  ASSERT_NO_FATAL_FAILURE(FillLogin(first, kLogin, kMarker));
+  ASSERT_NO_FATAL_FAILURE(FillLogin(second, kDemoLogin, kDemoPassword));
   ASSERT_TRUE(first.Xdo({"windowfocus", "--sync", "%W"}) && first.Key("Return"));
   ASSERT_TRUE(second.Xdo({"windowfocus", "--sync", "%W"}) && second.Key("Return"));
 
@@ -183,9 +160,9 @@ TEST_F(WholePathTest, UnderAnOpenUmaskFoldersFilesAndCoreStayPrivate) {
 
   std::string coreLimit = CoreLimitOf(run.Pid());
   EXPECT_NE(coreLimit.find(" 0                    0 "), std::string::npos) << coreLimit;
-  LogIn(run, kLogin, kMarker);
+  ASSERT_NO_FATAL_FAILURE(LogIn(run, kLogin, kMarker));
   std::string report;
-  ASSERT_TRUE(WaitUntil([&] { return !(report = FindReport(world_.DataHome())).empty(); }, 60000));
+  ASSERT_TRUE(WaitUntil([&] { return !(report = FindInstallerReport(world_.DataHome(), true)).empty(); }, 60000));
 
   const std::string runFolder = report.substr(0, report.rfind('/'));
   EXPECT_EQ(ModeOf(world_.DataHome() + "/_plntmp"), 0700u);
@@ -234,7 +211,7 @@ TEST_F(WholePathTest, ASharedTemporaryFolderIsRefusedAndTheDownloadFails) {
   ASSERT_EQ(rc, 0);
 
   ASSERT_TRUE(run.Start({"PELLANOR_DEMO_PACE_MS=5"})) << run.Error();
-  LogIn(run, kLogin, kMarker);
+  ASSERT_NO_FATAL_FAILURE(LogIn(run, kLogin, kMarker));
   const std::string debugLog = world_.DataHome() + "/pellanor/logs/ManagerDebug.LOG";
   ASSERT_TRUE(WaitUntil(
       [&] { return TempWorld::ReadFile(debugLog).find("temporary folder refused") != std::string::npos; }, 30000))
@@ -248,7 +225,7 @@ TEST_F(WholePathTest, ASharedTemporaryFolderIsRefusedAndTheDownloadFails) {
   ASSERT_TRUE(run.Key("Escape"));
   run.WaitForExit(20000);
   EXPECT_EQ(TempWorld::ReadFile(document), "the customer's document");
-  EXPECT_TRUE(FindReport(world_.DataHome()).empty()) << "no installer ran";
+  EXPECT_TRUE(FindInstallerReport(world_.DataHome(), true).empty()) << "no installer ran";
   // The clean-up at exit left the shared folder and everything in it alone.
   struct stat st;
   const std::string planted = root + "/" + std::to_string(now) + "/_launcher_PellanorAutoInstall.exe.partial";

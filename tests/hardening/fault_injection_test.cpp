@@ -3,9 +3,6 @@
 // login with a hand-over, installer download) against a fault and checks the outcome the
 // step gives, the error context it leaves, and that nothing on disk is damaged: the final
 // file is never replaced by a broken one and services.ini is never half-written.
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <netinet/in.h>
@@ -28,6 +25,7 @@
 #include "support/error_context.h"
 #include "testkit/standin_process.h"
 #include "testkit/temp_world.h"
+#include "testkit/unwritable.h"
 #include "testkit/world_layout.h"
 
 namespace fs = std::filesystem;
@@ -35,8 +33,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kInstaller = "_launcher_PellanorAutoInstall.exe";
-constexpr const char* kDemoLogin = "demo@trevan.example";
-constexpr const char* kDemoPassword = "Trevan2026!";
 constexpr int kTimeoutMs = 1500;  // launcher.ini "TimeoutMs": a silent server costs seconds, not minutes
 constexpr int kAny = -1000;       // a status or failure code the case does not look at
 
@@ -100,58 +96,6 @@ int RefusingPort() {
   if (fd >= 0) close(fd);
   return port;
 }
-
-// Makes a file or folder unwritable for this process until destroyed. Permission bits stop
-// an ordinary user; root, whom they do not stop, gets the file system's immutable flag.
-class Unwritable {
- public:
-  explicit Unwritable(std::string path) : path_(std::move(path)) {
-    struct stat st {};
-    if (stat(path_.c_str(), &st) != 0) return;
-    if (geteuid() != 0) {
-      oldMode_ = st.st_mode & 07777;
-      ok_ = chmod(path_.c_str(), S_ISDIR(st.st_mode) ? 0555 : 0444) == 0;
-      byMode_ = ok_;
-      return;
-    }
-    ok_ = SetImmutable(true);
-  }
-  ~Unwritable() {
-    if (!ok_) return;
-    if (byMode_) chmod(path_.c_str(), oldMode_);
-    else SetImmutable(false);
-  }
-  Unwritable(const Unwritable&) = delete;
-  Unwritable& operator=(const Unwritable&) = delete;
-
-  bool Ok() const { return ok_; }
-  // The immutable flag also stops a rename over a file, which permission bits never do.
-  static std::unique_ptr<Unwritable> Immutable(const std::string& path) {
-    auto u = std::unique_ptr<Unwritable>(new Unwritable());
-    u->path_ = path;
-    u->ok_ = u->SetImmutable(true);
-    return u;
-  }
-
- private:
-  Unwritable() = default;
-  bool SetImmutable(bool on) {
-    int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-      done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    close(fd);
-    return done;
-  }
-  std::string path_;
-  bool ok_ = false;
-  bool byMode_ = false;
-  mode_t oldMode_ = 0;
-};
 
 enum class Step { CheckFlags, Login, Update };
 enum class Server { Standin, Responder, Refusing };

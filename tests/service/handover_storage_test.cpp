@@ -1,11 +1,8 @@
 // Accounts handed over at login are acknowledged to the service only once they are stored:
 // every case runs a real login against the stand-in, then looks at services.ini and at the
 // acknowledgements the stand-in received.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,14 +22,13 @@
 #include "service/server_directory.h"
 #include "testkit/standin_process.h"
 #include "testkit/temp_world.h"
+#include "testkit/unwritable.h"
 #include "testkit/world_layout.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kDemoLogin = "demo@trevan.example";
-constexpr const char* kDemoPassword = "Trevan2026!";
 constexpr const char* kHandedLogin = "lecteur@trevan.example";
 constexpr const char* kHandedPassword = "0123456789abcdef0123456789abcdef";
 
@@ -82,41 +78,6 @@ class RuntimeDir {
  private:
   bool had_ = false;
   std::string old_;
-};
-
-// A folder that takes no new file: mode 0500, or for root (whom modes do not stop) the file
-// system's immutable flag.
-class FrozenFolder {
- public:
-  explicit FrozenFolder(std::string path) : path_(std::move(path)) {
-    if (geteuid() != 0) {
-      ok_ = chmod(path_.c_str(), 0500) == 0;
-      return;
-    }
-    ok_ = SetImmutable(true);
-  }
-  ~FrozenFolder() {
-    if (!ok_) return;
-    if (geteuid() != 0) chmod(path_.c_str(), 0700);
-    else SetImmutable(false);
-  }
-  bool Ok() const { return ok_; }
-
- private:
-  bool SetImmutable(bool on) {
-    int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-      done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    close(fd);
-    return done;
-  }
-  std::string path_;
-  bool ok_ = false;
 };
 
 // Stored accounts of a customer who has used the launcher before.
@@ -173,7 +134,7 @@ class HandoverStorage : public ::testing::TestWithParam<Case> {
     EXPECT_TRUE(dir.SwiCheckFlags(&account) & ACC_KNOWN);
 
     std::unique_ptr<NamedLock> other;
-    std::unique_ptr<FrozenFolder> frozen;
+    std::unique_ptr<Unwritable> frozen;  // the settings folder takes no new file
     rlimit oldLimit{};
     switch (GetParam().world) {
       case World::AccountLockHeld:
@@ -181,7 +142,7 @@ class HandoverStorage : public ::testing::TestWithParam<Case> {
         EXPECT_TRUE(other->TryLock());
         break;
       case World::WriteFails:
-        frozen = std::make_unique<FrozenFolder>(settings_);
+        frozen = std::make_unique<Unwritable>(settings_);
         EXPECT_TRUE(frozen->Ok());
         break;
       case World::DiskFull: {

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr const char* kDemoLogin = "demo@trevan.example";
-constexpr const char* kDemoPassword = "Trevan2026!";
 
 class ServerDirectoryTest : public ::testing::Test {
  protected:

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+// The account the stand-in knows when no accounts file is given.
+constexpr const char* kDemoLogin = "demo@trevan.example";
+constexpr const char* kDemoPassword = "Trevan2026!";
+
 // One plain HTTP exchange with a server on 127.0.0.1, over a raw socket with a deadline.
 struct LoopbackReply {
   bool ok = false;  // a status line was received

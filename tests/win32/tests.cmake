@@ -23,7 +23,7 @@ add_dependencies(win32_platform_tests win32_child_probe)
 target_compile_definitions(win32_platform_tests PRIVATE CHILD_PROBE="win32_child_probe.exe")
 # Wine runs each test as its own process (about 60 ms warm).
 gtest_discover_tests(win32_platform_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-  TEST_PREFIX "win32." PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED wire_servers)
+  TEST_PREFIX "win32." PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED win32_world)
 
 # The suites that make RSA keys: generating one gathers entropy, which the wineserver does
 # not survive in parallel runs, so these run alone.
@@ -37,5 +37,10 @@ gtest_discover_tests(win32_keyed_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT
 add_test(NAME win32.wire_servers_start
   COMMAND bash ${WIN32_TESTS}/wire-fixture.sh start ${LAUNCHER_HOST_BUILD} ${WIN32_TESTS}/wire ${CMAKE_BINARY_DIR})
 add_test(NAME win32.wire_servers_stop COMMAND bash ${WIN32_TESTS}/wire-fixture.sh stop ${CMAKE_BINARY_DIR})
-set_tests_properties(win32.wire_servers_start PROPERTIES FIXTURES_SETUP wire_servers)
-set_tests_properties(win32.wire_servers_stop PROPERTIES FIXTURES_CLEANUP wire_servers)
+set_tests_properties(win32.wire_servers_start PROPERTIES FIXTURES_SETUP win32_world)
+set_tests_properties(win32.wire_servers_stop PROPERTIES FIXTURES_CLEANUP win32_world)
+
+# The signed and damaged files of the signature table, made natively before the tests.
+add_test(NAME win32.signed_files
+  COMMAND bash ${WIN32_TESTS}/make-signed-files.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${LAUNCHER_HOST_BUILD})
+set_tests_properties(win32.signed_files PROPERTIES FIXTURES_SETUP win32_world)

@@ -5,17 +5,16 @@
 // launcher.ini and the base client.ini of the program folder name: the folder of this
 // program, or DIR. Prints "login <ms> result <n>": the time of the login request with the
 // storing and acknowledging of what it handed over. Exits 0 when the login was accepted.
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "config/account.h"
 #include "config/folder_layout.h"
-#include "config/ini_file.h"
 #include "platform/http_transport.h"
 #include "service/account_flags.h"
 #include "service/server_directory.h"
@@ -27,21 +26,13 @@ int Usage() {
   return 2;
 }
 
-void UseProgramFolder(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += "/";
-  FolderLayout& l = Layout();
-  l.ProgramDir = l.ProgramFolder = l.AppRoot = l.ManagerFolder = folder;
-  for (IniFile* ini : {&ReaderIni(), &ClientIni(), &ServicesIni(), &WebServicesIni()})
-    ini->SetBaseFolder((folder + "settings").c_str());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   int first = 1;
   std::string programDir;
   if (argc > 2 && strcmp(argv[1], "--program-dir") == 0) {
-    programDir = argv[2];
+    programDir = std::filesystem::absolute(argv[2]).string();  // before the layout changes folder
     first = 3;
   }
   if (argc - first != 3) return Usage();

@@ -6,16 +6,15 @@
 // the folder of this program, or DIR. Prints the status, the failed step and the time the
 // reception itself took (request to rename, without the program's start); exits 0 when
 // the file is in place.
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "config/folder_layout.h"
-#include "config/ini_file.h"
 #include "download/cat_entry.h"
 #include "download/receive_file.h"
 #include "http/service_client.h"
@@ -31,35 +30,20 @@ int Usage() {
   return 2;
 }
 
-std::string Absolute(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  char cwd[4096];
-  if (!getcwd(cwd, sizeof cwd)) return path;
-  return std::string(cwd) + "/" + path;
-}
-
-void UseProgramFolder(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += "/";
-  FolderLayout& l = Layout();
-  l.ProgramDir = l.ProgramFolder = l.AppRoot = l.ManagerFolder = folder;
-  for (IniFile* ini : {&ReaderIni(), &ClientIni(), &ServicesIni(), &WebServicesIni()})
-    ini->SetBaseFolder((folder + "settings").c_str());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string programDir;
   int first = 1;
   if (argc > 2 && strcmp(argv[1], "--program-dir") == 0) {
-    programDir = Absolute(argv[2]);
+    programDir = std::filesystem::absolute(argv[2]).string();
     first = 3;
   }
   if (argc - first != 4) return Usage();
   const char* host = argv[first];
   int port = atoi(argv[first + 1]);
   const char* file = argv[first + 2];
-  const std::string destination = Absolute(argv[first + 3]);  // before the layout changes folder
+  const std::string destination = std::filesystem::absolute(argv[first + 3]).string();  // before the layout changes folder
 
   SetupLayout(0, nullptr, true);
   if (!programDir.empty()) UseProgramFolder(programDir);
