@@ -160,6 +160,21 @@ TEST_F(Win32DialogTest, SkinButtonsTakeTheirPicturesFromTheResources) {
   // Buttons are in the Tab order only when allowed.
   ShowWindow(window.Handle(), SW_SHOW);
   Pump();
+  // The pointer over the button shows its hover picture; leaving restores the normal one.
+  const SkinBitmap* normal = controls->ChosenImage(IDC_BTN_NEXT);
+  SendMessageW(next, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+  EXPECT_TRUE(controls->Hover(IDC_BTN_NEXT));
+  EXPECT_NE(normal, controls->ChosenImage(IDC_BTN_NEXT));
+  EXPECT_EQ(MouseMove, g_lastEvent);
+  SendMessageW(next, WM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(controls->Hover(IDC_BTN_NEXT));
+  EXPECT_EQ(normal, controls->ChosenImage(IDC_BTN_NEXT));
+  EXPECT_EQ(MouseLeave, g_lastEvent);
+  // A disabled button shows its normal picture (there is no "_OF" one) and no hover.
+  controls->Enable(IDC_BTN_NEXT, false);
+  SendMessageW(next, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+  EXPECT_EQ(normal, controls->ChosenImage(IDC_BTN_NEXT));
+  controls->Enable(IDC_BTN_NEXT, true);
   EXPECT_FALSE(controls->CanFocus(IDC_BTN_NEXT));
   controls->AllowFocus(IDC_BTN_NEXT, true);
   EXPECT_TRUE(controls->CanFocus(IDC_BTN_NEXT));
