@@ -10,10 +10,9 @@ target_link_libraries(launcher_win32_ui PUBLIC launcher_platform windowscodecs o
 
 add_executable(win32_ui_tests ${CMAKE_SOURCE_DIR}/tests/app/win32/win32_controls_test.cpp)
 target_link_libraries(win32_ui_tests PRIVATE launcher_win32_ui gtest gtest_main)
-# Windows need the test run's private display; one at a time, since what lies under the
-# pointer (hover) depends on which windows are on the screen.
+# Windows need the test run's private display.
 gtest_discover_tests(win32_ui_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-  TEST_PREFIX "win32." PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+  TEST_PREFIX "win32." PROPERTIES TIMEOUT 120)
 
 # One window of the Windows build checked from outside: its X shape and face pixels
 # against the skin, by the native pellanor-window-check (built by make windows).

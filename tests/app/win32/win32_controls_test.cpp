@@ -157,8 +157,11 @@ TEST_F(Win32DialogTest, SkinButtonsTakeTheirPicturesFromTheResources) {
   SendMessageW(next, WM_LBUTTONUP, 0, MAKELPARAM(-20, 5));
   EXPECT_EQ(-1, g_lastEvent);
 
-  // Buttons are in the Tab order only when allowed.
-  ShowWindow(window.Handle(), SW_SHOW);
+  // Buttons are in the Tab order only when allowed. Hover follows what is under the
+  // pointer: this window goes to the bottom-right corner, on top, where the centred
+  // windows of other tests running meanwhile never cover its Next button.
+  SetWindowPos(window.Handle(), HWND_TOPMOST, GetSystemMetrics(SM_CXSCREEN) - 683, GetSystemMetrics(SM_CYSCREEN) - 393,
+               0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
   Pump();
   // The pointer over the button shows its hover picture; leaving restores the normal one.
   const SkinBitmap* normal = controls->ChosenImage(IDC_BTN_NEXT);
