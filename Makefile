@@ -88,7 +88,9 @@ $(WINDOWS_BUILD)/CMakeCache.txt:
 	  -DLAUNCHER_HOST_BUILD=$(abspath $(BUILD)) >/dev/null
 
 windows: deps deps-windows $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) --target launcher_resources pellanor-standin pellanor-responder pellanor-sign -j $(JOBS)
+	cmake -S . -B $(BUILD) >/dev/null  # tools added since the native build was configured
+	cmake --build $(BUILD) --target launcher_resources pellanor-standin pellanor-responder pellanor-sign \
+	  pellanor-window-check -j $(JOBS)
 	@$(MAKE) --no-print-directory $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 

@@ -13,3 +13,13 @@ target_link_libraries(win32_ui_tests PRIVATE launcher_win32_ui gtest gtest_main)
 # Windows need the test run's private display.
 gtest_discover_tests(win32_ui_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   TEST_PREFIX "win32." PROPERTIES TIMEOUT 120)
+
+# One window of the Windows build checked from outside: its X shape and face pixels
+# against the skin, by the native pellanor-window-check (built by make windows).
+add_executable(win32_skin_probe ${CMAKE_SOURCE_DIR}/tests/app/win32/skin_probe.cpp)
+target_link_libraries(win32_skin_probe PRIVATE launcher_win32_ui)
+add_test(NAME win32.WindowSeenFromTheXServerHasTheSkinOfTheLinuxBuild
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/app/win32/window-check.sh $<TARGET_FILE:win32_skin_probe>
+          ${LAUNCHER_HOST_BUILD}/tools/window_check/pellanor-window-check)
+# Alone: another window of the run over it would change what the screen shows.
+set_tests_properties(win32.WindowSeenFromTheXServerHasTheSkinOfTheLinuxBuild PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)

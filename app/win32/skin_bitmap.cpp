@@ -2,6 +2,8 @@
 
 #include <wincodec.h>
 
+#include <cstring>
+
 // The program's own resource lookup, not the window system's macro of the same name.
 #undef FindResource
 #include "platform/resource.h"
@@ -34,12 +36,11 @@ void SkinBitmap::Draw(HDC dc, int x, int y) const {
   DeleteDC(source);
 }
 
-std::unique_ptr<SkinBitmap> LoadSkinBitmap(const char* resourceName) {
-  ResourceBytes png = FindResource("PNG", resourceName);
-  if (!png) return nullptr;
+bool DecodePng(const unsigned char* png, size_t size, bool premultiplied, std::vector<unsigned char>* bgra,
+               int* width, int* height) {
   // Every call balances its own initialisation; an apartment already set up stays as it is.
   HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  std::unique_ptr<SkinBitmap> result;
+  bool ok = false;
   {
     ComPtr<IWICImagingFactory> factory;
     ComPtr<IWICStream> stream;
@@ -50,27 +51,39 @@ std::unique_ptr<SkinBitmap> LoadSkinBitmap(const char* resourceName) {
     if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                                    reinterpret_cast<void**>(&factory))) &&
         SUCCEEDED(factory->CreateStream(&stream)) &&
-        SUCCEEDED(stream->InitializeFromMemory(const_cast<BYTE*>(png.data), static_cast<DWORD>(png.size))) &&
+        SUCCEEDED(stream->InitializeFromMemory(const_cast<BYTE*>(png), static_cast<DWORD>(size))) &&
         SUCCEEDED(factory->CreateDecoderFromStream(stream.p, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) &&
         SUCCEEDED(decoder->GetFrame(0, &frame)) &&
-        SUCCEEDED(WICConvertBitmapSource(GUID_WICPixelFormat32bppPBGRA, frame.p, &converted)) &&
-        SUCCEEDED(converted->GetSize(&w, &h)) && w > 0 && h > 0) {
-      BITMAPINFO info = {};
-      info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-      info.bmiHeader.biWidth = static_cast<LONG>(w);
-      info.bmiHeader.biHeight = -static_cast<LONG>(h);  // top-down, as WIC copies the rows
-      info.bmiHeader.biPlanes = 1;
-      info.bmiHeader.biBitCount = 32;
-      info.bmiHeader.biCompression = BI_RGB;
-      void* bits = nullptr;
-      HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-      if (bitmap && SUCCEEDED(converted->CopyPixels(nullptr, w * 4, w * 4 * h, static_cast<BYTE*>(bits)))) {
-        result = std::make_unique<SkinBitmap>(bitmap, static_cast<int>(w), static_cast<int>(h));
-      } else if (bitmap) {
-        DeleteObject(bitmap);
+        SUCCEEDED(WICConvertBitmapSource(premultiplied ? GUID_WICPixelFormat32bppPBGRA : GUID_WICPixelFormat32bppBGRA,
+                                         frame.p, &converted)) &&
+        SUCCEEDED(converted->GetSize(&w, &h)) && w > 0 && h > 0 && w <= 16384 && h <= 16384) {
+      bgra->assign(static_cast<size_t>(w) * h * 4, 0);
+      if (SUCCEEDED(converted->CopyPixels(nullptr, w * 4, w * 4 * h, bgra->data()))) {
+        *width = static_cast<int>(w);
+        *height = static_cast<int>(h);
+        ok = true;
       }
     }
   }
   if (SUCCEEDED(com)) CoUninitialize();
-  return result;
+  return ok;
+}
+
+std::unique_ptr<SkinBitmap> LoadSkinBitmap(const char* resourceName) {
+  ResourceBytes png = FindResource("PNG", resourceName);
+  std::vector<unsigned char> pixels;
+  int w = 0, h = 0;
+  if (!png || !DecodePng(png.data, png.size, true, &pixels, &w, &h)) return nullptr;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;  // top-down, as WIC gives the rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap) return nullptr;
+  memcpy(bits, pixels.data(), pixels.size());
+  return std::make_unique<SkinBitmap>(bitmap, w, h);
 }

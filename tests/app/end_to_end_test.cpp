@@ -48,36 +48,17 @@ int RedPixelsOfMessageLine(const std::string& windowId, const Area& area = kLogi
   return red;
 }
 
-class EndToEndTest : public ::testing::Test {
+class EndToEndTest : public DemoWizardTest {
  protected:
   void SetUp() override {
-    if (!Xvfb::Available()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(xvfb_.Start());
-    files_ = ServedDemoFiles(world_);
-    standin_ = std::make_unique<StandinProcess>(DemoStandinArgs(world_.ProgramDir(), files_));
-    ASSERT_TRUE(standin_->Ready()) << standin_->Error();
+    DemoWizardTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     StartLauncher();
-  }
-
-  void StartLauncher() {
-    run_.reset();
-    run_ = std::make_unique<LauncherRun>(world_, world_.ProgramDir());
-    ASSERT_TRUE(run_->Start({"PELLANOR_DEMO_PACE_MS=5"})) << run_->Error();
   }
 
   std::string ServedInstaller() const { return files_ + "/" + kDemoInstaller; }
 
-  bool Requested(const std::string& script) {
-    for (const std::string& r : standin_->Requests())
-      if (r.find(script) != std::string::npos) return true;
-    return false;
-  }
-
-  TempWorld world_;
-  Xvfb xvfb_;
-  std::string files_;
-  std::unique_ptr<StandinProcess> standin_;
-  std::unique_ptr<LauncherRun> run_;
+  bool Requested(const std::string& script) const { return standin_->RequestCount(script) > 0; }
 };
 
 TEST_F(EndToEndTest, DemoAccountInstallsAndEndClosesTheWizard) {

@@ -128,19 +128,15 @@ void SaveScreen(const std::string& name) {
   if (s.Capture()) s.WritePng(ScreenshotFolder() + "/" + name + ".png");
 }
 
-class LiveWizardTest : public ::testing::Test {
+class LiveWizardTest : public DemoWizardTest {
  protected:
   void SetUp() override {
-    if (!Xvfb::Available()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(xvfb_.Start());
-    files_ = ServedDemoFiles(world_);
-    standin_ = std::make_unique<StandinProcess>(DemoStandinArgs(world_.ProgramDir(), files_));
-    ASSERT_TRUE(standin_->Ready()) << standin_->Error();
+    DemoWizardTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     debugOutput_ = world_.Root() + "/debug-output.txt";
-    run_ = std::make_unique<LauncherRun>(world_, world_.ProgramDir());
     // The installer, if it ever ran, would pause long between its messages: what moves the
     // progress bar before then is the download.
-    ASSERT_TRUE(run_->Start({"PELLANOR_DEMO_PACE_MS=3000", "PELLANOR_DEBUG_OUTPUT=" + debugOutput_})) << run_->Error();
+    StartLauncher({"PELLANOR_DEMO_PACE_MS=3000", "PELLANOR_DEBUG_OUTPUT=" + debugOutput_});
   }
 
   void Slow(const std::string& endpoint, int delayMs, int slowMs = 0, int blockBytes = 0) {
@@ -150,12 +146,6 @@ class LiveWizardTest : public ::testing::Test {
     f.slowMs = slowMs;
     f.blockBytes = blockBytes;
     ASSERT_TRUE(standin_->SetFault(f));
-  }
-
-  size_t Count(const std::string& script) const {
-    size_t n = 0;
-    for (const std::string& r : standin_->Requests()) n += r.find(script) != std::string::npos;
-    return n;
   }
 
   bool MessageLineShown() const {
@@ -187,11 +177,7 @@ class LiveWizardTest : public ::testing::Test {
     return false;
   }
 
-  TempWorld world_;
-  Xvfb xvfb_;
-  std::string files_, debugOutput_;
-  std::unique_ptr<StandinProcess> standin_;
-  std::unique_ptr<LauncherRun> run_;
+  std::string debugOutput_;
 };
 
 TEST_F(LiveWizardTest, DuringASlowCheckFlagsTheWindowMovesAndRepaintsItsPage) {
@@ -200,7 +186,7 @@ TEST_F(LiveWizardTest, DuringASlowCheckFlagsTheWindowMovesAndRepaintsItsPage) {
   Area before;
   ASSERT_TRUE(Capture(run_->Window(), kPageLeft, kPageTop, kPageRight, kPageBottom, &before));
   ASSERT_TRUE(run_->Key("Return"));
-  ASSERT_TRUE(WaitUntil([&] { return Count("SWI-C-CHECKFLAGS") == 1; }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return standin_->RequestCount("SWI-C-CHECKFLAGS") == 1; }, 10000));
 
   // Dragged by the face while the switch has not answered.
   int startX = 0, startY = 0;
@@ -226,29 +212,31 @@ TEST_F(LiveWizardTest, DuringASlowCheckFlagsTheWindowMovesAndRepaintsItsPage) {
       3000));
   SaveScreen("slow-check-flags-moved-and-repainted");
   EXPECT_GT(SameShare(before, during), 0.98);
-  EXPECT_EQ(Count("DRM-C-REQLOGIN"), 0u) << "the check-flags reply came before the checks were over";
+  EXPECT_EQ(standin_->RequestCount("DRM-C-REQLOGIN"), 0u) << "the check-flags reply came before the checks were over";
 
   // The attempt goes on to its end: the wrong password's message line.
   EXPECT_TRUE(WaitUntil([&] { return MessageLineShown(); }, 15000));
-  EXPECT_EQ(Count("SWI-C-CHECKFLAGS"), 1u);
-  EXPECT_EQ(Count("DRM-C-REQLOGIN"), 1u);
+  EXPECT_EQ(standin_->RequestCount("SWI-C-CHECKFLAGS"), 1u);
+  EXPECT_EQ(standin_->RequestCount("DRM-C-REQLOGIN"), 1u);
 }
 
 TEST_F(LiveWizardTest, EntersAndClicksOnNextDuringTheWaitStartNothingThenOrLater) {
   Slow(kCheckFlags, 3000);
   ASSERT_NO_FATAL_FAILURE(FillLogin(*run_, kDemoLogin, "wrong password"));
   ASSERT_TRUE(run_->Key("Return"));
-  ASSERT_TRUE(WaitUntil([&] { return Count("SWI-C-CHECKFLAGS") == 1; }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return standin_->RequestCount("SWI-C-CHECKFLAGS") == 1; }, 10000));
   ASSERT_TRUE(run_->Key("Return"));
   ASSERT_TRUE(run_->Key("Return"));
   ASSERT_TRUE(run_->Click(kNextX, kNextY));
-  EXPECT_EQ(Count("DRM-C-REQLOGIN"), 0u) << "the presses came too late to fall inside the wait";
+  EXPECT_EQ(standin_->RequestCount("DRM-C-REQLOGIN"), 0u) << "the presses came too late to fall inside the wait";
   ASSERT_TRUE(WaitUntil([&] { return MessageLineShown(); }, 15000));
   // Nothing replays the presses afterwards either.
-  EXPECT_FALSE(WaitUntil([&] { return Count("SWI-C-CHECKFLAGS") > 1 || Count("DRM-C-REQLOGIN") > 1; }, 1500));
-  EXPECT_EQ(Count("SWI-C-REQIDENTITY"), 1u);
-  EXPECT_EQ(Count("SWI-C-CHECKFLAGS"), 1u);
-  EXPECT_EQ(Count("DRM-C-REQLOGIN"), 1u);
+  EXPECT_FALSE(WaitUntil(
+      [&] { return standin_->RequestCount("SWI-C-CHECKFLAGS") > 1 || standin_->RequestCount("DRM-C-REQLOGIN") > 1; },
+      1500));
+  EXPECT_EQ(standin_->RequestCount("SWI-C-REQIDENTITY"), 1u);
+  EXPECT_EQ(standin_->RequestCount("SWI-C-CHECKFLAGS"), 1u);
+  EXPECT_EQ(standin_->RequestCount("DRM-C-REQLOGIN"), 1u);
   EXPECT_TRUE(run_->Running());
 }
 
@@ -256,7 +244,7 @@ TEST_F(LiveWizardTest, EscapeDuringAStalledCheckFlagsEndsTheWizardWithinASecond)
   Slow(kCheckFlags, 30000);
   ASSERT_NO_FATAL_FAILURE(FillLogin(*run_, kDemoLogin, kDemoPassword));
   ASSERT_TRUE(run_->Key("Return"));
-  ASSERT_TRUE(WaitUntil([&] { return Count("SWI-C-CHECKFLAGS") == 1; }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return standin_->RequestCount("SWI-C-CHECKFLAGS") == 1; }, 10000));
   ASSERT_TRUE(run_->Key("Escape"));
   const Clock::time_point pressed = Clock::now();
   EXPECT_EQ(run_->WaitForExit(1000), 0) << "still running "
@@ -265,8 +253,8 @@ TEST_F(LiveWizardTest, EscapeDuringAStalledCheckFlagsEndsTheWizardWithinASecond)
                                         << " ms after Escape";
   EXPECT_EQ(LeftBehind(), std::vector<std::string>());
   // Nothing more was asked of the service: no other switch host, no login.
-  EXPECT_EQ(Count("SWI-C-CHECKFLAGS"), 1u);
-  EXPECT_EQ(Count("DRM-C-REQLOGIN"), 0u);
+  EXPECT_EQ(standin_->RequestCount("SWI-C-CHECKFLAGS"), 1u);
+  EXPECT_EQ(standin_->RequestCount("DRM-C-REQLOGIN"), 0u);
   EXPECT_FALSE(InstallerStarted());
 }
 
@@ -286,7 +274,7 @@ TEST_F(LiveWizardTest, ClosingDuringASlowDownloadStopsItAndNeverStartsTheInstall
     Slow("file", 0, 400);  // some 8 s for the whole installer
     ASSERT_NO_FATAL_FAILURE(FillLogin(*run_, kDemoLogin, kDemoPassword));
     ASSERT_TRUE(run_->Key("Return"));
-    ASSERT_TRUE(WaitUntil([&] { return Count("UPD-C-REQFILE") == 1; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return standin_->RequestCount("UPD-C-REQFILE") == 1; }, 20000));
     // Some of it has arrived: the bar shows it.
     Area bar;
     ASSERT_TRUE(WaitUntil(
@@ -300,7 +288,7 @@ TEST_F(LiveWizardTest, ClosingDuringASlowDownloadStopsItAndNeverStartsTheInstall
     EXPECT_EQ(run_->WaitForExit(2000), 0);
     EXPECT_FALSE(InstallerStarted());
     EXPECT_EQ(LeftBehind(), std::vector<std::string>{"services.ini"});  // the handed-over account stays
-    EXPECT_EQ(Count("UPD-C-REQFILE"), 1u);
+    EXPECT_EQ(standin_->RequestCount("UPD-C-REQFILE"), 1u);
     run_.reset();
     fs::remove(world_.DataHome() + "/Pellanor/settings/services.ini");
   }
@@ -310,7 +298,7 @@ TEST_F(LiveWizardTest, TheProgressBarFollowsTheInstallerDownload) {
   Slow("file", 0, 150, 65536);  // ten blocks
   ASSERT_NO_FATAL_FAILURE(FillLogin(*run_, kDemoLogin, kDemoPassword));
   ASSERT_TRUE(run_->Key("Return"));
-  ASSERT_TRUE(WaitUntil([&] { return Count("UPD-C-REQFILE") == 1; }, 20000));
+  ASSERT_TRUE(WaitUntil([&] { return standin_->RequestCount("UPD-C-REQFILE") == 1; }, 20000));
   std::set<size_t> widths;
   bool saved = false;
   WaitUntil(

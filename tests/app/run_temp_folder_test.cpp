@@ -232,7 +232,9 @@ TEST(RunTempFolderSafety, WhatAnotherUserPlantsIsNeitherUsedNorRemoved) {
     std::string why;
     EXPECT_EQ(run.Create(data, 300), c.usable);
     EXPECT_EQ(run.Usable(&why), c.usable) << why;
-    if (c.usable) EXPECT_EQ(run.Path(), data + "_plntmp/300-2/");
+    if (c.usable) {
+      EXPECT_EQ(run.Path(), data + "_plntmp/300-2/");
+    }
     RemoveUnusedRunFolders(data + "_plntmp/", &run);
     EXPECT_EQ(TempWorld::ReadFile(w.Root() + "/document.txt"), "kept");
     struct stat st;

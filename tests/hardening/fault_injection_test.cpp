@@ -225,14 +225,7 @@ class FaultInjection : public ::testing::TestWithParam<FaultCase> {
 
   std::string ContextLog() const { return TempWorld::ReadFile(logs_ + "/ManagerErrors_T0.log"); }
 
-  // Temporary files a replacement would leave behind in the settings folder.
-  std::vector<std::string> StrayFiles() const {
-    std::vector<std::string> stray;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(settings_, ec))
-      if (e.path().filename().string()[0] == '.') stray.push_back(e.path().filename().string());
-    return stray;
-  }
+  std::vector<std::string> StrayFiles() const { return TempWorld::HiddenFiles(settings_); }
 
   TempWorld world_;
   std::string settings_, logs_, download_;

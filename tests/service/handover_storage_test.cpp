@@ -169,13 +169,7 @@ class HandoverStorage : public ::testing::TestWithParam<Case> {
     return acks;
   }
 
-  std::vector<std::string> StrayFiles() const {
-    std::vector<std::string> stray;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(settings_, ec))
-      if (e.path().filename().string()[0] == '.') stray.push_back(e.path().filename().string());
-    return stray;
-  }
+  std::vector<std::string> StrayFiles() const { return TempWorld::HiddenFiles(settings_); }
 
   TempWorld world_;
   RuntimeDir runtime_{world_.Root()};

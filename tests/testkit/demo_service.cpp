@@ -1,7 +1,5 @@
 #include "testkit/demo_service.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -44,4 +42,18 @@ void FillLogin(const LauncherRun& run, const std::string& login, const std::stri
 void LogIn(const LauncherRun& run, const std::string& login, const std::string& password) {
   FillLogin(run, login, password);
   ASSERT_TRUE(run.Key("Return"));
+}
+
+void DemoWizardTest::SetUp() {
+  if (!Xvfb::Available()) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_TRUE(xvfb_.Start());
+  files_ = ServedDemoFiles(world_);
+  standin_ = std::make_unique<StandinProcess>(DemoStandinArgs(world_.ProgramDir(), files_));
+  ASSERT_TRUE(standin_->Ready()) << standin_->Error();
+}
+
+void DemoWizardTest::StartLauncher(const std::vector<std::string>& env) {
+  run_.reset();
+  run_ = std::make_unique<LauncherRun>(world_, world_.ProgramDir());
+  ASSERT_TRUE(run_->Start(env)) << run_->Error();
 }

@@ -3,11 +3,16 @@
 // leaves behind.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "testkit/launcher_run.h"
 #include "testkit/standin_process.h"
 #include "testkit/temp_world.h"
+#include "testkit/xvfb.h"
 
 constexpr const char* kDemoInstaller = "_launcher_PellanorAutoInstall.exe";
 // Client points of the wizard's login and password fields, and of End on the finished image.
@@ -27,3 +32,20 @@ std::string FindInstallerReport(const std::string& dataHome, bool finishedOnly =
 // Types login and password into the wizard's fields; LogIn then presses Return.
 void FillLogin(const LauncherRun& run, const std::string& login, const std::string& password);
 void LogIn(const LauncherRun& run, const std::string& login, const std::string& password);
+
+// A test of the real launcher in the demo world: an X server of its own, and the stand-in
+// serving the signed demo installer from files_, with the world's settings written by it.
+// A test or a derived SetUp starts the launcher.
+class DemoWizardTest : public ::testing::Test {
+ protected:
+  void SetUp() override;  // skipped when Xvfb is not installed
+  // (Re)starts the launcher with extra environment entries and waits for its window; by
+  // default the demo installer plays its messages quickly.
+  void StartLauncher(const std::vector<std::string>& env = {"PELLANOR_DEMO_PACE_MS=5"});
+
+  TempWorld world_;
+  Xvfb xvfb_;
+  std::string files_;
+  std::unique_ptr<StandinProcess> standin_;
+  std::unique_ptr<LauncherRun> run_;
+};

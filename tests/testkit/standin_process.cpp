@@ -265,6 +265,12 @@ std::vector<std::vector<std::string>> StandinProcess::RequestFields() const {
   return out;
 }
 
+size_t StandinProcess::RequestCount(const std::string& piece) const {
+  size_t n = 0;
+  for (const std::string& r : Requests()) n += r.find(piece) != std::string::npos;
+  return n;
+}
+
 bool StandinProcess::ClearRequests() const {
   LoopbackReply r = LoopbackFetch(Port(), "POST", "/_control/clear");
   return r.ok && r.status == 200;

@@ -92,6 +92,8 @@ class StandinProcess : public ChildServer {
   std::vector<std::string> Requests() const;
   // The log split into its four fields per request.
   std::vector<std::vector<std::string>> RequestFields() const;
+  // How many logged requests contain piece (a script name, say).
+  size_t RequestCount(const std::string& piece) const;
   bool ClearRequests() const;
 
   bool SetFault(const StandinFault& fault) const;

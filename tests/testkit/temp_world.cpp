@@ -54,3 +54,11 @@ bool TempWorld::Exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
 }
+
+std::vector<std::string> TempWorld::HiddenFiles(const std::string& folder) {
+  std::vector<std::string> hidden;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec))
+    if (e.path().filename().string()[0] == '.') hidden.push_back(e.path().filename().string());
+  return hidden;
+}

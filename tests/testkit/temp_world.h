@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class TempWorld {
  public:
@@ -20,6 +21,8 @@ class TempWorld {
   void WriteFile(const std::string& path, const std::string& content) const;
   static std::string ReadFile(const std::string& path);
   static bool Exists(const std::string& path);
+  // The names in folder that start with ".": what a failed replacement would leave behind.
+  static std::vector<std::string> HiddenFiles(const std::string& folder);
 
  private:
   std::string root_, home_, dataHome_, program_;

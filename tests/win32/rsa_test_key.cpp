@@ -40,13 +40,13 @@ struct RsaTestKey::Impl {
 
 RsaTestKey::RsaTestKey(int bits) : impl_(new Impl) {
   InitGcrypt();
-  gcry_sexp_t spec = nullptr;
+  gcry_sexp_t params = nullptr;
   std::string nbits = std::to_string(bits);
   std::string text = "(genkey (rsa (nbits " + std::to_string(nbits.size()) + ":" + nbits + ") (rsa-use-e 5:65537)))";
-  if (gcry_sexp_new(&spec, text.data(), text.size(), 1) != 0) return;
+  if (gcry_sexp_new(&params, text.data(), text.size(), 1) != 0) return;
   gcry_sexp_t pair = nullptr;
-  gcry_error_t err = gcry_pk_genkey(&pair, spec);
-  gcry_sexp_release(spec);
+  gcry_error_t err = gcry_pk_genkey(&pair, params);
+  gcry_sexp_release(params);
   if (err) return;
   impl_->key = gcry_sexp_find_token(pair, "private-key", 0);
   gcry_sexp_release(pair);

@@ -5,10 +5,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "app/control_ids.h"
+#include "app/dialog_types.h"
 #include "app/win32/dialog_window_win32.h"
+#undef FindResource
 #include "platform/resource.h"
 
 namespace {
@@ -159,6 +163,70 @@ TEST_F(Win32DialogTest, SkinButtonsTakeTheirPicturesFromTheResources) {
   EXPECT_FALSE(controls->CanFocus(IDC_BTN_NEXT));
   controls->AllowFocus(IDC_BTN_NEXT, true);
   EXPECT_TRUE(controls->CanFocus(IDC_BTN_NEXT));
+}
+
+// The face as the Linux build shows it: the picture blended once over the fill, then the
+// logo blended over that, both from the straight pixels of the PNG.
+void BlendOver(const std::vector<unsigned char>& bgra, int w, int h, int atX, int atY, std::vector<int>* face,
+               int faceW, int faceH) {
+  for (int y = 0; y < h && atY + y < faceH; ++y)
+    for (int x = 0; x < w && atX + x < faceW; ++x) {
+      const unsigned char* p = &bgra[(static_cast<size_t>(y) * w + x) * 4];
+      int* q = &(*face)[(static_cast<size_t>(atY + y) * faceW + atX + x) * 3];
+      for (int k = 0; k < 3; ++k) q[k] = (p[k] * p[3] + q[k] * (255 - p[3]) + 127) / 255;
+    }
+}
+
+TEST_F(Win32DialogTest, TheFaceHasThePixelsOfTheLinuxBuild) {
+  const int w = window.Shape().width, h = window.Shape().height;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP target = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(nullptr, target);
+  HGDIOBJ old = SelectObject(dc, target);
+  window.PaintFace(dc, 0, 0, w, h);
+  GdiFlush();
+
+  std::vector<int> expected(static_cast<size_t>(w) * h * 3);
+  for (size_t i = 0; i < expected.size(); i += 3) {
+    expected[i] = GetBValue(kFaceFill);
+    expected[i + 1] = GetGValue(kFaceFill);
+    expected[i + 2] = GetRValue(kFaceFill);
+  }
+  struct Layer {
+    const char* name;
+    int x, y;
+  } layers[] = {{"IDR_BACKGR1", 0, 0}, {"IDR_LOGO", 20, 20}};
+  for (const Layer& l : layers) {
+    ResourceBytes png = FindResource("PNG", l.name);
+    ASSERT_TRUE(png) << l.name;
+    std::vector<unsigned char> bgra;
+    int pw = 0, ph = 0;
+    ASSERT_TRUE(DecodePng(png.data, png.size, false, &bgra, &pw, &ph)) << l.name;
+    BlendOver(bgra, pw, ph, l.x, l.y, &expected, w, h);
+  }
+  // The window system blends premultiplied pixels: one rounding step apart at most (about
+  // 200 of the 800 000 channel values are).
+  const auto* got = static_cast<const unsigned char*>(bits);
+  int worst = 0;
+  long long off = 0;
+  for (int i = 0; i < w * h; ++i)
+    for (int k = 0; k < 3; ++k) {
+      int d = std::abs(got[i * 4 + k] - expected[i * 3 + k]);
+      worst = std::max(worst, d);
+      off += d > 0;
+    }
+  EXPECT_LE(worst, 1) << off << " channel values differ";
+  SelectObject(dc, old);
+  DeleteObject(target);
+  DeleteDC(dc);
 }
 
 }  // namespace
