@@ -9,7 +9,7 @@ enable_testing()
 set(WIN32_TESTS ${CMAKE_SOURCE_DIR}/tests/win32)
 
 # The test helpers that have a Windows form.
-add_library(win32_testkit STATIC ${WIN32_TESTS}/rsa_test_key.cpp)
+add_library(win32_testkit STATIC ${WIN32_TESTS}/rsa_test_key.cpp ${CMAKE_SOURCE_DIR}/tests/testkit/rsa_test_key_sealed.cpp)
 target_include_directories(win32_testkit PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(win32_testkit PUBLIC launcher_platform gtest)
 
