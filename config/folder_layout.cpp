@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/ini_file.h"
+#include "platform/user_folders.h"
 
 namespace {
 
@@ -18,23 +19,6 @@ const char* const kBaseSettingsFolder = "settings";
 const char* const kLogsFolder = "pellanor/logs";
 // Folders of earlier versions, removed from the program folder when they are empty.
 const char* const kObsoleteFolders[] = {"it", "fr", "en", "images"};
-
-std::string ModuleFileName() {
-  char buffer[kMaxModulePath + 1];
-  ssize_t n = readlink("/proc/self/exe", buffer, kMaxModulePath);
-  if (n <= 0) return std::string();
-  return std::string(buffer, static_cast<size_t>(n));
-}
-
-// $XDG_DATA_HOME, else $HOME/.local/share. A relative XDG_DATA_HOME is ignored, as the
-// base-directory convention requires; with neither, the folder is undetermined.
-std::string PerUserDataFolder() {
-  const char* xdg = getenv("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') return xdg;
-  const char* home = getenv("HOME");
-  if (home && *home) return std::string(home) + "/.local/share";
-  return std::string();
-}
 
 struct IniObjects {
   IniFile reader, client, services, webServices;
@@ -68,7 +52,7 @@ IniFile& WebServicesIni() { return Objects().webServices; }
 void SetupLayout(int /*resourceId*/, LogChannel* /*channel*/, bool noCreate) {
   FolderLayout& l = Layout();
   l = FolderLayout();
-  l.ModulePath = ModuleFileName();
+  l.ModulePath = ModuleFileName(kMaxModulePath);
   l.ProgramDrive.clear();  // no drives on Linux
   size_t slash = l.ModulePath.rfind('/');
   l.ProgramDir = slash == std::string::npos ? std::string() : l.ModulePath.substr(0, slash + 1);

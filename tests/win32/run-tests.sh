@@ -8,10 +8,12 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 jobs=${2:-2}
+shift $(( $# < 2 ? $# : 2 ))  # the rest goes to ctest (e.g. -R NAME)
 
 export WINEPREFIX="$build/wineprefix"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
+# No Mono or Gecko installer prompts, and no debugger: a crashing test fails at once.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 
@@ -37,4 +39,4 @@ wineserver -p >/dev/null 2>&1 </dev/null
 timeout 300 wineboot -i >/dev/null 2>&1 </dev/null || { echo "run-tests: wineboot failed" >&2; exit 1; }
 
 cd "$build"
-timeout 900 ctest --output-on-failure -j "$jobs" --timeout 120
+timeout 900 ctest --output-on-failure -j "$jobs" --timeout 120 "$@"

@@ -16,14 +16,14 @@ target_link_libraries(win32_testkit PUBLIC launcher_platform gtest)
 # Platform tests shared with Linux, and the Windows ones.
 file(GLOB win32_test_srcs CONFIGURE_DEPENDS ${WIN32_TESTS}/*_test.cpp)
 add_executable(win32_platform_tests ${CMAKE_SOURCE_DIR}/tests/platform/text_codec_test.cpp ${win32_test_srcs})
-target_link_libraries(win32_platform_tests PRIVATE win32_testkit launcher_platform gtest gtest_main)
+target_link_libraries(win32_platform_tests PRIVATE win32_testkit launcher_support launcher_platform gtest gtest_main)
 # The child the process tests start: reports the arguments and folder it was given.
 add_executable(win32_child_probe ${WIN32_TESTS}/child_probe.cpp)
 add_dependencies(win32_platform_tests win32_child_probe)
 target_compile_definitions(win32_platform_tests PRIVATE CHILD_PROBE="win32_child_probe.exe")
 # Wine runs each test as its own process (about 60 ms warm).
 gtest_discover_tests(win32_platform_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-  TEST_PREFIX "win32." PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED win32_world)
+  TEST_PREFIX "win32." PROPERTIES TIMEOUT 60 FIXTURES_REQUIRED win32_world)
 
 # The suites that make RSA keys: generating one gathers entropy, which the wineserver does
 # not survive in parallel runs, so these run alone.
