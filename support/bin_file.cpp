@@ -80,17 +80,6 @@ bool BinFile::Open(const char* path, int flags) {
   return false;
 }
 
-bool BinFile::Attach(int fd, int flags) {
-  Close();
-  if (fd < 0) return false;
-  stream_ = fdopen(fd, (flags & BF_WRITE) ? ((flags & BF_APPEND) ? "ab" : "wb") : "rb");
-  if (!stream_) {
-    close(fd);
-    return false;
-  }
-  return true;
-}
-
 void BinFile::Close() {
   if (!stream_) return;
   FILE* stream = stream_;

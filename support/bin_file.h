@@ -23,8 +23,6 @@ class BinFile {
 
   // Files created here are readable and writable by their owner only.
   bool Open(const char* path, int flags);
-  // Takes over an open descriptor (closed by Close, or at once when it cannot be taken).
-  bool Attach(int fd, int flags);
   void Close();
   static long long GetFileSize(const char* path);  // 0 when missing, -1 after 5 failures
   long Read(void* buffer, long count, long elementSize);

@@ -70,18 +70,18 @@ TEST(SkinBuild, ListLines) {
       {"a.png a.svg 20 20 shape=sub/shape.bmp\n", false, 0, "shape= needs a file name"},
   };
   for (const Case& c : cases) {
-    std::vector<SkinImageSpec> specs;
+    std::vector<SkinImage> images;
     std::string error;
-    EXPECT_EQ(ReadSkinList(c.text, &specs, &error), c.ok) << c.text;
-    EXPECT_EQ(specs.size(), c.images) << c.text;
+    EXPECT_EQ(ReadSkinList(c.text, &images, &error), c.ok) << c.text;
+    EXPECT_EQ(images.size(), c.images) << c.text;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.text << ": " << error;
   }
-  std::vector<SkinImageSpec> specs;
+  std::vector<SkinImage> images;
   std::string error;
-  ASSERT_TRUE(ReadSkinList("face.png face.svg 683 393 shape=shape.bmp tint=red\n", &specs, &error));
-  EXPECT_EQ(specs[0].shape, "shape.bmp");
-  ASSERT_EQ(specs[0].values.size(), 1u);
-  EXPECT_EQ(specs[0].values[0].second, "red");
+  ASSERT_TRUE(ReadSkinList("face.png face.svg 683 393 shape=shape.bmp tint=red\n", &images, &error));
+  EXPECT_EQ(images[0].shape, "shape.bmp");
+  ASSERT_EQ(images[0].values.size(), 1u);
+  EXPECT_EQ(images[0].values[0].second, "red");
 }
 
 // Runs the generator on a list of one image; its exit code and what it wrote on stderr.

@@ -126,7 +126,9 @@ TEST(WinHttpTransport, TheStandinAnswersAnOrdinaryRequest) {
   EXPECT_GE(r.status, 200);
   EXPECT_EQ(0, r.lastRead);
   std::string length;
-  if (c->Header("Content-Length", &length)) EXPECT_EQ(std::to_string(r.body.size()), length);
+  if (c->Header("Content-Length", &length)) {
+    EXPECT_EQ(std::to_string(r.body.size()), length);
+  }
 }
 
 TEST(WinHttpTransport, NothingListeningFailsTheSend) {

@@ -40,13 +40,13 @@ struct RsaTestKey::Impl {
 
 RsaTestKey::RsaTestKey(int bits) : impl_(new Impl) {
   InitGcrypt();
-  gcry_sexp_t spec = nullptr;
+  gcry_sexp_t params = nullptr;
   std::string nbits = std::to_string(bits);
   std::string text = "(genkey (rsa (nbits " + std::to_string(nbits.size()) + ":" + nbits + ") (rsa-use-e 5:65537)))";
-  if (gcry_sexp_new(&spec, text.data(), text.size(), 1) != 0) return;
+  if (gcry_sexp_new(&params, text.data(), text.size(), 1) != 0) return;
   gcry_sexp_t pair = nullptr;
-  gcry_error_t err = gcry_pk_genkey(&pair, spec);
-  gcry_sexp_release(spec);
+  gcry_error_t err = gcry_pk_genkey(&pair, params);
+  gcry_sexp_release(params);
   if (err) return;
   impl_->key = gcry_sexp_find_token(pair, "private-key", 0);
   gcry_sexp_release(pair);
@@ -95,33 +95,4 @@ bool RsaTestKey::Decrypt(const std::string& cipher, int /*padding*/, std::string
 
 bool RsaTestKey::DecryptOaepSha1(const std::string& cipher, std::string* plain) const {
   return Decrypt(cipher, 0, plain);
-}
-
-bool RsaTestKey::OpenSealed(const std::string& sealed, std::string* plain) const {
-  static const std::string kSymbols = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789@$";
-  constexpr size_t kChunkChars = 172;
-  plain->clear();
-  std::string chunks;
-  for (char c : sealed)
-    if (c != '\r' && c != '\n') chunks += c;
-  if (chunks.empty() || chunks.size() % kChunkChars != 0) return false;
-  for (size_t at = 0; at < chunks.size(); at += kChunkChars) {
-    std::string cipher;
-    uint32_t acc = 0;
-    int bits = 0;
-    for (size_t i = at; i < at + kChunkChars && chunks[i] != '='; ++i) {
-      size_t v = kSymbols.find(chunks[i]);
-      if (v == std::string::npos) return false;
-      acc = acc << 6 | static_cast<uint32_t>(v);
-      bits += 6;
-      if (bits >= 8) {
-        bits -= 8;
-        cipher += static_cast<char>((acc >> bits) & 0xFF);
-      }
-    }
-    std::string text;
-    if (!DecryptOaepSha1(cipher, &text)) return false;
-    *plain += text;
-  }
-  return true;
 }

@@ -9,7 +9,7 @@ enable_testing()
 set(WIN32_TESTS ${CMAKE_SOURCE_DIR}/tests/win32)
 
 # The test helpers that have a Windows form.
-add_library(win32_testkit STATIC ${WIN32_TESTS}/rsa_test_key.cpp)
+add_library(win32_testkit STATIC ${WIN32_TESTS}/rsa_test_key.cpp ${CMAKE_SOURCE_DIR}/tests/testkit/rsa_test_key_sealed.cpp)
 target_include_directories(win32_testkit PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(win32_testkit PUBLIC launcher_platform gtest)
 
@@ -44,3 +44,18 @@ set_tests_properties(win32.wire_servers_stop PROPERTIES FIXTURES_CLEANUP win32_w
 add_test(NAME win32.signed_files
   COMMAND bash ${WIN32_TESTS}/make-signed-files.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${LAUNCHER_HOST_BUILD})
 set_tests_properties(win32.signed_files PROPERTIES FIXTURES_SETUP win32_world)
+
+# The shared suites that need no test world of their own, over the Windows build of the
+# shared sources. (The others build a temporary world with Linux's test kit: processes,
+# Xvfb, descriptors; they run on Linux.)
+set(win32_shared_suites
+  ${CMAKE_SOURCE_DIR}/tests/config/trevan_texts_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/http/reply_lines_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/http/url_canonicalizer_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/service/account_handover_test.cpp)
+add_executable(win32_shared_tests ${win32_shared_suites})
+target_include_directories(win32_shared_tests PRIVATE ${CMAKE_SOURCE_DIR}/platform/win32/include)
+target_compile_options(win32_shared_tests PRIVATE -include ${CMAKE_SOURCE_DIR}/platform/win32/posix_facade.h)
+target_link_libraries(win32_shared_tests PRIVATE launcher_service win32_testkit gtest gtest_main)
+gtest_discover_tests(win32_shared_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  TEST_PREFIX "win32." PROPERTIES TIMEOUT 120)

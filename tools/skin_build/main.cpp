@@ -57,27 +57,27 @@ int main(int argc, char** argv) {
   std::string listText, tableBytes, error;
   if (!ReadText(listPath, &listText)) return Fail("cannot read " + listPath);
   if (!ReadText(tablePath, &tableBytes)) return Fail("cannot read " + tablePath);
-  std::vector<SkinImageSpec> specs;
-  if (!ReadSkinList(listText, &specs, &error)) return Fail(listPath + ": " + error);
+  std::vector<SkinImage> images;
+  if (!ReadSkinList(listText, &images, &error)) return Fail(listPath + ": " + error);
   const std::vector<LocalisedText> table = ColumnTexts(tableBytes.data(), tableBytes.size(), column.c_str());
   if (table.empty()) return Fail(tablePath + " has no column \"" + column + "\"");
   mkdir(outDir.c_str(), 0755);
 
-  for (SkinImageSpec& spec : specs) {
-    const std::string where = listPath + " line " + std::to_string(spec.line) + " (" + spec.source + "): ";
+  for (SkinImage& entry : images) {
+    const std::string where = listPath + " line " + std::to_string(entry.line) + " (" + entry.source + "): ";
     std::string svg, filled;
-    if (!ReadText(sourceDir + spec.source, &svg)) return Fail(where + "cannot read the source");
-    spec.values.insert(spec.values.begin(), {{"width", std::to_string(spec.width)},
-                                             {"height", std::to_string(spec.height)}});
-    if (!FillSvgTemplate(svg, spec.values, table, &filled, &error)) return Fail(where + error);
+    if (!ReadText(sourceDir + entry.source, &svg)) return Fail(where + "cannot read the source");
+    entry.values.insert(entry.values.begin(), {{"width", std::to_string(entry.width)},
+                                               {"height", std::to_string(entry.height)}});
+    if (!FillSvgTemplate(svg, entry.values, table, &filled, &error)) return Fail(where + error);
     PngImage image;
-    if (!RenderSvg(filled, spec.width, spec.height, outDir + "/." + spec.output, &image, &error))
+    if (!RenderSvg(filled, entry.width, entry.height, outDir + "/." + entry.output, &image, &error))
       return Fail(where + error);
-    if (!spec.shape.empty()) {
+    if (!entry.shape.empty()) {
       CutToOutline(&image);
-      if (!WriteShapeBitmap(image, outDir + "/" + spec.shape, &error)) return Fail(where + error);
+      if (!WriteShapeBitmap(image, outDir + "/" + entry.shape, &error)) return Fail(where + error);
     }
-    if (!WriteImage(image, outDir + "/" + spec.output)) return Fail(where + "cannot write " + spec.output);
+    if (!WriteImage(image, outDir + "/" + entry.output)) return Fail(where + "cannot write " + entry.output);
   }
   return 0;
 }

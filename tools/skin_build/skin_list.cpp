@@ -22,7 +22,7 @@ bool ParseSide(const std::string& word, int* side) {
 
 }  // namespace
 
-bool ReadSkinList(const std::string& text, std::vector<SkinImageSpec>* specs, std::string* error) {
+bool ReadSkinList(const std::string& text, std::vector<SkinImage>* images, std::string* error) {
   std::istringstream lines(text);
   std::string line;
   int number = 0;
@@ -34,15 +34,15 @@ bool ReadSkinList(const std::string& text, std::vector<SkinImageSpec>* specs, st
     for (std::string word; words >> word;) w.push_back(word);
     if (w.empty() || w[0][0] == '#') continue;
     const std::string where = "line " + std::to_string(number) + ": ";
-    SkinImageSpec spec;
-    spec.line = number;
-    if (w.size() < 4 || !IsFileName(w[0]) || !IsFileName(w[1]) || !ParseSide(w[2], &spec.width) ||
-        !ParseSide(w[3], &spec.height)) {
+    SkinImage entry;
+    entry.line = number;
+    if (w.size() < 4 || !IsFileName(w[0]) || !IsFileName(w[1]) || !ParseSide(w[2], &entry.width) ||
+        !ParseSide(w[3], &entry.height)) {
       *error = where + "expected OUTPUT SOURCE WIDTH HEIGHT [NAME=VALUE]...";
       return false;
     }
-    spec.output = w[0];
-    spec.source = w[1];
+    entry.output = w[0];
+    entry.source = w[1];
     for (size_t i = 4; i < w.size(); ++i) {
       size_t eq = w[i].find('=');
       if (eq == 0 || eq == std::string::npos) {
@@ -55,12 +55,12 @@ bool ReadSkinList(const std::string& text, std::vector<SkinImageSpec>* specs, st
           *error = where + "shape= needs a file name";
           return false;
         }
-        spec.shape = value;
+        entry.shape = value;
       } else {
-        spec.values.emplace_back(name, value);
+        entry.values.emplace_back(name, value);
       }
     }
-    specs->push_back(std::move(spec));
+    images->push_back(std::move(entry));
   }
   return true;
 }

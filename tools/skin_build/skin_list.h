@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-struct SkinImageSpec {
+struct SkinImage {
   std::string output;  // file name written into the output folder
   std::string source;  // SVG file, relative to the list's folder
   int width = 0, height = 0;
@@ -17,4 +17,4 @@ struct SkinImageSpec {
 
 // One image per line: OUTPUT SOURCE WIDTH HEIGHT [NAME=VALUE]...; "#" starts a comment line.
 // False with a message naming the line for anything else.
-bool ReadSkinList(const std::string& text, std::vector<SkinImageSpec>* specs, std::string* error);
+bool ReadSkinList(const std::string& text, std::vector<SkinImage>* images, std::string* error);

@@ -1,0 +1,406 @@
+// See posix_facade.h. Compiled into the platform library, without the macros of the header.
+#define POSIX_FACADE_IMPLEMENTATION
+#include "platform/win32/posix_facade.h"
+
+#undef open
+#undef close
+#undef fstat
+#undef fcntl
+#undef closedir
+#undef rename
+
+#include <map>
+
+#include "platform/crypto.h"
+#include <mutex>
+
+namespace {
+
+struct Folder {
+  std::string path;  // full path, no trailing separator
+};
+
+std::mutex g_mutex;
+std::map<int, Folder>& Folders() {
+  static std::map<int, Folder> folders;
+  return folders;
+}
+
+std::map<DIR*, int>& Listings() {
+  static std::map<DIR*, int> listings;
+  return listings;
+}
+
+bool FolderPath(int fd, std::string* path) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto it = Folders().find(fd);
+  if (it == Folders().end()) return false;
+  *path = it->second.path;
+  return true;
+}
+
+bool IsAbsolute(const char* path) {
+  return path && ((path[0] && path[1] == ':') || path[0] == '\\' || path[0] == '/');
+}
+
+// name relative to the folder descriptor; false (EBADF) when dirFd is no folder.
+bool Join(int dirFd, const char* name, std::string* path) {
+  if (!name) {
+    errno = EINVAL;
+    return false;
+  }
+  if (dirFd == AT_FDCWD || IsAbsolute(name)) {
+    *path = name;
+    return true;
+  }
+  std::string folder;
+  if (!FolderPath(dirFd, &folder)) {
+    errno = EBADF;
+    return false;
+  }
+  *path = folder + "\\" + name;
+  return true;
+}
+
+void SetErrnoFromSystem() {
+  switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS: errno = EEXIST; break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: errno = EACCES; break;
+    case ERROR_DIR_NOT_EMPTY: errno = ENOTEMPTY; break;
+    case ERROR_DIRECTORY: errno = ENOTDIR; break;
+    case ERROR_LOCK_VIOLATION: errno = EWOULDBLOCK; break;
+    default: errno = EIO; break;
+  }
+}
+
+time_t FromFileTime(const FILETIME& t) {
+  ULARGE_INTEGER v;
+  v.LowPart = t.dwLowDateTime;
+  v.HighPart = t.dwHighDateTime;
+  return static_cast<time_t>(v.QuadPart / 10000000ULL - 11644473600ULL);
+}
+
+void FillStat(DWORD attributes, unsigned long long size, const FILETIME& written, bool reportLink, struct stat* st) {
+  std::memset(st, 0, sizeof *st);
+  const bool folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
+  const bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
+  if (reportLink && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    st->st_mode = S_IFLNK | 0777;
+  else if (folder)
+    st->st_mode = S_IFDIR | 0700;
+  else
+    st->st_mode = S_IFREG | (readOnly ? 0400 : 0600);
+  st->st_nlink = 1;
+  st->st_size = static_cast<decltype(st->st_size)>(size);
+  st->st_mtime = st->st_atime = st->st_ctime = FromFileTime(written);
+}
+
+int StatPath(const char* path, struct stat* st, bool reportLink) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!path || !GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
+    SetErrnoFromSystem();
+    return -1;
+  }
+  unsigned long long size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  FillStat(data.dwFileAttributes, size, data.ftLastWriteTime, reportLink, st);
+  return 0;
+}
+
+}  // namespace
+
+namespace posix_facade {
+
+int Open(const char* path, int flags, int mode) {
+  if (!path) {
+    errno = EINVAL;
+    return -1;
+  }
+  const DWORD attributes = GetFileAttributesA(path);
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if ((flags & O_NOFOLLOW) && exists && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    errno = ELOOP;
+    return -1;
+  }
+  if (flags & O_DIRECTORY) {
+    if (!exists) {
+      errno = ENOENT;
+      return -1;
+    }
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      errno = ENOTDIR;
+      return -1;
+    }
+    // Held open without delete sharing: the folder cannot be renamed or removed meanwhile.
+    HANDLE h = CreateFileA(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      SetErrnoFromSystem();
+      return -1;
+    }
+    char full[MAX_PATH * 2];
+    DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
+    int fd = n && n < sizeof full ? _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY) : -1;
+    if (fd < 0) {
+      CloseHandle(h);
+      errno = EMFILE;
+      return -1;
+    }
+    std::string folder(full, n);
+    while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Folders()[fd] = Folder{folder};
+    return fd;
+  }
+  return _open(path, (flags & ~(O_NOFOLLOW | O_DIRECTORY)) | _O_BINARY, mode ? _S_IREAD | _S_IWRITE : 0);
+}
+
+int CloseDir(DIR* dir) {
+  if (!dir) return -1;
+  int fd = -1;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = Listings().find(dir);
+    if (it != Listings().end()) {
+      fd = it->second;
+      Listings().erase(it);
+    }
+  }
+  int rc = closedir(dir);
+  if (fd >= 0) Close(fd);
+  return rc;
+}
+
+int Rename(const char* from, const char* to) {
+  if (!MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    SetErrnoFromSystem();
+    return -1;
+  }
+  return 0;
+}
+
+int Close(int fd) {
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Folders().erase(fd);
+  }
+  return _close(fd);
+}
+
+int FileStat(int fd, struct stat* st) {
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &info)) {
+    errno = EBADF;
+    return -1;
+  }
+  unsigned long long size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  FillStat(info.dwFileAttributes, size, info.ftLastWriteTime, false, st);
+  return 0;
+}
+
+int PathStat(const char* path, struct stat* st) { return StatPath(path, st, false); }
+
+int Fcntl(int fd, int command, long) {
+  if (command == F_DUPFD_CLOEXEC) {
+    std::string folder;
+    if (FolderPath(fd, &folder)) return Open(folder.c_str(), O_DIRECTORY | O_RDONLY);
+    return _dup(fd);
+  }
+  if (_get_osfhandle(fd) == -1) {
+    errno = EBADF;
+    return -1;
+  }
+  return 0;  // descriptor flags: this program's descriptors are never inherited anyway
+}
+
+}  // namespace posix_facade
+
+int openat(int dirFd, const char* name, int flags, int mode) {
+  std::string path;
+  if (!Join(dirFd, name, &path)) return -1;
+  return posix_facade::Open(path.c_str(), flags, mode);
+}
+
+int fstatat(int dirFd, const char* name, struct stat* st, int flags) {
+  std::string path;
+  if (!Join(dirFd, name, &path)) return -1;
+  return StatPath(path.c_str(), st, flags & AT_SYMLINK_NOFOLLOW);
+}
+
+int unlinkat(int dirFd, const char* name, int flags) {
+  std::string path;
+  if (!Join(dirFd, name, &path)) return -1;
+  // Removing a link or junction removes it, never what it points at.
+  if (!((flags & AT_REMOVEDIR) ? RemoveDirectoryA(path.c_str()) : DeleteFileA(path.c_str()))) {
+    SetErrnoFromSystem();
+    return -1;
+  }
+  return 0;
+}
+
+int mkdirat(int dirFd, const char* name, int) {
+  std::string path;
+  if (!Join(dirFd, name, &path)) return -1;
+  if (!CreateDirectoryA(path.c_str(), nullptr)) {
+    SetErrnoFromSystem();
+    return -1;
+  }
+  return 0;
+}
+
+DIR* fdopendir(int fd) {
+  std::string folder;
+  if (!FolderPath(fd, &folder)) {
+    errno = ENOTDIR;
+    return nullptr;
+  }
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return nullptr;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Listings()[dir] = fd;
+  return dir;
+}
+
+int lstat(const char* path, struct stat* st) { return StatPath(path, st, true); }
+int renameat2(int, const char*, int, const char*, unsigned) {
+  errno = EINVAL;
+  return -1;
+}
+
+// The X's at the end become random letters; the file is made exclusively, for us alone.
+int mkostemp(char* pattern, int flags) {
+  const size_t length = pattern ? std::strlen(pattern) : 0;
+  if (length < 6 || std::strcmp(pattern + length - 6, "XXXXXX") != 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6];
+    if (!RandomBytes(random, sizeof random)) break;
+    for (int i = 0; i < 6; ++i) pattern[length - 6 + i] = kLetters[random[i] % (sizeof kLetters - 1)];
+    int fd = _open(pattern, _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | (flags & _O_NOINHERIT), _S_IREAD | _S_IWRITE);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+int fchmod(int, int) { return 0; }
+int fchown(int, uid_t, gid_t) { return 0; }
+
+int fsync(int fd) {
+  std::string folder;
+  if (FolderPath(fd, &folder)) return 0;
+  return _commit(fd);
+}
+
+uid_t geteuid() { return 0; }
+gid_t getegid() { return 0; }
+
+int flock(int fd, int operation) {
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (h == INVALID_HANDLE_VALUE) {
+    errno = EBADF;
+    return -1;
+  }
+  OVERLAPPED whole = {};
+  BOOL ok = (operation & LOCK_UN)
+                ? UnlockFileEx(h, 0, MAXDWORD, MAXDWORD, &whole)
+                : LockFileEx(h, ((operation & LOCK_EX) ? LOCKFILE_EXCLUSIVE_LOCK : 0) |
+                                    ((operation & LOCK_NB) ? LOCKFILE_FAIL_IMMEDIATELY : 0),
+                             0, MAXDWORD, MAXDWORD, &whole);
+  if (!ok) {
+    errno = EWOULDBLOCK;
+    return -1;
+  }
+  return 0;
+}
+
+int kill(int pid, int signal) {
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                               static_cast<DWORD>(pid));
+  if (!process) {
+    errno = ESRCH;
+    return -1;
+  }
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  if (running && signal != 0) TerminateProcess(process, 1);
+  CloseHandle(process);
+  if (!running) {
+    errno = ESRCH;
+    return -1;
+  }
+  return 0;
+}
+
+char* realpath(const char* path, char* resolved) { return _fullpath(resolved, path, MAX_PATH); }
+
+ssize_t readlink(const char* path, char* buffer, size_t size) {
+  // The one link the shared sources read: the running program's own file.
+  if (path && std::strcmp(path, "/proc/self/exe") == 0) {
+    DWORD n = GetModuleFileNameA(nullptr, buffer, static_cast<DWORD>(size));
+    if (n == 0 || n >= size) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    for (DWORD i = 0; i < n; ++i)
+      if (buffer[i] == '\\') buffer[i] = '/';
+    return static_cast<ssize_t>(n);
+  }
+  errno = EINVAL;
+  return -1;
+}
+
+int mkdir(const char* path, int) { return _mkdir(path); }
+
+int uname(utsname* name) {
+  std::memset(name, 0, sizeof *name);
+  OSVERSIONINFOA version = {};
+  version.dwOSVersionInfoSize = sizeof version;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  GetVersionExA(&version);
+#pragma GCC diagnostic pop
+  std::snprintf(name->sysname, sizeof name->sysname, "Windows");
+  DWORD size = sizeof name->nodename;
+  GetComputerNameA(name->nodename, &size);
+  std::snprintf(name->release, sizeof name->release, "%lu.%lu.%lu", version.dwMajorVersion, version.dwMinorVersion,
+                version.dwBuildNumber);
+  std::snprintf(name->version, sizeof name->version, "%s", version.szCSDVersion);
+  std::snprintf(name->machine, sizeof name->machine, "x86_64");
+  return 0;
+}
+
+ssize_t getline(char** line, size_t* capacity, FILE* stream) {
+  if (!line || !capacity || !stream) {
+    errno = EINVAL;
+    return -1;
+  }
+  size_t length = 0;
+  int c;
+  while ((c = std::fgetc(stream)) != EOF) {
+    if (length + 2 > *capacity || !*line) {
+      size_t grown = *capacity ? *capacity * 2 : 128;
+      char* bigger = static_cast<char*>(std::realloc(*line, grown));
+      if (!bigger) {
+        errno = ENOMEM;
+        return -1;
+      }
+      *line = bigger;
+      *capacity = grown;
+    }
+    (*line)[length++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  if (length == 0) return -1;
+  (*line)[length] = 0;
+  return static_cast<ssize_t>(length);
+}
+
+struct tm* localtime_r(const time_t* when, struct tm* out) { return localtime_s(out, when) == 0 ? out : nullptr; }
+struct tm* gmtime_r(const time_t* when, struct tm* out) { return gmtime_s(out, when) == 0 ? out : nullptr; }
