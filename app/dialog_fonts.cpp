@@ -3,8 +3,6 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
-#include <cstring>
-
 void RegisterDialogFonts() {
   static bool registered = false;
   if (registered) return;
@@ -27,13 +25,3 @@ int FontSize(const LogFont& font) {
 }
 
 void SelectFont(const LogFont& font) { fl_font(FontFace(font), FontSize(font)); }
-
-LogFont StockDialogFont() {
-  LogFont f;
-  f.lfHeight = 12;
-  f.lfWeight = 400;
-  f.lfCharSet = 0;          // ANSI
-  f.lfPitchAndFamily = 1;   // fixed pitch, as the dialog sets it (the face stays the sans)
-  std::strncpy(f.lfFaceName, "MS Sans Serif", sizeof f.lfFaceName - 1);
-  return f;
-}

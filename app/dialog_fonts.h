@@ -12,7 +12,6 @@ inline constexpr Fl_Font kBodyBoldFont = FL_FREE_FONT + 1;
 inline constexpr Fl_Font kTitleFont = FL_FREE_FONT + 2;
 inline constexpr int kTitleFontSize = 14;
 inline constexpr int kControlFontSize = 12;  // the dialog font of the edits and radios
-inline constexpr int kBoldWeight = 700;
 
 // Registers the faces once per process.
 void RegisterDialogFonts();
@@ -22,7 +21,3 @@ Fl_Font FontFace(const LogFont& font);
 int FontSize(const LogFont& font);
 // Selects the font for the next fl_draw/fl_width calls.
 void SelectFont(const LogFont& font);
-
-// The description the dialog starts from: the stock variable-pitch sans font, with the
-// character set and pitch byte the dialog sets on it.
-LogFont StockDialogFont();

@@ -1,5 +1,4 @@
 // The skin of the dialog: its start-up and the image buttons' callbacks.
-#include "app/dialog_fonts.h"
 #include "app/launcher2_dlg.h"
 #include "build_config.h"
 #include "config/localisation_table.h"

@@ -44,6 +44,12 @@ struct LogFont {
   char lfFaceName[32] = {};
 };
 
+inline constexpr int kBoldWeight = 700;  // and above draw bold
+
+// The description the dialog starts from: the stock variable-pitch sans font, with the
+// character set and pitch byte the dialog sets on it.
+LogFont StockDialogFont();
+
 struct BitmapSize {
   int bmWidth = 0;
   int bmHeight = 0;

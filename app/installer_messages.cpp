@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/dialog_fonts.h"
 #include "app/format_text.h"
 #include "app/install_progress.h"
 #include "app/launcher2_dlg.h"

@@ -7,7 +7,6 @@
 
 #include <ctime>
 
-#include "app/dialog_fonts.h"
 #include "app/launcher2_dlg_auto_proxy.h"
 #include "app/run_temp_folder.h"
 #include "config/folder_layout.h"

@@ -2,7 +2,6 @@
 // pages and the radio choices of the form page.
 #include <algorithm>
 
-#include "app/dialog_fonts.h"
 #include "app/launcher2_dlg.h"
 #include "config/localisation_table.h"
 #include "config/settings_keys.h"

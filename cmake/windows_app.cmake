@@ -1,4 +1,16 @@
 # The wizard's window and controls on Win32 (app/win32/), and their tests under Wine.
+
+# The dialog's logic (pages, flow, validation, messages, authentication, clean-up) is
+# shared with Linux and knows no window system: compiled here so it stays that way. It
+# joins the launcher once the layers under it build for Windows too.
+add_library(launcher_dialog_logic OBJECT
+  ${CMAKE_SOURCE_DIR}/app/launcher2_dlg.cpp
+  ${CMAKE_SOURCE_DIR}/app/wizard_pages.cpp
+  ${CMAKE_SOURCE_DIR}/app/installer_messages.cpp
+  ${CMAKE_SOURCE_DIR}/app/authenticate.cpp
+  ${CMAKE_SOURCE_DIR}/app/dialog_skin.cpp
+  ${CMAKE_SOURCE_DIR}/app/stock_dialog_font.cpp)
+target_include_directories(launcher_dialog_logic PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 add_library(launcher_win32_ui STATIC
   ${CMAKE_SOURCE_DIR}/app/win32/skin_bitmap.cpp
   ${CMAKE_SOURCE_DIR}/app/win32/win32_controls.cpp

@@ -67,12 +67,7 @@ TEST_F(EndToEndTest, DemoAccountInstallsAndEndClosesTheWizard) {
   // The installer was downloaded, verified and started with the account; it plays its
   // messages to the end.
   std::string report;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        report = FindInstallerReport(world_.DataHome());
-        return !report.empty() && TempWorld::ReadFile(report).find("ended=finished") != std::string::npos;
-      },
-      60000))
+  ASSERT_TRUE(WaitUntil([&] { return !(report = FindInstallerReport(world_.DataHome(), true)).empty(); }, 60000))
       << "no finished installer report";
   std::string text = TempWorld::ReadFile(report);
   EXPECT_NE(text.find("bshopid=2\n"), std::string::npos) << text;

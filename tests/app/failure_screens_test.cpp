@@ -11,12 +11,8 @@
 #include <memory>
 #include <sstream>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include "config/ini_file.h"
+#include "config/folder_layout.h"
 #include "testkit/demo_service.h"
 #include "testkit/launcher_run.h"
 #include "testkit/screenshot.h"
@@ -58,9 +54,7 @@ class FailureScreensTest : public DialogTest {
     DialogTest::SetUp();
     if (IsSkipped()) return;
     // The base copies of the settings beside the world's program, as the stand-in writes them.
-    std::string base = env->world.ProgramDir() + "settings";
-    for (IniFile* ini : {&ReaderIni(), &ClientIni(), &ServicesIni(), &WebServicesIni()}) ini->SetBaseFolder(base.c_str());
-    Layout().ManagerFolder = env->world.ProgramDir();
+    UseProgramFolder(env->world.ProgramDir());
     fs::create_directories(env->world.DataHome() + "/Pellanor/settings");
     files = env->world.Root() + "/files";
     fs::create_directories(files);
@@ -86,7 +80,7 @@ class FailureScreensTest : public DialogTest {
       StandinFault fault;
       fault.endpoint = "swi/SWI-C-CHECKFLAGS.PHP";
       fault.replaceBody = true;
-      fault.body = "OK\r\nDRMSERVER: 127.0.0.1:" + std::to_string(ClosedPort()) + "\r\nUSERID: 1\r\n";
+      fault.body = "OK\r\nDRMSERVER: 127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + "\r\nUSERID: 1\r\n";
       ASSERT_TRUE(standin->SetFault(fault));
     }
   }
@@ -96,21 +90,6 @@ class FailureScreensTest : public DialogTest {
     const std::string text = env->world.Root() + "/notes.txt";
     env->world.WriteFile(text, "not a program\n");
     SignWithDemoCertificate("publisher", text, out);
-  }
-
-  // A loopback port that was free a moment ago: nothing answers there.
-  static int ClosedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-      port = ntohs(addr.sin_port);
-    close(fd);
-    return port;
   }
 
   void DropSetting(const std::string& prefix) {

@@ -85,12 +85,7 @@ TEST_F(PackageTest, InstalledLauncherLinksNoFltkAndRunsTheDemoPath) {
 
   ASSERT_NO_FATAL_FAILURE(LogIn(run, kDemoLogin, kDemoPassword));
   std::string report;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        report = FindInstallerReport(world_.DataHome());
-        return !report.empty() && TempWorld::ReadFile(report).find("ended=finished") != std::string::npos;
-      },
-      60000))
+  ASSERT_TRUE(WaitUntil([&] { return !(report = FindInstallerReport(world_.DataHome(), true)).empty(); }, 60000))
       << "the installed launcher did not run the installer to its end";
   EXPECT_NE(TempWorld::ReadFile(report).find("path=" + programDir + "pellanor-launcher\n"), std::string::npos)
       << TempWorld::ReadFile(report);

@@ -167,11 +167,7 @@ TEST_F(ReceiveFileTest, OutcomesAndWhatTheyLeaveOnDisk) {
        SERR_GetMD5, kOld, false},
       {"final rename fails", kPlaceStep, "app.bin", kRenameFails, false, {}, "", 404, SERR_RenameFile, kOld, true},
   };
-  int closedPort = 0;
-  {
-    ResponderProcess gone("HTTP/1.1 200 OK\n");
-    closedPort = gone.Port();
-  }
+  const int closedPort = ClosedLoopbackPort();
   for (const Case& c : cases) {
     const std::string final = world_.Root() + "/dest/" + c.file;
     const std::string partial = final + ".partial";

@@ -3,9 +3,7 @@
 // login with a hand-over, installer download) against a fault and checks the outcome the
 // step gives, the error context it leaves, and that nothing on disk is damaged: the final
 // file is never replaced by a broken one and services.ini is never half-written.
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <netinet/in.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -80,21 +78,6 @@ std::string HandOverValue(const StandinProcess& standin, const std::string& logi
   };
   const std::string shop = "Librairie Trevan";
   return "7/" + HexText(shop.data(), shop.size()) + "/" + enciphered(login) + "/" + enciphered(password);
-}
-
-// A loopback port nobody listens on: bound, never listened to, closed.
-int RefusingPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  int port = 0;
-  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-    port = ntohs(a.sin_port);
-  if (fd >= 0) close(fd);
-  return port;
 }
 
 enum class Step { CheckFlags, Login, Update };
@@ -246,7 +229,7 @@ TEST_P(FaultInjection, StepEndsCleanlyAndDamagesNothing) {
     ASSERT_TRUE(responder->Ready()) << responder->Error();
   }
   const int faultPort = c.server == Server::Responder ? responder->Port()
-                        : c.server == Server::Refusing ? RefusingPort()
+                        : c.server == Server::Refusing ? ClosedLoopbackPort()
                                                        : standin_->Port();
   ASSERT_NE(faultPort, 0);
 

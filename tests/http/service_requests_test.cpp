@@ -18,14 +18,6 @@ namespace {
 
 const char* const kPrevious = "previous\r\n";
 
-// A port on loopback where nothing listens: one a responder had and gave back.
-int ClosedPort() {
-  ResponderProcess gone("HTTP/1.1 200 OK\n");
-  int port = gone.Port();
-  gone.Stop();
-  return port;
-}
-
 void Preload(ServiceClient& client, const char* body) {
   ASSERT_TRUE(client.PrepareReply(strlen(body)));
   memcpy(client.replyBuffer, body, strlen(body));
@@ -181,7 +173,7 @@ TEST(WireRequests, PathAreaBoundary) {
 TEST(WireRequests, StatusRulesAndFailureRows) {
   ClientWorld world;
   world.SetService("TimeoutMs", "1000");
-  const int closedPort = ClosedPort();
+  const int closedPort = ClosedLoopbackPort();
   enum Target { kScript, kClosedPort, kNoHost };
   struct Case {
     const char* name;

@@ -93,6 +93,21 @@ std::vector<std::string> SplitLines(const std::string& text, char separator) {
 
 }  // namespace
 
+int ClosedLoopbackPort() {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return 0;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  int port = 0;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    port = ntohs(address.sin_port);
+  close(fd);
+  return port;
+}
+
 LoopbackReply LoopbackFetch(int port, const std::string& method, const std::string& target, const std::string& body,
                             const std::string& contentType, int timeoutMs) {
   LoopbackReply reply;

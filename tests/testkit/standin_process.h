@@ -14,6 +14,9 @@
 constexpr const char* kDemoLogin = "demo@trevan.example";
 constexpr const char* kDemoPassword = "Trevan2026!";
 
+// A loopback port where nothing listens: bound for a moment, never listened on, given back.
+int ClosedLoopbackPort();
+
 // One plain HTTP exchange with a server on 127.0.0.1, over a raw socket with a deadline.
 struct LoopbackReply {
   bool ok = false;  // a status line was received

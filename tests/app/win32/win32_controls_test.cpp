@@ -157,9 +157,27 @@ TEST_F(Win32DialogTest, SkinButtonsTakeTheirPicturesFromTheResources) {
   SendMessageW(next, WM_LBUTTONUP, 0, MAKELPARAM(-20, 5));
   EXPECT_EQ(-1, g_lastEvent);
 
-  // Buttons are in the Tab order only when allowed.
-  ShowWindow(window.Handle(), SW_SHOW);
+  // Buttons are in the Tab order only when allowed. Hover follows what is under the
+  // pointer: this window goes to the bottom-right corner, on top, where the centred
+  // windows of other tests running meanwhile never cover its Next button.
+  SetWindowPos(window.Handle(), HWND_TOPMOST, GetSystemMetrics(SM_CXSCREEN) - 683, GetSystemMetrics(SM_CYSCREEN) - 393,
+               0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
   Pump();
+  // The pointer over the button shows its hover picture; leaving restores the normal one.
+  const SkinBitmap* normal = controls->ChosenImage(IDC_BTN_NEXT);
+  SendMessageW(next, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+  EXPECT_TRUE(controls->Hover(IDC_BTN_NEXT));
+  EXPECT_NE(normal, controls->ChosenImage(IDC_BTN_NEXT));
+  EXPECT_EQ(MouseMove, g_lastEvent);
+  SendMessageW(next, WM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(controls->Hover(IDC_BTN_NEXT));
+  EXPECT_EQ(normal, controls->ChosenImage(IDC_BTN_NEXT));
+  EXPECT_EQ(MouseLeave, g_lastEvent);
+  // A disabled button shows its normal picture (there is no "_OF" one) and no hover.
+  controls->Enable(IDC_BTN_NEXT, false);
+  SendMessageW(next, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+  EXPECT_EQ(normal, controls->ChosenImage(IDC_BTN_NEXT));
+  controls->Enable(IDC_BTN_NEXT, true);
   EXPECT_FALSE(controls->CanFocus(IDC_BTN_NEXT));
   controls->AllowFocus(IDC_BTN_NEXT, true);
   EXPECT_TRUE(controls->CanFocus(IDC_BTN_NEXT));
