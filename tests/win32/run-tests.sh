@@ -24,15 +24,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A free display number: the first without a lock file.
-display=""
-for n in $(seq 90 160); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "run-tests: no free X display" >&2; exit 1; }
-Xvfb ":$display" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and says which (-displayfd), so parallel runs never
+# share one.
+display_file="$build/xvfb-display"
+rm -f "$display_file"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
+display=""
+for _ in $(seq 200); do
+  display=$(head -n1 "$display_file" 2>/dev/null || true)
+  [ -n "$display" ] && [ -e "/tmp/.X11-unix/X$display" ] && break
+  sleep 0.05
+done
+[ -n "$display" ] || { echo "run-tests: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$display"
 
 wineserver -p >/dev/null 2>&1 </dev/null
