@@ -20,7 +20,8 @@ find_library(GPG_ERROR_LIB NAMES libgpg-error.a gpg-error REQUIRED)
 # The platform layer: the shared sources of platform/ and the Windows ones beside them.
 file(GLOB win32_platform_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/win32/*.cpp)
 add_library(launcher_platform STATIC ${CMAKE_SOURCE_DIR}/platform/resource.cpp
-  ${CMAKE_SOURCE_DIR}/platform/command_line_quoting.cpp ${win32_platform_srcs})
+  ${CMAKE_SOURCE_DIR}/platform/command_line_quoting.cpp ${CMAKE_SOURCE_DIR}/platform/signature_trailer.cpp
+  ${win32_platform_srcs})
 # (platform/user_folders.cpp is the Linux form; platform/win32/user_folders.cpp replaces it.)
 target_include_directories(launcher_platform PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(launcher_platform PUBLIC launcher_resources ${GCRYPT_LIB} ${GPG_ERROR_LIB}

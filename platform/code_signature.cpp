@@ -1,4 +1,5 @@
 #include "platform/code_signature.h"
+#include "platform/signature_trailer.h"
 
 #include <fcntl.h>
 #include <openssl/cms.h>
@@ -20,14 +21,6 @@
 
 namespace {
 
-constexpr char kMarker[] = "~Module signature appended~\n";
-constexpr size_t kMarkerSize = sizeof kMarker - 1;  // 28
-constexpr size_t kDescriptorSize = 12;
-constexpr size_t kTrailerSize = kDescriptorSize + kMarkerSize;
-constexpr unsigned char kIdTypePkcs7 = 2;
-// A signature with its certificate chain is a few kilobytes; the bound keeps a forged
-// length from making the check hold a large part of the file in memory.
-constexpr uint32_t kMaxSignatureBytes = 1 << 20;
 // The content reaches the signature check in pieces of this size, never mapped whole.
 constexpr int kContentReadBytes = 256 * 1024;
 
@@ -59,71 +52,6 @@ std::string OpenSslError() {
   char text[256];
   ERR_error_string_n(code, text, sizeof text);
   return text;
-}
-
-// Length of the outer DER object (tag, length octets and contents) at data, or 0 when its
-// header cannot be read; *cut is set when the header claims more than size bytes.
-size_t DerObjectLength(const unsigned char* data, size_t size, bool* cut) {
-  *cut = false;
-  if (size < 2) {
-    *cut = true;
-    return 0;
-  }
-  if (data[0] != 0x30) return 0;  // a ContentInfo is a SEQUENCE
-  size_t header = 2, length = data[1];
-  if (length == 0x80) return 0;  // indefinite length is not DER
-  if (length > 0x80) {
-    size_t octets = length - 0x80;
-    if (octets > 4) return 0;
-    if (size < 2 + octets) {
-      *cut = true;
-      return 0;
-    }
-    length = 0;
-    for (size_t i = 0; i < octets; ++i) length = (length << 8) | data[2 + i];
-    header += octets;
-  }
-  if (length > size - header) *cut = true;
-  return header + length;
-}
-
-// Strict reading of the appended trailer, read from the image's end in two small pieces.
-// On success *contentSize is the number of content bytes and *signature the DER bytes.
-Verdict ParseTrailer(const SealedProgram& image, size_t* contentSize, std::vector<unsigned char>* signature) {
-  const size_t size = image.Size();
-  unsigned char tail[kTrailerSize];
-  const size_t tailSize = size < kTrailerSize ? size : kTrailerSize;
-  std::string error;
-  if (!image.ReadAt(tail, tailSize, size - tailSize, &error)) return Reject(SignatureStatus::IoError, error);
-  if (size < kMarkerSize || std::memcmp(tail + tailSize - kMarkerSize, kMarker, kMarkerSize) != 0)
-    return Reject(SignatureStatus::NoTrailer, "no signature marker at the end of the file");
-  if (size < kTrailerSize)
-    return Reject(SignatureStatus::Truncated, "no room for the signature descriptor");
-  const unsigned char* d = tail;
-  // algorithm, hash, id type, signer length, key id length, three padding bytes
-  if (d[0] || d[1] || d[2] != kIdTypePkcs7 || d[3] || d[4] || d[5] || d[6] || d[7])
-    return Reject(SignatureStatus::BadSignature, "signature descriptor is not a plain PKCS #7 one");
-  uint32_t length = (uint32_t(d[8]) << 24) | (uint32_t(d[9]) << 16) | (uint32_t(d[10]) << 8) | d[11];
-  if (length == 0) return Reject(SignatureStatus::BadSignature, "empty signature");
-  // The content must keep at least one byte.
-  if (length >= size - kTrailerSize)
-    return Reject(SignatureStatus::Truncated, "signature length " + std::to_string(length) +
-                                                  " exceeds the file");
-  if (length > kMaxSignatureBytes)
-    return Reject(SignatureStatus::BadSignature, "signature of " + std::to_string(length) +
-                                                     " bytes is larger than any signature");
-  signature->resize(length);
-  if (!image.ReadAt(signature->data(), length, size - kTrailerSize - length, &error))
-    return Reject(SignatureStatus::IoError, error);
-  const unsigned char* der = signature->data();
-  bool cut = false;
-  size_t objectLength = DerObjectLength(der, length, &cut);
-  if (cut)
-    return Reject(SignatureStatus::Truncated, "signature object cut short");
-  if (objectLength != length)
-    return Reject(SignatureStatus::BadSignature, "signature is not one DER object of the stated length");
-  *contentSize = size - kTrailerSize - length;
-  return {SignatureStatus::Ok, {}};
 }
 
 int LoadAnchors(X509_STORE* store, const TrustAnchors& anchors, std::string* source) {
@@ -373,22 +301,6 @@ class FileDescriptor {
 
 }  // namespace
 
-const char* SignatureStatusText(SignatureStatus status) {
-  switch (status) {
-    case SignatureStatus::Ok: return "valid signature";
-    case SignatureStatus::NoTrailer: return "no trailer";
-    case SignatureStatus::BadSignature: return "bad signature";
-    case SignatureStatus::WrongPublisher: return "wrong publisher";
-    case SignatureStatus::UnknownCA: return "unknown CA";
-    case SignatureStatus::Expired: return "expired certificate";
-    case SignatureStatus::WrongKeyUsage: return "wrong key usage";
-    case SignatureStatus::Truncated: return "truncated";
-    case SignatureStatus::IoError: return "input/output error";
-    case SignatureStatus::WeakSignature: return "weak signature";
-  }
-  return "unknown status";
-}
-
 namespace {
 
 // --- security-critical: seal first, then verify the sealed bytes themselves ---
@@ -401,13 +313,14 @@ SignatureCheck CheckImage(SignatureCheck check, const std::string& publisher, co
   };
   if (!check.program.IsValid() || check.program.IsSealed())
     return finish(SignatureStatus::IoError, "no unsealed program image");
-  if (check.program.Size() < kMarkerSize)
+  if (check.program.Size() < kSignatureMarkerSize)
     return finish(SignatureStatus::NoTrailer, "file of " + std::to_string(check.program.Size()) +
                                                   " bytes has no room for a signature");
   size_t contentSize = 0;
   std::vector<unsigned char> der;
-  Verdict trailer = ParseTrailer(check.program, &contentSize, &der);
-  if (trailer.status != SignatureStatus::Ok) return finish(trailer.status, trailer.detail);
+  std::string detail;
+  const SignatureStatus trailer = ParseSignatureTrailer(check.program, &contentSize, &der, &detail);
+  if (trailer != SignatureStatus::Ok) return finish(trailer, detail);
   std::string error;
   if (!check.program.Truncate(contentSize, &error) || !check.program.Seal(&error))
     return finish(SignatureStatus::IoError, error);
