@@ -49,7 +49,7 @@ class OtherHolder {
 };
 
 TEST(SettingsLock, LiesBesideTheSettingsFolder) {
-  EXPECT_EQ(SettingsLock::PathFor("/home/u/.local/share/Pellanor/settings"), "/home/u/.local/share/Pellanor/settings.lock");
+  EXPECT_EQ(SettingsLock::PathFor("data/Pellanor/settings"), "data/Pellanor/settings.lock");
   EXPECT_EQ(SettingsLock::PathFor("/data/Pellanor/settings/"), "/data/Pellanor/settings.lock");
 }
 
