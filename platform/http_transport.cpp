@@ -1,4 +1,5 @@
 #include "platform/http_transport.h"
+#include "platform/http_target.h"
 
 #include <curl/curl.h>
 #include <strings.h>
@@ -21,9 +22,7 @@ constexpr int kPollMs = 1000;
 // With a window open a wait wakes at least this often even when no event arrives, so the
 // toolkit's timers (repaints that handlers schedule) run on time.
 constexpr int kPumpPollMs = 20;
-constexpr int kDefaultPort = 80;
 constexpr long long kNoLimitBeyondMs = 1LL << 50;  // some 35000 years
-constexpr int kDefaultSecurePort = 443;
 
 std::mutex g_trustMutex;
 std::string g_testTrustFile;  // empty: the system's CA store
@@ -31,57 +30,6 @@ std::string g_testTrustFile;  // empty: the system's CA store
 long long NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-bool IsHostByte(unsigned char c) {
-  return std::isalnum(c) || c == '.' || c == '-' || c == '_' || c == ':' || c == '[' || c == ']';
-}
-
-// A target goes on the request line as it is, so it must hold no byte that would end
-// or split that line, and no "#" (the URL parser would cut the target there).
-bool IsSendableTarget(const char* target) {
-  if (!target || target[0] != '/') return false;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(target); *p; ++p)
-    if (*p <= 0x20 || *p == 0x7F || *p == '#') return false;
-  return true;
-}
-
-// "https://" or "http://" at the start of a host text, ignoring case: the length of the
-// prefix, and whether it asks for TLS. 0 when the text names no scheme.
-size_t SchemePrefix(const char* host, bool* secure) {
-  if (strncasecmp(host, "https://", 8) == 0) {
-    *secure = true;
-    return 8;
-  }
-  if (strncasecmp(host, "http://", 7) == 0) {
-    *secure = false;
-    return 7;
-  }
-  return 0;
-}
-
-// After a scheme, "name:port" or "[v6]:port" carries its own port: splits it off. False
-// when the port is not 1 to 65535 in decimal digits.
-bool SplitPort(std::string* name, int* port) {
-  size_t colon = name->rfind(':');
-  if (colon == std::string::npos) return true;
-  bool bracketed = name->front() == '[';
-  if (bracketed ? (*name)[colon - 1] != ']' : name->find(':') != colon) return true;  // a bare IPv6 address
-  std::string digits = name->substr(colon + 1);
-  if (digits.empty() || digits.size() > 5) return false;
-  for (char c : digits)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  int value = std::stoi(digits);
-  if (value < 1 || value > 65535) return false;
-  *port = value;
-  name->resize(colon);
-  return true;
-}
-
-std::string Trim(const char* begin, const char* end) {
-  while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
-  while (end > begin && std::isspace(static_cast<unsigned char>(end[-1]))) --end;
-  return std::string(begin, end);
 }
 
 }  // namespace
@@ -181,14 +129,8 @@ bool ApplyTlsOptions(CURL* easy) {
 HttpConnection::~HttpConnection() { CloseRequest(); }
 
 std::unique_ptr<HttpConnection> HttpConnection::Open(const HttpSession& session, const char* host, int port) {
-  if (!host || !*host) return nullptr;
-  bool secure = session.Secure();
-  const size_t schemeLength = SchemePrefix(host, &secure);
-  std::string name = host + schemeLength;
-  int textPort = 0;
-  if (name.empty() || (schemeLength > 0 && !SplitPort(&name, &textPort)) || name.empty()) return nullptr;
-  for (unsigned char ch : name)
-    if (!IsHostByte(ch)) return nullptr;
+  HttpTarget to;
+  if (!ParseHttpTarget(host, port, session.Secure(), &to)) return nullptr;
   std::unique_ptr<HttpConnection> c(new HttpConnection);
   c->handles_ = std::make_unique<Handles>();
   c->handles_->multi = curl_multi_init();
@@ -196,12 +138,9 @@ std::unique_ptr<HttpConnection> HttpConnection::Open(const HttpSession& session,
   if (!c->handles_->multi || !c->handles_->easy) return nullptr;
   c->userAgent_ = session.UserAgent();
   c->timeoutMs_ = session.TimeoutMs();
-  c->host_ = name;
-  c->secure_ = secure;
-  // The port travels as a 16-bit value; 0 stands for the protocol's default port.
-  int p = textPort ? textPort : static_cast<unsigned short>(port);
-  if (secure && !textPort && p == kDefaultPort) p = 0;
-  c->port_ = p != 0 ? p : secure ? kDefaultSecurePort : kDefaultPort;
+  c->host_ = to.host;
+  c->secure_ = to.secure;
+  c->port_ = to.port;
   return c;
 }
 
@@ -478,21 +417,10 @@ void HttpConnection::TakeHeaderLine(const char* data, size_t length) {
   while (end > data && (end[-1] == '\r' || end[-1] == '\n')) --end;
   size_t lineLength = static_cast<size_t>(end - data);
 
-  if (lineLength >= 5 && strncmp(data, "HTTP/", 5) == 0) {
+  if (ParseStatusLine(data, end, &statusCode_, &reasonPhrase_)) {
     // A new status line: an interim (1xx) reply's headers are forgotten.
     headers_.clear();
     headerBytes_ = 0;
-    statusCode_ = 0;
-    reasonPhrase_.clear();
-    const char* p = data + 5;
-    while (p < end && *p != ' ') ++p;
-    while (p < end && *p == ' ') ++p;
-    int code = 0, digits = 0;
-    for (; p < end && std::isdigit(static_cast<unsigned char>(*p)) && digits < 3; ++p, ++digits)
-      code = code * 10 + (*p - '0');
-    statusCode_ = digits == 3 ? code : 0;
-    if (p < end && *p == ' ') ++p;
-    reasonPhrase_.assign(p, end);
     return;
   }
   if (lineLength == 0) {
@@ -502,14 +430,14 @@ void HttpConnection::TakeHeaderLine(const char* data, size_t length) {
   if (statusCode_ == 0 || headerBytes_ + lineLength > kHeaderBytesLimit) return;
   headerBytes_ += lineLength;
   if ((data[0] == ' ' || data[0] == '\t') && !headers_.empty()) {
-    headers_.back().second += " " + Trim(data, end);  // folded continuation line
+    headers_.back().second += " " + TrimHeaderText(data, end);  // folded continuation line
     return;
   }
   const char* colon = static_cast<const char*>(memchr(data, ':', lineLength));
   if (!colon) return;
-  std::string name = Trim(data, colon);
+  std::string name = TrimHeaderText(data, colon);
   if (name.empty()) return;
-  headers_.emplace_back(std::move(name), Trim(colon + 1, end));
+  headers_.emplace_back(std::move(name), TrimHeaderText(colon + 1, end));
 }
 
 size_t HttpConnection::TakeBody(const char* data, size_t length) {

@@ -8,6 +8,7 @@
 // status line's code when the server sent no such header (so the reply head is read once as
 // the raw CRLF block and parsed here).
 #include "platform/http_transport.h"
+#include "platform/http_target.h"
 
 #include <windows.h>
 #include <winhttp.h>
@@ -24,8 +25,6 @@ namespace {
 
 // What one WinHttpReadData asks for: one block of the design's reading loop.
 constexpr DWORD kReadBlock = 32768;
-constexpr int kDefaultPort = 80;
-constexpr int kDefaultSecurePort = 443;
 
 std::mutex g_networkMutex;
 int g_networkUsers = 0;
@@ -33,51 +32,6 @@ int g_networkUsers = 0;
 long long NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-bool IsHostByte(unsigned char c) {
-  return std::isalnum(c) || c == '.' || c == '-' || c == '_' || c == ':' || c == '[' || c == ']';
-}
-
-bool IsSendableTarget(const char* target) {
-  if (!target || target[0] != '/') return false;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(target); *p; ++p)
-    if (*p <= 0x20 || *p == 0x7F || *p == '#') return false;
-  return true;
-}
-
-size_t SchemePrefix(const char* host, bool* secure) {
-  if (_strnicmp(host, "https://", 8) == 0) {
-    *secure = true;
-    return 8;
-  }
-  if (_strnicmp(host, "http://", 7) == 0) {
-    *secure = false;
-    return 7;
-  }
-  return 0;
-}
-
-bool SplitPort(std::string* name, int* port) {
-  size_t colon = name->rfind(':');
-  if (colon == std::string::npos) return true;
-  bool bracketed = name->front() == '[';
-  if (bracketed ? (*name)[colon - 1] != ']' : name->find(':') != colon) return true;  // a bare IPv6 address
-  std::string digits = name->substr(colon + 1);
-  if (digits.empty() || digits.size() > 5) return false;
-  for (char c : digits)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  int value = std::stoi(digits);
-  if (value < 1 || value > 65535) return false;
-  *port = value;
-  name->resize(colon);
-  return true;
-}
-
-std::string Trim(const char* begin, const char* end) {
-  while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
-  while (end > begin && std::isspace(static_cast<unsigned char>(end[-1]))) --end;
-  return std::string(begin, end);
 }
 
 // Request texts are ASCII or Windows-1252; WinHTTP takes them as UTF-16.
@@ -145,29 +99,21 @@ struct HttpConnection::Handles {
 HttpConnection::~HttpConnection() { CloseRequest(); }
 
 std::unique_ptr<HttpConnection> HttpConnection::Open(const HttpSession& session, const char* host, int port) {
-  if (!host || !*host) return nullptr;
-  bool secure = session.Secure();
-  const size_t schemeLength = SchemePrefix(host, &secure);
-  std::string name = host + schemeLength;
-  int textPort = 0;
-  if (name.empty() || (schemeLength > 0 && !SplitPort(&name, &textPort)) || name.empty()) return nullptr;
-  for (unsigned char ch : name)
-    if (!IsHostByte(ch)) return nullptr;
+  HttpTarget to;
+  if (!ParseHttpTarget(host, port, session.Secure(), &to)) return nullptr;
   std::unique_ptr<HttpConnection> c(new HttpConnection);
   c->handles_ = std::make_unique<Handles>();
   c->userAgent_ = session.UserAgent();
   c->timeoutMs_ = session.TimeoutMs();
-  c->host_ = name;
-  c->secure_ = secure;
-  int p = textPort ? textPort : static_cast<unsigned short>(port);
-  if (secure && !textPort && p == kDefaultPort) p = 0;
-  c->port_ = p != 0 ? p : secure ? kDefaultSecurePort : kDefaultPort;
+  c->host_ = to.host;
+  c->secure_ = to.secure;
+  c->port_ = to.port;
 
   // The system's proxy settings, as WinINet's preconfigured access had them.
   c->handles_->session.reset(WinHttpOpen(Wide(c->userAgent_).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                                          WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
   if (!c->handles_->session) return nullptr;
-  std::string hostName = name;
+  std::string hostName = to.host;
   if (hostName.size() > 2 && hostName.front() == '[' && hostName.back() == ']')
     hostName = hostName.substr(1, hostName.size() - 2);
   c->handles_->connect.reset(WinHttpConnect(c->handles_->session.get(), Wide(hostName).c_str(),
@@ -405,25 +351,14 @@ void HttpConnection::TakeHeaderLine(const char* data, size_t length) {
   const char* end = data + length;
   while (end > data && (end[-1] == '\r' || end[-1] == '\n')) --end;
   const size_t lineLength = static_cast<size_t>(end - data);
-  if (lineLength >= 5 && strncmp(data, "HTTP/", 5) == 0) {
+  if (ParseStatusLine(data, end, &statusCode_, &reasonPhrase_)) {
     headers_.clear();
     headerBytes_ = 0;
-    statusCode_ = 0;
-    reasonPhrase_.clear();
-    const char* p = data + 5;
-    while (p < end && *p != ' ') ++p;
-    while (p < end && *p == ' ') ++p;
-    int code = 0, digits = 0;
-    for (; p < end && std::isdigit(static_cast<unsigned char>(*p)) && digits < 3; ++p, ++digits)
-      code = code * 10 + (*p - '0');
-    statusCode_ = digits == 3 ? code : 0;
-    if (p < end && *p == ' ') ++p;
-    reasonPhrase_.assign(p, end);
     return;
   }
   if (headerBytes_ + lineLength > kHeaderBytesLimit) return;  // cut off, not trusted
   const char* colon = static_cast<const char*>(memchr(data, ':', lineLength));
   if (!colon || colon == data) return;
   headerBytes_ += lineLength;
-  headers_.emplace_back(Trim(data, colon), Trim(colon + 1, end));
+  headers_.emplace_back(TrimHeaderText(data, colon), TrimHeaderText(colon + 1, end));
 }
