@@ -21,7 +21,8 @@ find_library(GPG_ERROR_LIB NAMES libgpg-error.a gpg-error REQUIRED)
 file(GLOB win32_platform_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/win32/*.cpp)
 add_library(launcher_platform STATIC ${CMAKE_SOURCE_DIR}/platform/resource.cpp
   ${CMAKE_SOURCE_DIR}/platform/command_line_quoting.cpp ${CMAKE_SOURCE_DIR}/platform/signature_trailer.cpp
-  ${CMAKE_SOURCE_DIR}/platform/http_target.cpp
+  ${CMAKE_SOURCE_DIR}/platform/http_target.cpp ${CMAKE_SOURCE_DIR}/platform/hex_text.cpp
+  ${CMAKE_SOURCE_DIR}/platform/lock_name.cpp ${CMAKE_SOURCE_DIR}/platform/debug_output_copy.cpp
   ${win32_platform_srcs})
 # (platform/user_folders.cpp is the Linux form; platform/win32/user_folders.cpp replaces it.)
 target_include_directories(launcher_platform PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)

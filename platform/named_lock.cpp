@@ -1,4 +1,5 @@
 #include "platform/named_lock.h"
+#include "platform/lock_name.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,16 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::string CleanName(const char* name) {
-  std::string clean = name && *name ? name : "lock";
-  for (char& c : clean) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
-    if (!ok) c = '_';
-  }
-  if (clean[0] == '.') clean[0] = '_';
-  return clean;
-}
 
 std::string WithSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -34,7 +25,7 @@ void AddFolder(std::vector<std::string>* folders, const std::string& folder) {
 }  // namespace
 
 NamedLock::NamedLock(const char* name, const std::string& fallbackFolder)
-    : name_(CleanName(name)), fallback_(fallbackFolder) {}
+    : name_(CleanLockName(name)), fallback_(fallbackFolder) {}
 
 NamedLock::~NamedLock() { Unlock(); }
 

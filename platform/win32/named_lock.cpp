@@ -4,25 +4,12 @@
 // waiting on it would let the same thread in twice). Closing the handle releases it; the
 // system does so when the holder dies.
 #include "platform/named_lock.h"
+#include "platform/lock_name.h"
 
 #include <windows.h>
 
-namespace {
-
-std::string CleanName(const char* name) {
-  std::string clean = name && *name ? name : "lock";
-  for (char& c : clean) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
-    if (!ok) c = '_';
-  }
-  if (clean[0] == '.') clean[0] = '_';
-  return clean;
-}
-
-}  // namespace
-
 NamedLock::NamedLock(const char* name, const std::string& fallbackFolder)
-    : name_(CleanName(name)), fallback_(fallbackFolder) {}
+    : name_(CleanLockName(name)), fallback_(fallbackFolder) {}
 
 NamedLock::~NamedLock() { Unlock(); }
 
