@@ -38,10 +38,7 @@ using Bio = std::unique_ptr<BIO, BioFree>;
 using Cert = std::unique_ptr<X509, X509Free>;
 using Certs = std::unique_ptr<STACK_OF(X509), CertsFree>;
 
-struct Verdict {
-  SignatureStatus status;
-  std::string detail;
-};
+using Verdict = SignatureVerdict;
 
 Verdict Reject(SignatureStatus status, std::string detail) { return {status, std::move(detail)}; }
 
@@ -303,30 +300,14 @@ class FileDescriptor {
 
 namespace {
 
-// --- security-critical: seal first, then verify the sealed bytes themselves ---
+// The trailer, the seal and the order of the steps are shared (signature_trailer); only the
+// check of the signature itself is this platform's.
 SignatureCheck CheckImage(SignatureCheck check, const std::string& publisher, const TrustAnchors& anchors) {
-  auto finish = [&check](SignatureStatus status, const std::string& detail) {
-    check.status = status;
-    check.detail = std::string(SignatureStatusText(status)) + ": " + detail;
-    if (status != SignatureStatus::Ok) check.program.Close();
-    return std::move(check);
-  };
-  if (!check.program.IsValid() || check.program.IsSealed())
-    return finish(SignatureStatus::IoError, "no unsealed program image");
-  if (check.program.Size() < kSignatureMarkerSize)
-    return finish(SignatureStatus::NoTrailer, "file of " + std::to_string(check.program.Size()) +
-                                                  " bytes has no room for a signature");
-  size_t contentSize = 0;
-  std::vector<unsigned char> der;
-  std::string detail;
-  const SignatureStatus trailer = ParseSignatureTrailer(check.program, &contentSize, &der, &detail);
-  if (trailer != SignatureStatus::Ok) return finish(trailer, detail);
-  std::string error;
-  if (!check.program.Truncate(contentSize, &error) || !check.program.Seal(&error))
-    return finish(SignatureStatus::IoError, error);
-  Verdict verdict = VerifySignature(check.program, der, publisher, anchors);
-  ERR_clear_error();
-  return finish(verdict.status, verdict.detail);
+  return CheckSealedImage(std::move(check), [&](const SealedProgram& content, const std::vector<unsigned char>& der) {
+    Verdict verdict = VerifySignature(content, der, publisher, anchors);
+    ERR_clear_error();
+    return verdict;
+  });
 }
 
 }  // namespace

@@ -101,3 +101,27 @@ const char* SignatureStatusText(SignatureStatus status) {
   }
   return "unknown status";
 }
+
+SignatureCheck CheckSealedImage(SignatureCheck check, const SealedContentVerifier& verify) {
+  auto finish = [&check](SignatureStatus status, const std::string& detail) {
+    check.status = status;
+    check.detail = std::string(SignatureStatusText(status)) + ": " + detail;
+    if (status != SignatureStatus::Ok) check.program.Close();
+    return std::move(check);
+  };
+  if (!check.program.IsValid() || check.program.IsSealed())
+    return finish(SignatureStatus::IoError, "no unsealed program image");
+  if (check.program.Size() < kSignatureMarkerSize)
+    return finish(SignatureStatus::NoTrailer,
+                  "file of " + std::to_string(check.program.Size()) + " bytes has no room for a signature");
+  size_t contentSize = 0;
+  std::vector<unsigned char> der;
+  std::string detail;
+  const SignatureStatus trailer = ParseSignatureTrailer(check.program, &contentSize, &der, &detail);
+  if (trailer != SignatureStatus::Ok) return finish(trailer, detail);
+  std::string error;
+  if (!check.program.Truncate(contentSize, &error) || !check.program.Seal(&error))
+    return finish(SignatureStatus::IoError, error);
+  SignatureVerdict verdict = verify(check.program, der);
+  return finish(verdict.status, verdict.detail);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,3 +23,20 @@ size_t DerObjectLength(const unsigned char* data, size_t size, bool* cut);
 // *detail says what is wrong.
 SignatureStatus ParseSignatureTrailer(const SealedProgram& image, size_t* contentSize,
                                       std::vector<unsigned char>* signature, std::string* detail);
+
+// What a platform's check of the signature over the sealed content concludes.
+struct SignatureVerdict {
+  SignatureStatus status;
+  std::string detail;
+};
+
+// The platform's own check of der over the sealed content (chain, usages, publisher, floor).
+using SealedContentVerifier =
+    std::function<SignatureVerdict(const SealedProgram& content, const std::vector<unsigned char>& der)>;
+
+// --- security-critical: seal first, then verify the sealed bytes themselves ---
+// Reads the trailer, cuts it off, seals the image, and only then hands the sealed content to
+// verify, so nothing can change the program between the check and its start (the seal: a
+// sealed memory file on Linux, a file held with read sharing only on Windows). check.program
+// must be a whole, unsealed image; anything but Ok closes it.
+SignatureCheck CheckSealedImage(SignatureCheck check, const SealedContentVerifier& verify);

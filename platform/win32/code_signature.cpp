@@ -28,10 +28,7 @@ constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
 constexpr DWORD kMinRsaBits = 2048;
 constexpr DWORD kMinEcBits = 256;
 
-struct Verdict {
-  SignatureStatus status;
-  std::string detail;
-};
+using Verdict = SignatureVerdict;
 
 Verdict Reject(SignatureStatus status, std::string detail) { return {status, std::move(detail)}; }
 
@@ -295,29 +292,13 @@ Verdict VerifySignature(const SealedProgram& content, const std::vector<unsigned
   return {SignatureStatus::Ok, "signed by \"" + name + "\" (" + source + ")"};
 }
 
-// --- security-critical: hold first, then verify the held bytes themselves ---
+// The trailer, the seal and the order of the steps are shared (signature_trailer); only the
+// check of the signature itself is this platform's.
 SignatureCheck CheckImage(SignatureCheck check, const std::string& publisher, const TrustAnchors& anchors) {
-  auto finish = [&check](SignatureStatus status, const std::string& detail) {
-    check.status = status;
-    check.detail = std::string(SignatureStatusText(status)) + ": " + detail;
-    if (status != SignatureStatus::Ok) check.program.Close();
-    return std::move(check);
-  };
-  if (!check.program.IsValid() || check.program.IsSealed())
-    return finish(SignatureStatus::IoError, "no unsealed program image");
-  if (check.program.Size() < kSignatureMarkerSize)
-    return finish(SignatureStatus::NoTrailer,
-                  "file of " + std::to_string(check.program.Size()) + " bytes has no room for a signature");
-  size_t contentSize = 0;
-  std::vector<unsigned char> der;
-  std::string detail;
-  const SignatureStatus trailer = ParseSignatureTrailer(check.program, &contentSize, &der, &detail);
-  if (trailer != SignatureStatus::Ok) return finish(trailer, detail);
-  std::string error;
-  if (!check.program.Truncate(contentSize, &error) || !check.program.Seal(&error))
-    return finish(SignatureStatus::IoError, error);
-  Verdict verdict = VerifySignature(check.program, der, publisher, anchors);
-  return finish(verdict.status, verdict.detail);
+  return CheckSealedImage(std::move(check), [&](const SealedProgram& content, const std::vector<unsigned char>& der) {
+    Verdict verdict = VerifySignature(content, der, publisher, anchors);
+    return verdict;
+  });
 }
 
 }  // namespace
