@@ -24,6 +24,7 @@
 
 class CLauncher2DlgAutoProxy;
 class DialogWindow;
+class PagePainter;
 
 class CLauncher2Dlg {
  public:
@@ -214,7 +215,9 @@ class CLauncher2Dlg {
   void ReleaseGdiObjects();
   void CloseWizard();
   void ClearInputErrors();
-  void PaintPageContent();
+  // Draws the page content over the face; true when a field moved to follow its label
+  // (the caller then repaints once more).
+  bool PaintPageContent(PagePainter& painter);
   void CreateInputField(int id, const CRect& rect, EditKind kind);
   void CreateRadio(int id, const CRect& rect, const char* textKey);
   // The window system's part of the life of the dialog.

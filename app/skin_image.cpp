@@ -1,21 +1,17 @@
 #include "app/skin_image.h"
 
-#include <FL/Fl_Image.H>
-
 #include "platform/png_image.h"
 #include "platform/resource.h"
 
 SkinImage::SkinImage(int width, int height, std::vector<unsigned char> rgba)
     : width_(width), height_(height), decoded_(true), rgba_(std::move(rgba)) {
   rgba_.resize(static_cast<size_t>(width_) * height_ * 4);
-  image_ = std::make_unique<Fl_RGB_Image>(rgba_.data(), width_, height_, 4);
 }
 
 SkinImage::SkinImage(int width, int height, std::vector<unsigned char> rgba, std::vector<unsigned char> flattenedRgb)
     : width_(width), height_(height), depth_(3), decoded_(true), rgba_(std::move(rgba)), rgb_(std::move(flattenedRgb)) {
   rgba_.resize(static_cast<size_t>(width_) * height_ * 4);
   rgb_.resize(static_cast<size_t>(width_) * height_ * 3);
-  image_ = std::make_unique<Fl_RGB_Image>(rgb_.data(), width_, height_, 3);
 }
 
 SkinImage::SkinImage(int width, int height, const unsigned char* png, size_t pngSize)
@@ -31,7 +27,7 @@ void SkinImage::Decode() const {
     rgba_.swap(decoded.rgba);
   else
     rgba_.assign(static_cast<size_t>(width_) * height_ * 4, 0);  // nothing shows
-  image_ = std::make_unique<Fl_RGB_Image>(rgba_.data(), width_, height_, 4);
+  if (depth_ == 3) rgb_ = FlattenRgba(rgba_, flattenFill_);
 }
 
 const std::vector<unsigned char>& SkinImage::Pixels() const {
@@ -39,14 +35,9 @@ const std::vector<unsigned char>& SkinImage::Pixels() const {
   return rgba_;
 }
 
-const Fl_RGB_Image* SkinImage::Image() const {
+const std::vector<unsigned char>& SkinImage::FlattenedPixels() const {
   Decode();
-  return image_.get();
-}
-
-void SkinImage::Draw(int x, int y) const {
-  Decode();
-  image_->draw(x, y);
+  return rgb_;
 }
 
 std::vector<unsigned char> FlattenRgba(const std::vector<unsigned char>& rgba, unsigned rgb) {
@@ -64,10 +55,10 @@ std::vector<unsigned char> FlattenRgba(const std::vector<unsigned char>& rgba, u
 
 void SkinImage::FlattenOver(unsigned rgb) {
   if (depth_ == 3) return;
-  Decode();
-  rgb_ = FlattenRgba(rgba_, rgb);
-  image_ = std::make_unique<Fl_RGB_Image>(rgb_.data(), width_, height_, 3);
   depth_ = 3;
+  flattenFill_ = rgb;
+  native_.reset();
+  if (decoded_) rgb_ = FlattenRgba(rgba_, rgb);
 }
 
 namespace {

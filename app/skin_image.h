@@ -2,7 +2,8 @@
 //
 // An image made from PNG bytes knows its size from the header at once and decodes its
 // pixels the first time they are needed, so pictures that only show later (hover and
-// disabled states, other pages) cost nothing at start-up.
+// disabled states, other pages) cost nothing at start-up. The window system's form of the
+// picture is made when it is first drawn (app/skin_image_fltk.cpp on FLTK).
 #pragma once
 
 #include <cstddef>
@@ -27,28 +28,38 @@ class SkinImage {
   int Height() const { return height_; }
   // Straight RGBA, width * height * 4 bytes (transparent when the pixels would not decode).
   const std::vector<unsigned char>& Pixels() const;
-  // Draws with its top-left corner at (x, y) of the current drawing surface.
+  // The picture blended over the plain colour of FlattenOver: RGB, 3 bytes per pixel;
+  // empty unless Opaque().
+  const std::vector<unsigned char>& FlattenedPixels() const;
+  // Draws with its top-left corner at (x, y) of the current drawing surface (FLTK).
   void Draw(int x, int y) const;
   // The FLTK image (for window icons).
   const Fl_RGB_Image* Image() const;
   // Blends the image once over a plain colour (0xRRGGBB) and keeps it without alpha, for
   // a picture always drawn over that colour: the result on screen is the same, and
-  // drawing needs no blending any more.
+  // drawing needs no blending any more. A picture not decoded yet is blended when it is.
   void FlattenOver(unsigned rgb);
   bool Opaque() const { return depth_ == 3; }
 
  private:
   void Decode() const;
+  // The window system's form of the picture, made from the pixels on first use.
+  struct Native;
+  struct NativeDeleter {
+    void operator()(Native* native) const;
+  };
+  const Native& NativeImage() const;
 
   int width_;
   int height_;
   int depth_ = 4;
+  unsigned flattenFill_ = 0;  // the colour of FlattenOver, applied at decoding
   const unsigned char* png_ = nullptr;
   size_t pngSize_ = 0;
   mutable bool decoded_ = false;
-  mutable std::vector<unsigned char> rgba_;  // must outlive image_, which points into it
-  std::vector<unsigned char> rgb_;           // the flattened picture, when there is one
-  mutable std::unique_ptr<Fl_RGB_Image> image_;
+  mutable std::vector<unsigned char> rgba_;  // must outlive native_, which may point into it
+  mutable std::vector<unsigned char> rgb_;   // the flattened picture, when there is one
+  mutable std::unique_ptr<Native, NativeDeleter> native_;
 };
 
 // Straight RGBA blended over a plain colour (0xRRGGBB): RGB, 3 bytes per pixel.
