@@ -1,16 +1,25 @@
-# The wizard's window and controls on Win32 (app/win32/), and their tests under Wine.
+# The wizard on Win32: the shared application sources (the dialog's logic, the application
+# object, the command line, the run's folders), the window and controls of app/win32/, and
+# pellanor-launcher.exe; their tests under Wine.
 
-# The dialog's logic (pages, flow, validation, messages, authentication, clean-up) is
-# shared with Linux and knows no window system: compiled here so it stays that way. It
-# joins the launcher once the layers under it build for Windows too.
-add_library(launcher_dialog_logic OBJECT
-  ${CMAKE_SOURCE_DIR}/app/launcher2_dlg.cpp
-  ${CMAKE_SOURCE_DIR}/app/wizard_pages.cpp
-  ${CMAKE_SOURCE_DIR}/app/installer_messages.cpp
-  ${CMAKE_SOURCE_DIR}/app/authenticate.cpp
-  ${CMAKE_SOURCE_DIR}/app/dialog_skin.cpp
-  ${CMAKE_SOURCE_DIR}/app/stock_dialog_font.cpp)
-target_include_directories(launcher_dialog_logic PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+# The git description --version shows, refreshed at every build (see the script).
+add_custom_target(git_description
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+          -DOUTPUT=${CMAKE_BINARY_DIR}/generated/git_description.h -P ${CMAKE_SOURCE_DIR}/cmake/git_description.cmake
+  BYPRODUCTS ${CMAKE_BINARY_DIR}/generated/git_description.h
+  COMMENT "Reading the git description"
+  VERBATIM)
+
+# Every source of app/ but the FLTK ones (window, widgets, fonts, painting) and the
+# program's entry, which the executable takes.
+file(GLOB app_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
+list(FILTER app_srcs EXCLUDE REGEX
+  "/(main|color_edit|dialog_fonts|dialog_window|fltk_controls|launcher2_dlg_fltk|page_painting|skin_button|skin_image_fltk|startup_warmup|transparent_radio)\\.cpp$")
+launcher_windows_library(launcher_app_logic app launcher_service launcher_config launcher_support launcher_platform)
+# (launcher_windows_library globs the folder; the list above is what it compiles.)
+set_property(TARGET launcher_app_logic PROPERTY SOURCES ${app_srcs})
+add_dependencies(launcher_app_logic git_description)
+
 add_library(launcher_win32_ui STATIC
   ${CMAKE_SOURCE_DIR}/app/win32/skin_bitmap.cpp
   ${CMAKE_SOURCE_DIR}/app/win32/win32_controls.cpp
@@ -19,6 +28,24 @@ add_library(launcher_win32_ui STATIC
 target_include_directories(launcher_win32_ui PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(launcher_win32_ui PUBLIC launcher_platform windowscodecs ole32 msimg32 comctl32 uxtheme gdi32
   user32)
+
+# The dialog's window-system part on Win32, over the two above.
+add_library(launcher_app STATIC
+  ${CMAKE_SOURCE_DIR}/app/win32/launcher2_dlg_win32.cpp
+  ${CMAKE_SOURCE_DIR}/app/win32/page_painting_win32.cpp
+  ${CMAKE_SOURCE_DIR}/app/win32/startup_warmup_win32.cpp
+  ${CMAKE_SOURCE_DIR}/app/win32/skin_image_win32.cpp)
+target_link_libraries(launcher_app PUBLIC launcher_app_logic launcher_win32_ui)
+
+# A windowed program (no console of its own); --help and --version still write to the
+# console it was started from, when there is one.
+add_executable(pellanor-launcher ${CMAKE_SOURCE_DIR}/app/main.cpp)
+target_include_directories(pellanor-launcher PRIVATE ${CMAKE_SOURCE_DIR}/platform/win32/include)
+target_compile_options(pellanor-launcher PRIVATE -include ${CMAKE_SOURCE_DIR}/platform/win32/posix_facade.h)
+target_link_libraries(pellanor-launcher PRIVATE launcher_app)
+set_target_properties(pellanor-launcher PROPERTIES WIN32_EXECUTABLE ON)
+# The static libraries refer to each other both ways (the dialog's logic and its window).
+target_link_options(pellanor-launcher PRIVATE -Wl,--start-group)
 
 add_executable(win32_ui_tests ${CMAKE_SOURCE_DIR}/tests/app/win32/win32_controls_test.cpp)
 target_link_libraries(win32_ui_tests PRIVATE launcher_win32_ui gtest gtest_main)

@@ -12,6 +12,8 @@ constexpr wchar_t kWindowClass[] = L"pellanor-launcher";
 // Dialog template 102 at its 8-point font, until the shape bitmap sizes the window.
 constexpr int kTemplateWidth = 580;
 constexpr int kTemplateHeight = 331;
+// Posted to itself after the first paint.
+constexpr UINT kAfterFirstPaint = WM_APP + 1;
 
 }  // namespace
 
@@ -38,6 +40,8 @@ HRGN RegionFromShape(const std::vector<ShapeRect>& rects) {
 Win32DialogWindow::Win32DialogWindow() = default;
 
 Win32DialogWindow::~Win32DialogWindow() {
+  // Controls handed over to the dialog may outlive the window.
+  if (controlsInUse_) controlsInUse_->onGone = nullptr;
   controlsInUse_ = nullptr;
   controls_.reset();
   if (hwnd_) DestroyWindow(hwnd_);
@@ -84,6 +88,7 @@ bool Win32DialogWindow::Create() {
     PaintFace(dc, at.left + r.left, at.top + r.top, r.right - r.left, r.bottom - r.top);
   });
   controlsInUse_ = controls_.get();
+  controls_->onGone = [this] { controlsInUse_ = nullptr; };
   return true;
 }
 
@@ -131,6 +136,20 @@ LRESULT Win32DialogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
   switch (message) {
     case WM_PAINT:
       OnPaint();
+      if (!painted_) {
+        painted_ = true;
+        PostMessageW(hwnd_, kAfterFirstPaint, 0, 0);
+      }
+      return 0;
+    case kAfterFirstPaint:
+      if (onFirstPaint) onFirstPaint();
+      return 0;
+    case WM_KEYDOWN:
+      if (onKey && onKey(wParam)) return 0;
+      return DefWindowProcW(hwnd_, message, wParam, lParam);
+    case WM_CLOSE:
+      if (!onClose) return DefWindowProcW(hwnd_, message, wParam, lParam);
+      onClose();
       return 0;
     case WM_ERASEBKGND:
       return 1;  // the paint handler covers everything

@@ -32,6 +32,12 @@ class Win32DialogWindow {
   const ShapeBitmap& Shape() const { return shape_; }
   // Drawn after the face on every paint (the page content).
   std::function<void(HDC)> paintContent;
+  // Once, after the window was first painted.
+  std::function<void()> onFirstPaint;
+  // The close request (Alt+F4, the taskbar); without a handler the window is destroyed.
+  std::function<void()> onClose;
+  // A key pressed in the window or handed up by a control; true when it was taken.
+  std::function<bool(WPARAM key)> onKey;
   // The face of the window in a rectangle, into dc whose origin is at (dx, dy) of the
   // window's client area.
   void PaintFace(HDC dc, int dx, int dy, int width, int height) const;
@@ -48,6 +54,7 @@ class Win32DialogWindow {
   std::unique_ptr<SkinBitmap> logo_;
   std::unique_ptr<Win32Controls> controls_;
   Win32Controls* controlsInUse_ = nullptr;
+  bool painted_ = false;
 };
 
 // The region of the shape's runs, in window coordinates (the caller owns it).

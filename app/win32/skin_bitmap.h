@@ -26,9 +26,5 @@ class SkinBitmap {
   int height_;
 };
 
-// Decodes PNG bytes with WIC into 32-bit BGRA rows, top-down, premultiplied or straight.
-bool DecodePng(const unsigned char* png, size_t size, bool premultiplied, std::vector<unsigned char>* bgra,
-               int* width, int* height);
-
 // The resource of type "PNG" with this name; null when it is missing or no PNG.
 std::unique_ptr<SkinBitmap> LoadSkinBitmap(const char* resourceName);

@@ -12,6 +12,25 @@ constexpr int kProgressMax = 100;
 constexpr COLORREF kProgressTrack = RGB(0xDD, 0xE6, 0xEA);
 constexpr COLORREF kProgressBar = RGB(0x1A, 0x8B, 0x9C);
 constexpr UINT_PTR kButtonSubclass = 1;
+constexpr UINT_PTR kKeySubclass = 2;
+// The focus mark of a page button: 2-pixel dots of the skin's orange, inside the picture.
+constexpr COLORREF kFocusMark = RGB(0xF0, 0x8C, 0x28);
+constexpr int kFocusInset = 4;
+
+// The keys the dialog itself answers, whichever of its controls has the focus.
+bool IsDialogKey(WPARAM key) { return key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE; }
+bool IsDialogChar(WPARAM c) { return c == '\t' || c == '\r' || c == 0x1B; }
+
+void DrawFocusMark(HDC dc, int width, int height) {
+  LOGBRUSH brush = {BS_SOLID, kFocusMark, 0};
+  HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_DOT | PS_ENDCAP_FLAT, 2, &brush, 0, nullptr);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  Rectangle(dc, kFocusInset, kFocusInset, width - kFocusInset, height - kFocusInset);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+}
 
 std::wstring Wide(const std::string& text) {
   if (text.empty()) return std::wstring();
@@ -47,8 +66,11 @@ Win32Controls::Win32Controls(HWND dialog, HFONT font, std::function<void(HDC, co
 }
 
 Win32Controls::~Win32Controls() {
+  // The dialog window stops handing its children's messages here first.
+  if (onGone) onGone();
   for (auto& [id, hwnd] : handles_) {
     if (buttons_.count(id)) RemoveWindowSubclass(hwnd, &ButtonProc, kButtonSubclass);
+    RemoveWindowSubclass(hwnd, &KeyProc, kKeySubclass);
     DestroyWindow(hwnd);
   }
   for (auto& [id, c] : colors_) DeleteObject(c.brush);
@@ -70,6 +92,7 @@ HWND Win32Controls::Make(int id, const wchar_t* cls, DWORD style, const CRect& r
                               GetModuleHandleW(nullptr), nullptr);
   if (!hwnd) return nullptr;
   if (font_) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  SetWindowSubclass(hwnd, &KeyProc, kKeySubclass, reinterpret_cast<DWORD_PTR>(this));
   handles_[id] = hwnd;
   return hwnd;
 }
@@ -341,7 +364,10 @@ bool Win32Controls::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
       if (!buttons_.count(id)) return false;
       // The face under the button first: the pictures have transparent parts.
       if (paintFace_) paintFace_(item->hDC, item->rcItem, item->hwndItem);
-      if (const SkinBitmap* image = ChosenImage(id)) image->Draw(item->hDC, 0, 0);
+      const SkinBitmap* image = ChosenImage(id);
+      if (image) image->Draw(item->hDC, 0, 0);
+      if (HasFocusMark(id))
+        DrawFocusMark(item->hDC, image ? image->Width() : item->rcItem.right, image ? image->Height() : item->rcItem.bottom);
       *result = TRUE;
       return true;
     }
@@ -375,6 +401,52 @@ bool Win32Controls::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
     default:
       return false;
   }
+}
+
+bool Win32Controls::HasFocusMark(int id) const {
+  auto it = buttons_.find(id);
+  HWND hwnd = Handle(id);
+  return it != buttons_.end() && it->second.focusAllowed && hwnd && GetFocus() == hwnd && IsWindowEnabled(hwnd) &&
+         IsWindowVisible(hwnd);
+}
+
+LRESULT CALLBACK Win32Controls::KeyProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                        DWORD_PTR self) {
+  auto* controls = reinterpret_cast<Win32Controls*>(self);
+  int id = GetDlgCtrlID(hwnd);
+  bool button = controls->buttons_.count(id) != 0;
+  switch (message) {
+    case WM_KEYDOWN:
+      // A focused page button is pressed by Enter or Space, as a click released over it.
+      if (button && (wParam == VK_RETURN || wParam == VK_SPACE)) {
+        Button& b = controls->buttons_[id];
+        if (b.callback && IsWindowEnabled(hwnd)) {
+          b.callback(b.context, b.value, LeftDown, nullptr, 0, 0, 0);
+          b.callback(b.context, b.value, LeftUp, nullptr, 0, 0, 0);
+        }
+        return 0;
+      }
+      // Enter, Escape and Tab are the dialog's, not the field's.
+      if (IsDialogKey(wParam)) {
+        SendMessageW(controls->dialog_, WM_KEYDOWN, wParam, lParam);
+        return 0;
+      }
+      break;
+    case WM_KEYUP:
+      if (button && wParam == VK_SPACE) return 0;  // no click of the system's own
+      break;
+    case WM_CHAR:
+      // The characters of those keys type nothing (an edit would beep).
+      if (IsDialogChar(wParam) || (button && wParam == ' ')) return 0;
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      if (button) ::InvalidateRect(hwnd, nullptr, FALSE);  // the focus mark comes or goes
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
 LRESULT CALLBACK Win32Controls::ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,

@@ -68,6 +68,10 @@ class Win32Controls : public DialogControls {
   // to the normal one; null when it has none.
   const SkinBitmap* ChosenImage(int id) const;
   bool Hover(int id) const;
+  // The page button has the keyboard focus and shows its mark.
+  bool HasFocusMark(int id) const;
+  // Called first when the controls go, so the window stops handing them messages.
+  std::function<void()> onGone;
 
  private:
   struct Button {
@@ -85,6 +89,9 @@ class Win32Controls : public DialogControls {
   };
   static LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                      DWORD_PTR self);
+  // Every child: Enter, Escape and Tab go to the dialog; a page button takes Enter and Space.
+  static LRESULT CALLBACK KeyProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                  DWORD_PTR self);
   LRESULT OnButtonMessage(HWND hwnd, int id, UINT message, WPARAM wParam, LPARAM lParam);
   void SetHover(int id, bool hover);
   HWND Make(int id, const wchar_t* cls, DWORD style, const CRect& rect, const std::wstring& text = L"");

@@ -14,6 +14,7 @@
 #include "app/win32/dialog_window_win32.h"
 #undef FindResource
 #include "platform/resource.h"
+#include "platform/win32/png_bgra.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ TEST_F(Win32DialogTest, TheFaceHasThePixelsOfTheLinuxBuild) {
     ASSERT_TRUE(png) << l.name;
     std::vector<unsigned char> bgra;
     int pw = 0, ph = 0;
-    ASSERT_TRUE(DecodePng(png.data, png.size, false, &bgra, &pw, &ph)) << l.name;
+    ASSERT_TRUE(DecodePngBgra(png.data, png.size, false, &bgra, &pw, &ph)) << l.name;
     BlendOver(bgra, pw, ph, l.x, l.y, &expected, w, h);
   }
   // The window system blends premultiplied pixels: one rounding step apart at most (about

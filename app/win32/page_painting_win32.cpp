@@ -1,0 +1,84 @@
+// The dialog's page content drawn with GDI, over the face the window has just painted.
+#include "app/launcher2_dlg.h"
+#include "app/page_painter.h"
+#include "app/win32/dialog_window.h"
+#include "config/localisation_table.h"
+
+namespace {
+
+constexpr COLORREF kFrameColor = RGB(0, 0, 0);
+
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  int n = MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(n, L'\0');
+  MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
+  return out;
+}
+
+class GdiPagePainter : public PagePainter {
+ public:
+  explicit GdiPagePainter(HDC dc) : dc_(dc), oldFont_(GetCurrentObject(dc, OBJ_FONT)) {
+    SetBkMode(dc_, TRANSPARENT);
+  }
+  ~GdiPagePainter() override {
+    SelectObject(dc_, oldFont_);
+    if (bodyFont_) DeleteObject(bodyFont_);
+  }
+  GdiPagePainter(const GdiPagePainter&) = delete;
+  GdiPagePainter& operator=(const GdiPagePainter&) = delete;
+
+  void SetColor(COLORREF color) override { SetTextColor(dc_, color); }
+  // The window system's default paint font, bold.
+  void SelectTitleFont() override { SelectObject(dc_, GetStockObject(SYSTEM_FONT)); }
+  void SelectBodyFont(const LogFont& font) override {
+    // One font object for the run of labels that share a description.
+    if (!bodyFont_ || font.lfHeight != bodyHeight_ || font.lfWeight != bodyWeight_) {
+      SelectObject(dc_, oldFont_);
+      if (bodyFont_) DeleteObject(bodyFont_);
+      bodyFont_ = CreateBodyFont(font);
+      bodyHeight_ = font.lfHeight;
+      bodyWeight_ = font.lfWeight;
+    }
+    SelectObject(dc_, bodyFont_);
+  }
+  void DrawWrapped(const std::string& text, const CRect& r) override {
+    if (text.empty()) return;
+    std::wstring wide = Wide(text);
+    RECT area = {r.left, r.top, r.right, r.bottom};
+    // No prefix: "&" is text, not a mnemonic.
+    DrawTextW(dc_, wide.c_str(), static_cast<int>(wide.size()), &area, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
+  }
+  int TextWidth(const std::string& text) override {
+    std::wstring wide = Wide(text);
+    SIZE size = {0, 0};
+    GetTextExtentPoint32W(dc_, wide.c_str(), static_cast<int>(wide.size()), &size);
+    return size.cx;
+  }
+  void DrawFrame(const CRect& field) override {
+    RECT r = {field.left - 1, field.top - 1, field.right + 1, field.bottom + 1};
+    HBRUSH brush = CreateSolidBrush(kFrameColor);
+    FrameRect(dc_, &r, brush);
+    DeleteObject(brush);
+  }
+
+ private:
+  HDC dc_;
+  HGDIOBJ oldFont_;
+  HFONT bodyFont_ = nullptr;
+  int bodyHeight_ = 0;
+  int bodyWeight_ = 0;
+};
+
+}  // namespace
+
+void DialogWindow::PaintPage(CLauncher2Dlg* dialog, HDC dc) {
+  dialog->SetWindowText(Tr("IDS_TASKTITLE"));
+  bool moved;
+  {
+    GdiPagePainter painter(dc);
+    moved = dialog->PaintPageContent(painter);
+  }
+  // A field moved while painting: once more, with the field at its new place.
+  if (moved) dialog->Invalidate();
+}
