@@ -21,6 +21,7 @@
 #include "config/localisation_table.h"
 #include "config/settings_keys.h"
 #include "platform/code_signature.h"
+#include "platform/user_folders.h"
 #include "service/account_flags.h"
 #include "service/server_directory.h"
 #include "support/log_channel.h"
@@ -119,7 +120,7 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   }
 
   std::vector<std::string> argv =
-      InstallerArguments(m_strInstallerName, m_nShopId, mode, identifier, password, Layout().ModulePath);
+      InstallerArguments(m_strInstallerName, m_nShopId, mode, identifier, password, NativePath(Layout().ModulePath));
   LogChannel trace(LOG_DEBUGGER);
   trace.WriteLine("%s", TracedCommandLine(argv).c_str());
 

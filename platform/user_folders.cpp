@@ -19,3 +19,5 @@ std::string PerUserDataFolder() {
   if (home && *home) return std::string(home) + "/.local/share";
   return std::string();
 }
+
+std::string NativePath(const std::string& path) { return path; }

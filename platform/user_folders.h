@@ -12,3 +12,7 @@ std::string ModuleFileName(size_t maxLength);
 // on Windows the roaming application-data known folder, with "/" between folders. Empty
 // when the system names none.
 std::string PerUserDataFolder();
+
+// A path as the system's own programs write it: unchanged on Linux; on Windows with "\\"
+// between folders, for a path handed to another program (the installer's "-path").
+std::string NativePath(const std::string& path);

@@ -8,6 +8,15 @@ namespace {
 
 constexpr COLORREF kFrameColor = RGB(0, 0, 0);
 
+// The titles' font: the window system's default paint font is a bold sans; the same bold
+// sans cut and size as the Linux build draws them, so both builds show the same page.
+LogFont TitleFont() {
+  LogFont font;
+  font.lfHeight = 14;
+  font.lfWeight = kBoldWeight;
+  return font;
+}
+
 std::wstring Wide(const std::string& text) {
   if (text.empty()) return std::wstring();
   int n = MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
@@ -23,24 +32,30 @@ class GdiPagePainter : public PagePainter {
   }
   ~GdiPagePainter() override {
     SelectObject(dc_, oldFont_);
-    if (bodyFont_) DeleteObject(bodyFont_);
+    for (Font& f : fonts_)
+      if (f.handle) DeleteObject(f.handle);
   }
   GdiPagePainter(const GdiPagePainter&) = delete;
   GdiPagePainter& operator=(const GdiPagePainter&) = delete;
 
   void SetColor(COLORREF color) override { SetTextColor(dc_, color); }
-  // The window system's default paint font, bold.
-  void SelectTitleFont() override { SelectObject(dc_, GetStockObject(SYSTEM_FONT)); }
+  void SelectTitleFont() override { SelectBodyFont(TitleFont()); }
   void SelectBodyFont(const LogFont& font) override {
-    // One font object for the run of labels that share a description.
-    if (!bodyFont_ || font.lfHeight != bodyHeight_ || font.lfWeight != bodyWeight_) {
-      SelectObject(dc_, oldFont_);
-      if (bodyFont_) DeleteObject(bodyFont_);
-      bodyFont_ = CreateBodyFont(font);
-      bodyHeight_ = font.lfHeight;
-      bodyWeight_ = font.lfWeight;
+    // One font object per description for the whole paint: the title's and the body's.
+    for (Font& f : fonts_) {
+      if (f.handle && f.height == font.lfHeight && f.weight == font.lfWeight) {
+        SelectObject(dc_, f.handle);
+        return;
+      }
     }
-    SelectObject(dc_, bodyFont_);
+    Font& slot = fonts_[next_];
+    next_ = (next_ + 1) % kFontSlots;
+    if (slot.handle) {
+      SelectObject(dc_, oldFont_);
+      DeleteObject(slot.handle);
+    }
+    slot = Font{CreateBodyFont(font), font.lfHeight, font.lfWeight};
+    SelectObject(dc_, slot.handle);
   }
   void DrawWrapped(const std::string& text, const CRect& r) override {
     if (text.empty()) return;
@@ -65,9 +80,14 @@ class GdiPagePainter : public PagePainter {
  private:
   HDC dc_;
   HGDIOBJ oldFont_;
-  HFONT bodyFont_ = nullptr;
-  int bodyHeight_ = 0;
-  int bodyWeight_ = 0;
+  struct Font {
+    HFONT handle = nullptr;
+    int height = 0;
+    int weight = 0;
+  };
+  static constexpr int kFontSlots = 2;
+  Font fonts_[kFontSlots];
+  int next_ = 0;
 };
 
 }  // namespace

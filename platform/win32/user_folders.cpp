@@ -37,3 +37,10 @@ std::string PerUserDataFolder() {
   CoTaskMemFree(wide);
   return WithSlashes(folder);
 }
+
+std::string NativePath(const std::string& path) {
+  std::string native = path;
+  for (char& c : native)
+    if (c == '/') c = '\\';
+  return native;
+}

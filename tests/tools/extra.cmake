@@ -20,3 +20,7 @@ if(TARGET tools_tests AND TARGET skin-build)
   target_compile_definitions(tools_tests PRIVATE SKIN_BUILD_TOOL="$<TARGET_FILE:skin-build>")
   add_dependencies(tools_tests skin-build)
 endif()
+# The page comparison's measure is tested in place.
+if(TARGET tools_tests)
+  target_sources(tools_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/image_compare/image_difference.cpp)
+endif()
