@@ -62,3 +62,15 @@ add_test(NAME win32.WindowSeenFromTheXServerHasTheSkinOfTheLinuxBuild
           ${LAUNCHER_HOST_BUILD}/tools/window_check/pellanor-window-check)
 # Alone: another window of the run over it would change what the screen shows.
 set_tests_properties(win32.WindowSeenFromTheXServerHasTheSkinOfTheLinuxBuild PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+
+# The whole path under Wine, driven from outside with xdotool as a customer would: the
+# native stand-in serves the signed Windows demo installer (see tests/win32/end-to-end.sh).
+add_executable(win32_quit_listener ${CMAKE_SOURCE_DIR}/tests/win32/quit_listener.cpp)
+target_link_libraries(win32_quit_listener PRIVATE launcher_platform)
+add_test(NAME win32.EndToEnd
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/end-to-end.sh run ${CMAKE_BINARY_DIR} ${LAUNCHER_HOST_BUILD})
+# The Windows build's login and finished pages against the Linux build's, on one screen.
+add_test(NAME win32.EndToEndPagesAgainstLinux
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/end-to-end.sh pages ${CMAKE_BINARY_DIR} ${LAUNCHER_HOST_BUILD})
+# Alone: they share the prefix's application-data folder and the screen.
+set_tests_properties(win32.EndToEnd win32.EndToEndPagesAgainstLinux PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
