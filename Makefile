@@ -90,7 +90,8 @@ $(WINDOWS_BUILD)/CMakeCache.txt:
 windows: deps deps-windows $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) >/dev/null  # tools added since the native build was configured
 	cmake --build $(BUILD) --target launcher_resources pellanor-standin pellanor-responder pellanor-sign \
-	  pellanor-window-check -j $(JOBS)
+	  pellanor-window-check pellanor-screenshot pellanor-image-compare pellanor-launcher demo-installer-signed \
+	  -j $(JOBS)
 	@$(MAKE) --no-print-directory $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 

@@ -36,16 +36,34 @@ add_library(launcher_app STATIC
   ${CMAKE_SOURCE_DIR}/app/win32/startup_warmup_win32.cpp
   ${CMAKE_SOURCE_DIR}/app/win32/skin_image_win32.cpp)
 target_link_libraries(launcher_app PUBLIC launcher_app_logic launcher_win32_ui)
+# The dialog's logic calls its window-system part back: the two refer to each other.
+target_link_libraries(launcher_app_logic PUBLIC launcher_app)
 
 # A windowed program (no console of its own); --help and --version still write to the
 # console it was started from, when there is one.
-add_executable(pellanor-launcher ${CMAKE_SOURCE_DIR}/app/main.cpp)
+# The icon (the skin's, from the native build) and the version information as resources.
+enable_language(RC)
+set(LAUNCHER_ICO ${CMAKE_BINARY_DIR}/generated/pellanor-launcher.ico)
+add_custom_command(OUTPUT ${LAUNCHER_ICO}
+  COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/png_to_ico.sh ${LAUNCHER_HOST_BUILD}/generated/resources/skin/icon.png
+          ${LAUNCHER_ICO}
+  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/png_to_ico.sh ${LAUNCHER_HOST_BUILD}/generated/resources/skin/icon.png
+  COMMENT "Making the executable's icon")
+configure_file(${CMAKE_SOURCE_DIR}/app/win32/launcher.rc.in ${CMAKE_BINARY_DIR}/generated/launcher.rc @ONLY)
+set_source_files_properties(${CMAKE_BINARY_DIR}/generated/launcher.rc PROPERTIES OBJECT_DEPENDS ${LAUNCHER_ICO})
+add_executable(pellanor-launcher ${CMAKE_SOURCE_DIR}/app/main.cpp ${CMAKE_BINARY_DIR}/generated/launcher.rc)
 target_include_directories(pellanor-launcher PRIVATE ${CMAKE_SOURCE_DIR}/platform/win32/include)
 target_compile_options(pellanor-launcher PRIVATE -include ${CMAKE_SOURCE_DIR}/platform/win32/posix_facade.h)
 target_link_libraries(pellanor-launcher PRIVATE launcher_app)
 set_target_properties(pellanor-launcher PROPERTIES WIN32_EXECUTABLE ON)
-# The static libraries refer to each other both ways (the dialog's logic and its window).
-target_link_options(pellanor-launcher PRIVATE -Wl,--start-group)
+# The debugging information goes beside the program (pellanor-launcher.debug), linked to it
+# by name: the program that ships stays small.
+add_custom_command(TARGET pellanor-launcher POST_BUILD
+  COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:pellanor-launcher> pellanor-launcher.debug
+  COMMAND ${CMAKE_STRIP} --strip-debug $<TARGET_FILE:pellanor-launcher>
+  COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=pellanor-launcher.debug $<TARGET_FILE:pellanor-launcher>
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  VERBATIM)
 
 add_executable(win32_ui_tests ${CMAKE_SOURCE_DIR}/tests/app/win32/win32_controls_test.cpp)
 target_link_libraries(win32_ui_tests PRIVATE launcher_win32_ui gtest gtest_main)
