@@ -26,7 +26,7 @@ add_library(launcher_win32_ui STATIC
   ${CMAKE_SOURCE_DIR}/app/win32/dialog_window_win32.cpp
   ${CMAKE_SOURCE_DIR}/platform/shape_bitmap.cpp)
 target_include_directories(launcher_win32_ui PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(launcher_win32_ui PUBLIC launcher_platform windowscodecs ole32 msimg32 comctl32 uxtheme gdi32
+target_link_libraries(launcher_win32_ui PUBLIC launcher_platform windowscodecs ole32 msimg32 comctl32 gdi32
   user32)
 
 # The dialog's window-system part on Win32, over the two above.

@@ -1,7 +1,6 @@
 #include "app/win32/win32_controls.h"
 
 #include <commctrl.h>
-#include <uxtheme.h>
 #include <windowsx.h>
 
 #include <vector>
@@ -13,6 +12,7 @@ constexpr COLORREF kProgressTrack = RGB(0xDD, 0xE6, 0xEA);
 constexpr COLORREF kProgressBar = RGB(0x1A, 0x8B, 0x9C);
 constexpr UINT_PTR kButtonSubclass = 1;
 constexpr UINT_PTR kKeySubclass = 2;
+constexpr UINT_PTR kProgressSubclass = 3;
 // The focus mark of a page button: 2-pixel dots of the skin's orange, inside the picture.
 constexpr COLORREF kFocusMark = RGB(0xF0, 0x8C, 0x28);
 constexpr int kFocusInset = 4;
@@ -20,6 +20,49 @@ constexpr int kFocusInset = 4;
 // The keys the dialog itself answers, whichever of its controls has the focus.
 bool IsDialogKey(WPARAM key) { return key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE; }
 bool IsDialogChar(WPARAM c) { return c == '\t' || c == '\r' || c == 0x1B; }
+
+// The bar flat in the skin's colours, as on Linux: the classic control would draw a frame
+// and the system's highlight colour whatever bar colour it is given.
+void PaintProgress(HWND bar, HDC dc) {
+  RECT r;
+  GetClientRect(bar, &r);
+  int position = static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0));
+  if (position < 0) position = 0;
+  if (position > kProgressMax) position = kProgressMax;
+  RECT done = r;
+  done.right = r.left + (r.right - r.left) * position / kProgressMax;
+  RECT rest = r;
+  rest.left = done.right;
+  HBRUSH track = CreateSolidBrush(kProgressTrack);
+  HBRUSH filled = CreateSolidBrush(kProgressBar);
+  FillRect(dc, &rest, track);
+  FillRect(dc, &done, filled);
+  DeleteObject(track);
+  DeleteObject(filled);
+}
+
+LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      PaintProgress(hwnd, dc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      PaintProgress(hwnd, reinterpret_cast<HDC>(wParam));
+      return 0;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(hwnd, &ProgressProc, kProgressSubclass);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+}
 
 void DrawFocusMark(HDC dc, int width, int height) {
   LOGBRUSH brush = {BS_SOLID, kFocusMark, 0};
@@ -117,11 +160,9 @@ void Win32Controls::CreateProgress(int id, const CRect& rect) {
   if (Exists(id)) return Move(id, rect);
   HWND bar = Make(id, PROGRESS_CLASSW, PBS_SMOOTH, rect);
   if (!bar) return;
-  // The skin's colours, as on Linux, instead of the theme's.
-  SetWindowTheme(bar, L"", L"");
   SendMessageW(bar, PBM_SETRANGE32, 0, kProgressMax);
-  SendMessageW(bar, PBM_SETBKCOLOR, 0, kProgressTrack);
-  SendMessageW(bar, PBM_SETBARCOLOR, 0, kProgressBar);
+  // Painted by the program itself, in the skin's colours.
+  SetWindowSubclass(bar, &ProgressProc, kProgressSubclass, 0);
 }
 
 bool Win32Controls::CreateButton(int id, const char* baseName, int x, int y, OnSkinButtonEvent callback,

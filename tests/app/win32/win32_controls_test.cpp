@@ -196,6 +196,90 @@ void BlendOver(const std::vector<unsigned char>& bgra, int w, int h, int atX, in
     }
 }
 
+// A child's client area painted through WM_PRINTCLIENT into 32-bit memory: what it draws,
+// whatever else the screen shows.
+std::vector<COLORREF> PrintClient(HWND child, int* width) {
+  RECT r;
+  GetClientRect(child, &r);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = r.right;
+  info.bmiHeader.biHeight = -r.bottom;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP target = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, target);
+  SendMessageW(child, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  GdiFlush();
+  std::vector<COLORREF> pixels;
+  const auto* p = static_cast<const unsigned char*>(bits);
+  for (int i = 0; i < r.right * r.bottom; ++i) pixels.push_back(RGB(p[i * 4 + 2], p[i * 4 + 1], p[i * 4]));
+  SelectObject(dc, old);
+  DeleteObject(target);
+  DeleteDC(dc);
+  *width = r.right;
+  return pixels;
+}
+
+TEST_F(Win32DialogTest, TheProgressBarIsFlatInTheSkinsColours) {
+  controls->CreateProgress(IDC_PROGRESS, CRect(175, 240, 575, 260));
+  controls->SetProgress(IDC_PROGRESS, 40);
+  int w = 0;
+  std::vector<COLORREF> pixels = PrintClient(controls->Handle(IDC_PROGRESS), &w);
+  ASSERT_EQ(400, w);
+  ASSERT_EQ(400u * 20, pixels.size());
+  const COLORREF bar = RGB(0x1A, 0x8B, 0x9C), track = RGB(0xDD, 0xE6, 0xEA);
+  struct Probe {
+    int x, y;
+    COLORREF colour;
+  } probes[] = {{0, 0, bar}, {159, 10, bar}, {160, 10, track}, {399, 19, track}, {399, 0, track}};
+  for (const Probe& p : probes) EXPECT_EQ(p.colour, pixels[p.y * w + p.x]) << p.x << "," << p.y;
+}
+
+// What the dialog window was handed of the keys.
+std::vector<WPARAM> g_keys;
+
+TEST_F(Win32DialogTest, EnterEscapeAndTabReachTheDialogFromEveryControl) {
+  controls->CreateEdit(IDC_EDIT_LOGIN, CRect(235, 190, 600, 210), EditKind::Plain);
+  controls->CreateRadio(IDC_RADIO_CODE, CRect(180, 50, 550, 70), "Code");
+  ASSERT_TRUE(controls->CreateButton(IDC_BTN_NEXT, "BNEXT", 500, 300, &RecordEvent, nullptr, 0));
+  window.onKey = [](WPARAM key) {
+    g_keys.push_back(key);
+    return true;
+  };
+  for (int id : {IDC_EDIT_LOGIN, IDC_RADIO_CODE, IDC_BTN_NEXT}) {
+    g_keys.clear();
+    HWND child = controls->Handle(id);
+    for (WPARAM key : {VK_RETURN, VK_ESCAPE, VK_TAB}) {
+      if (id == IDC_BTN_NEXT && key == VK_RETURN) continue;  // the button's own (below)
+      SendMessageW(child, WM_KEYDOWN, key, 1);
+      SendMessageW(child, WM_CHAR, key == VK_ESCAPE ? 0x1B : key == VK_TAB ? '\t' : '\r', 1);
+    }
+    std::vector<WPARAM> expected = {VK_RETURN, VK_ESCAPE, VK_TAB};
+    if (id == IDC_BTN_NEXT) expected = {VK_ESCAPE, VK_TAB};
+    EXPECT_EQ(expected, g_keys) << id;
+  }
+  // The field typed none of them.
+  EXPECT_EQ("", controls->Text(IDC_EDIT_LOGIN));
+  SendMessageW(controls->Handle(IDC_EDIT_LOGIN), WM_CHAR, 'a', 1);
+  EXPECT_EQ("a", controls->Text(IDC_EDIT_LOGIN));
+
+  // A page button is pressed by Enter and by Space, as a click released over it.
+  for (WPARAM key : {VK_RETURN, VK_SPACE}) {
+    g_lastEvent = -1;
+    SendMessageW(controls->Handle(IDC_BTN_NEXT), WM_KEYDOWN, key, 1);
+    EXPECT_EQ(LeftUp, g_lastEvent) << key;
+  }
+  // Not while disabled.
+  controls->Enable(IDC_BTN_NEXT, false);
+  g_lastEvent = -1;
+  SendMessageW(controls->Handle(IDC_BTN_NEXT), WM_KEYDOWN, VK_RETURN, 1);
+  EXPECT_EQ(-1, g_lastEvent);
+}
+
 TEST_F(Win32DialogTest, TheFaceHasThePixelsOfTheLinuxBuild) {
   const int w = window.Shape().width, h = window.Shape().height;
   BITMAPINFO info = {};
