@@ -55,6 +55,19 @@ std::vector<std::string> EntryNames(int folderFd) {
   return names;
 }
 
+// Windows deletes no file while it is open and removes no folder while a descriptor holds
+// it: there a cleared run folder keeps its lock file, and itself, until the lock and the
+// folder are closed. They go now, and only while the name still leads to that folder.
+// (On Linux the folder is gone already and this finds nothing.)
+void RemoveLetGoRunFolder(int rootFd, const std::string& name, const struct stat& identity) {
+  FileDescriptor folder(openat(rootFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st;
+  if (!folder.Valid() || fstat(folder.Get(), &st) != 0 || !SameFile(st, identity)) return;
+  unlinkat(folder.Get(), kRunLockName, 0);
+  folder.Reset();
+  unlinkat(rootFd, name.c_str(), AT_REMOVEDIR);
+}
+
 }  // namespace
 
 RunTempFolder::~RunTempFolder() { Release(); }
@@ -173,10 +186,12 @@ int RemoveUnusedRunFolders(const std::string& root, RunTempFolder* own) {
       ClearFolderAt(own->Fd());
       unlinkat(rootFd.Get(), name.c_str(), AT_REMOVEDIR);
       own->Release();
+      RemoveLetGoRunFolder(rootFd.Get(), name, ownStat);
       continue;
     }
     FileDescriptor folder(openat(rootFd.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folder.Valid()) continue;
+    struct stat identity;
+    if (!folder.Valid() || fstat(folder.Get(), &identity) != 0) continue;
     FileDescriptor lock(openat(folder.Get(), kRunLockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC));
     if (lock.Valid() && !LockExclusive(lock.Get())) {
       ++kept;
@@ -184,8 +199,13 @@ int RemoveUnusedRunFolders(const std::string& root, RunTempFolder* own) {
     }
     ClearFolderAt(folder.Get());
     unlinkat(rootFd.Get(), name.c_str(), AT_REMOVEDIR);
+    lock.Reset();
+    folder.Reset();
+    RemoveLetGoRunFolder(rootFd.Get(), name, identity);
   }
   if (ownRoot) own->Release();
+  // (Windows removes no folder a descriptor holds.)
+  rootFd.Reset();
   rmdir(rootPath.c_str());
   return kept;
 }

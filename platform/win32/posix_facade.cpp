@@ -99,9 +99,41 @@ void FillStat(DWORD attributes, unsigned long long size, const FILETIME& written
   st->st_mtime = st->st_atime = st->st_ctime = FromFileTime(written);
 }
 
+// The file's identity, as the shared sources compare it (st_dev and st_ino): the volume's
+// serial number and the file index. The runtime's st_ino has 16 bits only, so the 64-bit
+// index is folded into it; the sequence part of an NTFS index changes when a record is
+// reused, so a file made in the place of another still gets a different value.
+void FillStat(const BY_HANDLE_FILE_INFORMATION& info, bool reportLink, struct stat* st) {
+  const unsigned long long size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  FillStat(info.dwFileAttributes, size, info.ftLastWriteTime, reportLink, st);
+  const unsigned long long index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  st->st_dev = static_cast<decltype(st->st_dev)>(info.dwVolumeSerialNumber);
+  st->st_ino = static_cast<decltype(st->st_ino)>((index ^ (index >> 16) ^ (index >> 32) ^ (index >> 48)) & 0xFFFF);
+}
+
 int StatPath(const char* path, struct stat* st, bool reportLink) {
+  if (!path) {
+    errno = EINVAL;
+    return -1;
+  }
+  // Attributes only: such a handle passes every sharing mode, even of a file held open
+  // without sharing, and needs no right to the file's content.
+  HANDLE h = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | (reportLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
+                         nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool read = GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    if (read) {
+      FillStat(info, reportLink, st);
+      return 0;
+    }
+  }
+  // A file that cannot be opened at all (one being deleted, say) still has attributes; its
+  // identity stays unknown (zero), which no opened file's serial number matches.
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!path || !GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
     SetErrnoFromSystem();
     return -1;
   }
@@ -197,8 +229,7 @@ int FileStat(int fd, struct stat* st) {
     errno = EBADF;
     return -1;
   }
-  unsigned long long size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  FillStat(info.dwFileAttributes, size, info.ftLastWriteTime, false, st);
+  FillStat(info, false, st);
   return 0;
 }
 
@@ -302,6 +333,10 @@ int fsync(int fd) {
 uid_t geteuid() { return 0; }
 gid_t getegid() { return 0; }
 
+// One lock per descriptor, as flock has it. LockFileEx stacks locks of one handle instead,
+// and the handle's own shared lock stands in the way of its exclusive one; so a descriptor's
+// lock is let go before another is taken. As with flock, the change is not atomic: when the
+// new lock is refused, the descriptor holds none.
 int flock(int fd, int operation) {
   HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   if (h == INVALID_HANDLE_VALUE) {
@@ -309,12 +344,13 @@ int flock(int fd, int operation) {
     return -1;
   }
   OVERLAPPED whole = {};
-  BOOL ok = (operation & LOCK_UN)
-                ? UnlockFileEx(h, 0, MAXDWORD, MAXDWORD, &whole)
-                : LockFileEx(h, ((operation & LOCK_EX) ? LOCKFILE_EXCLUSIVE_LOCK : 0) |
-                                    ((operation & LOCK_NB) ? LOCKFILE_FAIL_IMMEDIATELY : 0),
-                             0, MAXDWORD, MAXDWORD, &whole);
-  if (!ok) {
+  // Nothing held is no failure (ERROR_NOT_LOCKED).
+  UnlockFileEx(h, 0, MAXDWORD, MAXDWORD, &whole);
+  if (operation & LOCK_UN) return 0;
+  whole = OVERLAPPED{};
+  if (!LockFileEx(h, ((operation & LOCK_EX) ? LOCKFILE_EXCLUSIVE_LOCK : 0) |
+                         ((operation & LOCK_NB) ? LOCKFILE_FAIL_IMMEDIATELY : 0),
+                  0, MAXDWORD, MAXDWORD, &whole)) {
     errno = EWOULDBLOCK;
     return -1;
   }

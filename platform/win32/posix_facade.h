@@ -12,7 +12,10 @@
 //   user, SYSTEM and administrators only), which is what mode 0700 and the owner check ask
 //   for on Linux. stat reports such files as the user's own with no group or other bits;
 //   fchmod and fchown change nothing.
-// - flock is LockFileEx on the whole file; fsync is _commit (folders: nothing to flush).
+// - flock is LockFileEx on the whole file, one lock per descriptor; fsync is _commit
+//   (folders: nothing to flush).
+// - fstat and fstatat report a file's identity (st_dev, st_ino) from the volume serial number
+//   and the file index, so "is this still the file I opened?" compares as on Linux.
 #pragma once
 
 #ifdef __cplusplus
