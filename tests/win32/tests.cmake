@@ -24,6 +24,7 @@ target_link_libraries(win32_platform_tests PRIVATE win32_testkit launcher_app_lo
 add_executable(win32_child_probe ${WIN32_TESTS}/child_probe.cpp)
 add_dependencies(win32_platform_tests win32_child_probe)
 target_compile_definitions(win32_platform_tests PRIVATE CHILD_PROBE="win32_child_probe.exe")
+target_compile_definitions(win32_platform_tests PRIVATE DEMO_INSTALLER="demo/files/_launcher_PellanorAutoInstall.exe")
 # Wine runs each test as its own process (about 60 ms warm).
 gtest_discover_tests(win32_platform_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   TEST_PREFIX "win32." PROPERTIES TIMEOUT 60 FIXTURES_REQUIRED win32_world)

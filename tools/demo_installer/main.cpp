@@ -1,29 +1,31 @@
-// pellanor-demo-installer: our stand-in for the service's installer, for tests and the demo.
+// pellanor-demo-installer: our stand-in for the service's installer, for tests and the demo,
+// on Linux and on Windows.
 //
 // It takes the installer command line, one argument per option and per value:
 //   -bshopid N -mode M -modeid ID [-modepw PW] -path P -pver V -saveaccount
 // writes what it received to "demo-installer-report.txt" in its current folder (the
-// password as its length only), then broadcasts the installer's progress messages on
-// $DISPLAY with a pause between them, and ends after the last one or as soon as it receives
-// "PellanorReaderQuit". The report is written again at the end with the number of messages
-// sent and how it ended ("ended=finished", "ended=quit", "ended=no-display").
+// password as its length only), then broadcasts the installer's progress messages to the
+// session's marked windows with a pause between them, and ends after the last one or as
+// soon as it receives "PellanorReaderQuit". The report is written again at the end with the
+// number of messages sent and how it ended: "ended=finished", "ended=quit", or without a
+// window to listen with "ended=no-display" (X could not be reached on $DISPLAY; on Windows,
+// where a window always has a desktop, only a failed CreateWindow, "ended=no-window").
 //
 // Environment:
 //   PELLANOR_DEMO_SEQUENCE  full (default), nodocs, retries or giveup
 //   PELLANOR_DEMO_PACE_MS   pause between messages in milliseconds (default 150)
 //
+// This file is the same on both systems; the window that sends and listens is the only
+// part that differs (message_window.h). The Windows build compiles it with the POSIX facade
+// ahead, so renaming the report over its earlier version works there too.
+//
 // It is started from a sealed memory copy, so it never looks for its own file.
-#include <X11/Xlib.h>
-#include <poll.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/named_messages.h"
+#include "message_window.h"
 
 namespace {
 
@@ -151,25 +153,6 @@ long PaceFromEnvironment() {
   return pace > kMaxPaceMs ? kMaxPaceMs : pace;
 }
 
-// Waits up to ms for "PellanorReaderQuit" on our window; true when it came.
-bool QuitArrives(Display* display, long ms) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  for (;;) {
-    while (XPending(display)) {
-      XEvent event;
-      XNextEvent(display, &event);
-      NamedMessage message;
-      if (ReadNamedMessage(&event, &message) && std::strcmp(message.name, "PellanorReaderQuit") == 0)
-        return true;
-    }
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) return false;
-    pollfd p = {ConnectionNumber(display), POLLIN, 0};
-    poll(&p, 1, static_cast<int>(left));
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -185,35 +168,23 @@ int main(int argc, char** argv) {
   }
   WriteReport(line, sequence, pace, "running", 0);
 
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) {
-    WriteReport(line, sequence, pace, "no-display", 0);
-    std::fprintf(stderr, "pellanor-demo-installer: cannot open display\n");
+  MessageWindow window;
+  std::string failure;
+  if (!window.Open(&failure)) {
+    WriteReport(line, sequence, pace, failure, 0);
     return 3;
   }
-  // A marked, mapped 1x1 override-redirect window receives the wizard's "PellanorReaderQuit".
-  RegisterNamedMessage(display, "PellanorReaderQuit");
-  XSetWindowAttributes attributes = {};
-  attributes.override_redirect = True;
-  Window window = XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0,
-                                CopyFromParent, InputOnly, CopyFromParent, CWOverrideRedirect,
-                                &attributes);
-  MarkWindowForMessages(display, window);
-  XMapWindow(display, window);
-  XSync(display, False);
 
   int sent = 0;
   std::string ending = "finished";
   for (const Step& step : steps) {
-    BroadcastNamedMessage(display, step.name, step.p1, step.p2);
+    window.Broadcast(step.name, step.p1, step.p2);
     ++sent;
-    if (QuitArrives(display, &step == &steps.back() ? 0 : pace)) {
+    if (window.QuitArrives(&step == &steps.back() ? 0 : pace)) {
       ending = "quit";
       break;
     }
   }
   WriteReport(line, sequence, pace, ending, sent);
-  XDestroyWindow(display, window);
-  XCloseDisplay(display);
   return 0;
 }

@@ -1,0 +1,27 @@
+# The demo installer for Windows: the same program as the native build's (tools/demo_installer/,
+# with its Windows window), so the Windows wizard can run end to end under Wine against the
+# native stand-in service. It is signed at build time by the native build's signing tool
+# under a throw-away PKI made in this build folder: demo/pki/ca.pem and
+# demo/files/_launcher_PellanorAutoInstall.exe, the names of the native build.
+set(DEMO_INSTALLER_SIGNER ${LAUNCHER_HOST_BUILD}/tools/sign_installer/pellanor-sign)
+if(NOT EXISTS ${DEMO_INSTALLER_SIGNER})
+  message(FATAL_ERROR "The native build ${LAUNCHER_HOST_BUILD} has no tools/sign_installer/pellanor-sign "
+                      "(make windows builds it first)")
+endif()
+
+# A program of the GUI subsystem, as the real installer is: started by the wizard, it opens
+# no console window.
+add_executable(pellanor-demo-installer WIN32 ${CMAKE_SOURCE_DIR}/tools/demo_installer/main.cpp
+  ${CMAKE_SOURCE_DIR}/tools/demo_installer/message_window_win32.cpp)
+# The shared main.cpp goes through the POSIX facade (its report replaces the earlier one by
+# renaming); the window's source is Windows' own.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/tools/demo_installer/main.cpp PROPERTIES
+  COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/platform/win32/posix_facade.h")
+target_include_directories(pellanor-demo-installer PRIVATE ${CMAKE_SOURCE_DIR}/platform/win32/include)
+target_link_libraries(pellanor-demo-installer PRIVATE launcher_platform user32)
+
+include(${CMAKE_SOURCE_DIR}/tools/demo_installer/signed_demo.cmake)
+demo_installer_signed(pellanor-demo-installer ${DEMO_INSTALLER_SIGNER})
+
+# The Windows tests start the signed installer.
+add_dependencies(win32_platform_tests demo-installer-signed)
