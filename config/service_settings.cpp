@@ -10,6 +10,7 @@
 #include "config/folder_layout.h"
 #include "config/ini_file.h"
 #include "config/settings_keys.h"
+#include "platform/absolute_path.h"
 
 namespace {
 
@@ -51,7 +52,9 @@ ServiceSettings LoadServiceSettings() {
                            stat((folder + keys::kLauncherIni).c_str(), &st) == 0 && (st.st_mode & (S_IRGRP | S_IROTH));
   s.publisher = ReadSetting(ini, keys::kPublisher, LAUNCHER_DEFAULT_PUBLISHER);
   s.trustAnchors = ReadSetting(ini, keys::kTrustAnchors, "");
-  if (!s.trustAnchors.empty() && s.trustAnchors[0] != '/') s.trustAnchors = folder + s.trustAnchors;
+  // An absolute path stays as it is ("/..."; on Windows also "C:\...", "C:/..." and
+  // "\\server\share\..."); anything else is relative to the program folder.
+  if (!s.trustAnchors.empty() && !IsAbsolutePath(s.trustAnchors)) s.trustAnchors = folder + s.trustAnchors;
   s.timeoutMs = ini.ReadInt(keys::kServiceSection, keys::kTimeoutMs, kDefaultTimeoutMs);
   // A time-out of zero would mean "wait for ever" to the transport; any other value is held
   // to a range the transport's arithmetic (seconds rounded up, deadlines) takes without

@@ -11,6 +11,7 @@
 
 #include <map>
 
+#include "platform/absolute_path.h"
 #include "platform/crypto.h"
 #include <mutex>
 
@@ -39,17 +40,13 @@ bool FolderPath(int fd, std::string* path) {
   return true;
 }
 
-bool IsAbsolute(const char* path) {
-  return path && ((path[0] && path[1] == ':') || path[0] == '\\' || path[0] == '/');
-}
-
 // name relative to the folder descriptor; false (EBADF) when dirFd is no folder.
 bool Join(int dirFd, const char* name, std::string* path) {
   if (!name) {
     errno = EINVAL;
     return false;
   }
-  if (dirFd == AT_FDCWD || IsAbsolute(name)) {
+  if (dirFd == AT_FDCWD || IsAbsolutePath(name, PathForms::Windows)) {
     *path = name;
     return true;
   }
