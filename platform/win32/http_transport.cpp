@@ -1,6 +1,8 @@
-// The HTTP client over WinHTTP, synchronous: each call blocks at most for the time-out,
-// the body is pulled in blocks of at most kReadBlock bytes, and the window's messages are
-// dispatched between blocks.
+// The HTTP client over WinHTTP, synchronous: each blocking call (the send with the reply
+// head, then each block of the body, at most kReadBlock bytes) runs on a worker thread while
+// this thread dispatches the window's messages (platform/win32/winhttp_step.h), and is given
+// up at once when the waits are cancelled, the exchange limit passes or nothing arrived for
+// the time-out.
 //
 // Two things WinHTTP does differently from what the service client relies on, handled here:
 // a body cut short ends like a complete one (so the length read is compared with
@@ -15,11 +17,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstring>
 #include <mutex>
 
 #include "platform/message_pump.h"
+#include "platform/win32/winhttp_step.h"
 
 namespace {
 
@@ -29,10 +31,7 @@ constexpr DWORD kReadBlock = 32768;
 std::mutex g_networkMutex;
 int g_networkUsers = 0;
 
-long long NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+long long NowMs() { return WinHttpNowMs(); }
 
 // Request texts are ASCII or Windows-1252; WinHTTP takes them as UTF-16.
 std::wstring Wide(const std::string& text) {
@@ -53,14 +52,71 @@ std::string Narrow(const wchar_t* text, size_t length) {
   return narrow;
 }
 
-std::string SystemErrorText(const char* step) {
-  return std::string(step) + " failed (error " + std::to_string(GetLastError()) + ")";
+std::string SystemErrorText(const char* step, DWORD error = GetLastError()) {
+  return std::string(step) + " failed (error " + std::to_string(error) + ")";
 }
 
-struct InternetCloser {
-  void operator()(void* handle) const { WinHttpCloseHandle(handle); }
+// WinHTTP's own time-out; Wine reports the socket's for the wait for the reply head.
+bool IsTimeOut(DWORD error) { return error == ERROR_WINHTTP_TIMEOUT || error == WSAETIMEDOUT; }
+
+// What the worker of a send owns: the request's texts, copied, since a given-up send may
+// still be sending them after Send returned; and the outcome.
+struct SendCall {
+  std::wstring headers;
+  std::string body;
+  bool ok = false;
+  const char* failedStep = "";
+  DWORD error = 0;
 };
-using InternetPtr = std::unique_ptr<void, InternetCloser>;
+
+void RunSend(SendCall& call, HINTERNET request) {
+  if (!request) {
+    call.failedStep = "sending the request", call.error = ERROR_INVALID_HANDLE;
+    return;
+  }
+  void* body = call.body.empty() ? WINHTTP_NO_REQUEST_DATA : &call.body[0];
+  const DWORD length = static_cast<DWORD>(call.body.size());
+  if (!WinHttpSendRequest(request, call.headers.c_str(), static_cast<DWORD>(call.headers.size()), body, length,
+                          length, 0)) {
+    call.failedStep = "sending the request", call.error = GetLastError();
+    return;
+  }
+  if (!WinHttpReceiveResponse(request, nullptr)) {
+    call.failedStep = "receiving the reply head", call.error = GetLastError();
+    return;
+  }
+  call.ok = true;
+}
+
+// What the worker of one body block owns: its own buffer, copied out once the block is in.
+struct ReadCall {
+  std::vector<char> buffer;
+  bool ok = false;
+  DWORD error = 0;
+  DWORD got = 0;
+};
+
+void RunRead(ReadCall& call, HINTERNET request) {
+  if (!request) {
+    call.error = ERROR_INVALID_HANDLE;
+    return;
+  }
+  // Waiting for whatever arrives first, then taking only that, keeps a trickling body
+  // flowing block by block: a read asked for more would wait for all of it.
+  DWORD ready = 0;
+  if (!WinHttpQueryDataAvailable(request, &ready)) {
+    call.error = GetLastError();
+    return;
+  }
+  if (ready > 0) {
+    DWORD want = std::min<DWORD>(ready, static_cast<DWORD>(call.buffer.size()));
+    if (!WinHttpReadData(request, call.buffer.data(), want, &call.got)) {
+      call.error = GetLastError();
+      return;
+    }
+  }
+  call.ok = true;
+}
 
 }  // namespace
 
@@ -84,16 +140,40 @@ HttpSession::HttpSession(std::string userAgent, int timeoutMs, bool secure)
 // there, which a test must not do to the user's machine.
 void SetHttpsTrustFileForTests(const std::string&) {}
 
+// Shared with the worker of a step still running, which keeps them open until its call
+// returns, even after this connection is gone.
 struct HttpConnection::Handles {
-  InternetPtr session;
-  InternetPtr connect;
-  InternetPtr request;
+  std::shared_ptr<WinHttpHandle> session;
+  std::shared_ptr<WinHttpHandle> connect;
+  std::shared_ptr<WinHttpHandle> request;
   std::string method;
   std::string target;
   bool lengthKnown = false;
   unsigned long long contentLength = 0;
   unsigned long long received = 0;
   bool bodyDone = false;
+};
+
+struct HttpCallbacks {
+  // One blocking receive of at most max bytes into out: the count, 0 at the end, -1 on failure.
+  static long Receive(HttpConnection* c, char* out, size_t max);
+  // When the step about to run is given up: nothing moved for the time-out, or the
+  // exchange limit, whichever comes first.
+  static long long GiveUpAt(const HttpConnection* c) {
+    const long long idle = c->lastActivityMs_ + c->timeoutMs_;
+    return c->deadlineMs_ > 0 ? std::min(idle, c->deadlineMs_) : idle;
+  }
+  // True when the step's call returned; else fails the transfer with the reason.
+  static bool StepDone(HttpConnection* c, WinHttpStepEnd end) {
+    if (end == WinHttpStepEnd::kDone) return true;
+    if (end == WinHttpStepEnd::kCancelled)
+      c->Fail("cancelled: the window it waited for has closed");
+    else if (c->deadlineMs_ > 0 && NowMs() >= c->deadlineMs_)
+      c->Fail("reply not complete within " + std::to_string(c->exchangeLimitMs_) + " ms");
+    else
+      c->Fail("no data moved for " + std::to_string(c->timeoutMs_) + " ms");
+    return false;
+  }
 };
 
 HttpConnection::~HttpConnection() { CloseRequest(); }
@@ -110,14 +190,15 @@ std::unique_ptr<HttpConnection> HttpConnection::Open(const HttpSession& session,
   c->port_ = to.port;
 
   // The system's proxy settings, as WinINet's preconfigured access had them.
-  c->handles_->session.reset(WinHttpOpen(Wide(c->userAgent_).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                                         WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+  c->handles_->session = WinHttpHandle::Wrap(WinHttpOpen(Wide(c->userAgent_).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                                                         WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
   if (!c->handles_->session) return nullptr;
   std::string hostName = to.host;
   if (hostName.size() > 2 && hostName.front() == '[' && hostName.back() == ']')
     hostName = hostName.substr(1, hostName.size() - 2);
-  c->handles_->connect.reset(WinHttpConnect(c->handles_->session.get(), Wide(hostName).c_str(),
-                                            static_cast<INTERNET_PORT>(c->port_), 0));
+  c->handles_->connect = WinHttpHandle::Wrap(WinHttpConnect(c->handles_->session->Get(), Wide(hostName).c_str(),
+                                                            static_cast<INTERNET_PORT>(c->port_), 0),
+                                             c->handles_->session);
   if (!c->handles_->connect) return nullptr;
   return c;
 }
@@ -130,18 +211,25 @@ bool HttpConnection::OpenRequest(const char* method, const char* target) {
   static const wchar_t* kAccept[] = {L"*/*", L"application/octet-stream", nullptr};
   // The target goes on the request line exactly as given: it is already canonical.
   DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY | (secure_ ? WINHTTP_FLAG_SECURE : 0);
-  handles_->request.reset(WinHttpOpenRequest(handles_->connect.get(), Wide(method).c_str(), Wide(target).c_str(),
-                                             L"HTTP/1.1", WINHTTP_NO_REFERER, kAccept, flags));
+  handles_->request = WinHttpHandle::Wrap(WinHttpOpenRequest(handles_->connect->Get(), Wide(method).c_str(),
+                                                             Wide(target).c_str(), L"HTTP/1.1", WINHTTP_NO_REFERER,
+                                                             kAccept, flags),
+                                          handles_->connect);
   if (!handles_->request) {
     errorText_ = SystemErrorText("WinHttpOpenRequest");
     return false;
   }
   // Redirects are the service's answer to read, not to follow.
   DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-  WinHttpSetOption(handles_->request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never);
+  HINTERNET request = handles_->request->Get();
+  WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never);
   // Resolving, connecting, sending and each wait for received bytes are limited alike: a
-  // receive that sees nothing for the whole time-out is the idle limit.
-  WinHttpSetTimeouts(handles_->request.get(), timeoutMs_, timeoutMs_, timeoutMs_, timeoutMs_);
+  // receive that sees nothing for the whole time-out is the idle limit. The wait for the
+  // reply head is limited too: Wine's default for it is never, and a worker given up on
+  // under Wine runs out its own time-outs.
+  WinHttpSetTimeouts(request, timeoutMs_, timeoutMs_, timeoutMs_, timeoutMs_);
+  DWORD headTimeout = static_cast<DWORD>(timeoutMs_);
+  WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headTimeout, sizeof headTimeout);
   isPost_ = strcmp(method, "POST") == 0;
   exchangeLimitMs_ = 0;
   requestOpen_ = true;
@@ -161,10 +249,13 @@ bool HttpConnection::GiveUpWhenDue() {
     Fail("reply not complete within " + std::to_string(exchangeLimitMs_) + " ms");
     return true;
   }
-  // The next blocking receive may take what is left of the exchange, never more.
+  // The next blocking receive may take what is left of the exchange, never more (this is
+  // what bounds a given-up worker where closing the handle does not end its call).
   if (deadlineMs_ > 0) {
     DWORD left = static_cast<DWORD>(std::min<long long>(timeoutMs_, deadlineMs_ - now));
-    WinHttpSetOption(handles_->request.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &left, sizeof left);
+    HINTERNET request = handles_->request->Get();
+    WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, &left, sizeof left);
+    WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &left, sizeof left);
   }
   return false;
 }
@@ -176,25 +267,27 @@ bool HttpConnection::Send(const std::string& extraHeaders, const void* body, siz
     return false;
   }
   if (bodyLength > 0xFFFFFFFFu) return false;
-  std::string headers = "Connection: Keep-Alive\r\n" + extraHeaders;
-  std::wstring wideHeaders = Wide(headers);
+  auto call = std::make_shared<SendCall>();
+  call->headers = Wide("Connection: Keep-Alive\r\n" + extraHeaders);
+  if (body && bodyLength) call->body.assign(static_cast<const char*>(body), bodyLength);
   running_ = true;
   Touch();
   deadlineMs_ = exchangeLimitMs_ > 0 ? lastActivityMs_ + exchangeLimitMs_ : 0;
   if (GiveUpWhenDue()) return false;
-  HINTERNET request = handles_->request.get();
-  const DWORD length = body ? static_cast<DWORD>(bodyLength) : 0;
-  if (!WinHttpSendRequest(request, wideHeaders.c_str(), static_cast<DWORD>(wideHeaders.size()),
-                          const_cast<void*>(body), length, length, 0)) {
-    Fail(SystemErrorText("sending the request"));
-    return false;
-  }
-  if (GiveUpWhenDue()) return false;
-  if (!WinHttpReceiveResponse(request, nullptr)) {
-    Fail(SystemErrorText("receiving the reply head"));
+  WinHttpStepEnd stepEnd = RunWinHttpStep(handles_->request, HttpCallbacks::GiveUpAt(this),
+                                          [call](HINTERNET request) { RunSend(*call, request); });
+  if (!HttpCallbacks::StepDone(this, stepEnd)) return false;
+  if (!call->ok) {
+    if (IsTimeOut(call->error))
+      Fail("no data moved for " + std::to_string(timeoutMs_) + " ms");
+    else
+      Fail(SystemErrorText(call->failedStep, call->error));
+    if (deadlineMs_ > 0 && NowMs() >= deadlineMs_)  // the receive time-out was what was left of it
+      errorText_ = "reply not complete within " + std::to_string(exchangeLimitMs_) + " ms";
     return false;
   }
   Touch();
+  HINTERNET request = handles_->request->Get();
   DWORD size = 0;
   WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size,
                       WINHTTP_NO_HEADER_INDEX);
@@ -234,7 +327,7 @@ bool HttpConnection::Send(const std::string& extraHeaders, const void* body, siz
 
 void HttpConnection::CloseRequest() {
   if (handles_) {
-    handles_->request.reset();
+    handles_->request.reset();  // a worker still inside a call keeps its own hold
     handles_->lengthKnown = handles_->bodyDone = false;
     handles_->contentLength = handles_->received = 0;
   }
@@ -260,15 +353,10 @@ bool HttpConnection::Header(const char* name, std::string* value) const {
   return false;
 }
 
-// One blocking receive of at most max bytes into out: the count, 0 at the end, -1 on failure.
-struct HttpCallbacks {
-  static long Receive(HttpConnection* c, char* out, size_t max);
-};
 
 long HttpCallbacks::Receive(HttpConnection* c, char* out, size_t max) {
   if (c->failed_) return -1;
   if (c->handles_->bodyDone) return 0;
-  PumpPendingMessages();
   if (c->GiveUpWhenDue()) return -1;
   DWORD want = static_cast<DWORD>(std::min<size_t>(max, kReadBlock));
   if (c->handles_->lengthKnown) {
@@ -279,24 +367,22 @@ long HttpCallbacks::Receive(HttpConnection* c, char* out, size_t max) {
     }
     if (left < want) want = static_cast<DWORD>(left);
   }
-  // Waiting for whatever arrives first, then taking only that, keeps a trickling body
-  // flowing block by block: a read asked for more would wait for all of it.
-  DWORD ready = 0;
-  DWORD got = 0;
-  bool ok = WinHttpQueryDataAvailable(c->handles_->request.get(), &ready) != FALSE;
-  if (ok && ready > 0) {
-    if (ready < want) want = ready;
-    ok = WinHttpReadData(c->handles_->request.get(), out, want, &got) != FALSE;
-  }
-  if (!ok) {
-    if (GetLastError() == ERROR_WINHTTP_TIMEOUT)
+  auto call = std::make_shared<ReadCall>();
+  call->buffer.resize(want);
+  WinHttpStepEnd stepEnd = RunWinHttpStep(c->handles_->request, GiveUpAt(c),
+                                          [call](HINTERNET request) { RunRead(*call, request); });
+  if (!StepDone(c, stepEnd)) return -1;
+  if (!call->ok) {
+    if (IsTimeOut(call->error))
       c->Fail("no data moved for " + std::to_string(c->timeoutMs_) + " ms");
     else
-      c->Fail(SystemErrorText("reading the body"));
-    if (!c->GiveUpWhenDue() && c->deadlineMs_ > 0 && NowMs() >= c->deadlineMs_)
+      c->Fail(SystemErrorText("reading the body", call->error));
+    if (c->deadlineMs_ > 0 && NowMs() >= c->deadlineMs_)  // the receive time-out was what was left of it
       c->errorText_ = "reply not complete within " + std::to_string(c->exchangeLimitMs_) + " ms";
     return -1;
   }
+  const DWORD got = call->got;
+  memcpy(out, call->buffer.data(), got);
   if (got == 0) {
     // WinHTTP ends a body cut short without an error: the announced length decides.
     if (c->handles_->lengthKnown && c->handles_->received < c->handles_->contentLength) {
