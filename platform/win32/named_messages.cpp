@@ -1,7 +1,8 @@
 // Named messages between programs on Windows: RegisterWindowMessage gives the same id for
 // a name in every process of the session, and PostMessage(HWND_BROADCAST) hands it to every
 // top-level window. Other programs ignore a registered id they never asked for, so the
-// broadcast needs no filter; the mark is kept so FindMessageWindows can say who listens.
+// broadcast needs no filter; the mark says who listens (FindMessageWindows), and which of a
+// receiver's copies of a broadcast its handler takes.
 // The display arguments of the shared interface have no meaning here and are ignored; a
 // window id is the HWND.
 #include "platform/named_messages.h"
@@ -32,14 +33,16 @@ BOOL CALLBACK CollectMarked(HWND window, LPARAM list) {
   return TRUE;
 }
 
-// Every message taken from this thread's queue passes here first; ours go to the handler
-// and are emptied (WM_NULL), so no window procedure sees them.
+// Every message taken from this thread's queue passes here first; ours are emptied
+// (WM_NULL), so no window procedure sees them. A broadcast leaves one copy with each
+// top-level window of the thread (under Wine its hidden IME window too): only the copy for
+// a marked window goes to the handler, so each broadcast is handled once.
 LRESULT CALLBACK OnGetMessage(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HC_ACTION && wParam == PM_REMOVE) {
     MSG* msg = reinterpret_cast<MSG*>(lParam);
     NamedMessage message;
     if (g_handler && ReadNamedMessage(msg, &message)) {
-      g_handler(message.name, message.p1, message.p2);
+      if (msg->hwnd && GetPropA(msg->hwnd, kNamedMessageMark)) g_handler(message.name, message.p1, message.p2);
       msg->message = WM_NULL;
     }
   }

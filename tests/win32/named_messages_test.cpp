@@ -14,9 +14,13 @@
 namespace {
 
 int g_windowProcSaw = 0;
+// The registered messages of one test, and how many reached a window procedure.
+UINT g_watched[2] = {};
+int g_windowProcSawWatched = 0;
 
 LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message >= 0xC000) ++g_windowProcSaw;
+  if (message && (message == g_watched[0] || message == g_watched[1])) ++g_windowProcSawWatched;
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -77,6 +81,49 @@ TEST(WindowsNamedMessages, ABroadcastReachesTheHandlerWithItsParametersAndNoWind
   EXPECT_EQ(0, g_windowProcSaw);
   InstallNamedMessageHandler(nullptr);
   DestroyWindow(window);
+}
+
+// Copies of one registered message as the thread's queue hands them out, before the named
+// messages' own hook empties them.
+UINT g_countedId = 0;
+int g_copies = 0;
+HHOOK g_countingHook = nullptr;
+
+LRESULT CALLBACK CountCopies(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && wParam == PM_REMOVE && reinterpret_cast<MSG*>(lParam)->message == g_countedId) ++g_copies;
+  return CallNextHookEx(g_countingHook, code, wParam, lParam);
+}
+
+TEST(WindowsNamedMessages, ABroadcastIsHandledOnceHoweverManyWindowsTheProcessHas) {
+  HWND marked = MakeWindow();
+  HWND plain = MakeWindow();
+  HWND hidden = CreateWindowExA(0, "PellanorMessageTest", "hidden", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_TRUE(marked && plain && hidden) << "no window: is DISPLAY set?";
+  MarkWindowForMessages(nullptr, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(marked)));
+  int once = 0, fence = 0;
+  InstallNamedMessageHandler([&](const char* name, long, long) {
+    ++(std::string(name) == "PellanorTest.Once" ? once : fence);
+    return true;
+  });
+  g_countedId = g_watched[0] = static_cast<UINT>(RegisterNamedMessage("PellanorTest.Once"));
+  g_watched[1] = static_cast<UINT>(RegisterNamedMessage("PellanorTest.Fence"));
+  g_countingHook = SetWindowsHookExA(WH_GETMESSAGE, CountCopies, nullptr, GetCurrentThreadId());
+  ASSERT_TRUE(g_countingHook);
+  ASSERT_NE(0u, BroadcastNamedMessage(nullptr, "PellanorTest.Once", 1, 2, nullptr));
+  // The thread's queue is first in, first out: once the later broadcast is handled, every
+  // copy of the first has been taken from it.
+  ASSERT_NE(0u, BroadcastNamedMessage(nullptr, "PellanorTest.Fence", 0, 0, nullptr));
+  EXPECT_TRUE(PumpUntil([&] { return fence > 0; }));
+  EXPECT_GE(g_copies, 3) << "the broadcast left fewer copies than the process has windows";
+  EXPECT_EQ(1, once);
+  EXPECT_EQ(1, fence);
+  EXPECT_EQ(0, g_windowProcSawWatched);
+  UnhookWindowsHookEx(g_countingHook);
+  InstallNamedMessageHandler(nullptr);
+  DestroyWindow(hidden);
+  DestroyWindow(plain);
+  DestroyWindow(marked);
 }
 
 TEST(WindowsNamedLock, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
