@@ -4,7 +4,7 @@
 // Never WinVerifyTrust: under Wine it checks only the digest and trusts any root, expired
 // certificates and wrong usages, so a test run under Wine could not tell a sound check from
 // a hollow one. Never the system's certificate store either: only the configured anchors
-// are trusted. Wine needs four things done its way, marked below where they are done.
+// are trusted. Wine needs five things done its way, marked below where they are done.
 #include "platform/code_signature.h"
 #include "platform/signature_trailer.h"
 
@@ -12,6 +12,7 @@
 #include <wincrypt.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr size_t kContentReadBytes = 256 * 1024;
 constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
 constexpr DWORD kMinRsaBits = 2048;
 constexpr DWORD kMinEcBits = 256;
@@ -277,16 +277,18 @@ Verdict VerifySignature(const SealedProgram& content, const std::vector<unsigned
                   names == 1 ? "signer is \"" + name + "\", expected \"" + publisher + "\""
                              : "signer has " + std::to_string(names) + " common names");
 
-  // The content from the held image, in pieces, then the signature over its digest.
-  std::vector<unsigned char> piece(kContentReadBytes);
+  // The content from the held image, then the signature over its digest. Wine takes a
+  // decoded message's detached content only as one final update (it fails the second of
+  // several), so the content goes in whole; the signed-file limit bounds what that holds.
+  if (content.Size() > kMaxSignedFileBytes)
+    return Reject(SignatureStatus::IoError, "content of " + std::to_string(content.Size()) +
+                                                " bytes, more than a signed file may have");
+  std::vector<unsigned char> whole(std::max<size_t>(content.Size(), 1));
   std::string error;
-  for (size_t at = 0; at < content.Size();) {
-    size_t n = std::min(piece.size(), content.Size() - at);
-    if (!content.ReadAt(piece.data(), n, at, &error)) return Reject(SignatureStatus::IoError, error);
-    at += n;
-    if (!CryptMsgUpdate(msg.get(), piece.data(), static_cast<DWORD>(n), at == content.Size()))
-      return Reject(SignatureStatus::BadSignature, "content not taken: " + SystemError());
-  }
+  if (content.Size() && !content.ReadAt(whole.data(), content.Size(), 0, &error))
+    return Reject(SignatureStatus::IoError, error);
+  if (!CryptMsgUpdate(msg.get(), whole.data(), static_cast<DWORD>(content.Size()), TRUE))
+    return Reject(SignatureStatus::BadSignature, "content not taken: " + SystemError());
   if (!CryptMsgControl(msg.get(), 0, CMSG_CTRL_VERIFY_SIGNATURE, signer->pCertInfo))
     return Reject(SignatureStatus::BadSignature, "signature does not match the content (" + SystemError() + ")");
   return {SignatureStatus::Ok, "signed by \"" + name + "\" (" + source + ")"};

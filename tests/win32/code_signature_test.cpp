@@ -74,4 +74,26 @@ TEST(WindowsCodeSignature, OnlyTheConfiguredAnchorsAreTrusted) {
   }
 }
 
+// Wine's CryptoAPI takes detached content only as one final update: an installer larger
+// than one read block must still verify, and damage far into it must still count.
+TEST(WindowsCodeSignature, AnInstallerOfSeveralHundredKilobytesIsCheckedWhole) {
+  TrustAnchors anchors;
+  anchors.pemFile = kFolder + "ca.pem";
+  struct Case {
+    const char* file;
+    SignatureStatus status;
+  } cases[] = {
+      {"large", SignatureStatus::Ok},
+      {"large-flipped", SignatureStatus::BadSignature},
+  };
+  for (const Case& c : cases) {
+    std::ifstream file(kFolder + c.file, std::ios::binary | std::ios::ate);
+    ASSERT_TRUE(file) << c.file;
+    EXPECT_GT(static_cast<long long>(file.tellg()), 600000) << c.file;
+    SignatureCheck check = VerifyCodeSignature(kFolder + c.file, kPublisher, anchors);
+    EXPECT_EQ(SignatureStatusText(c.status), std::string(SignatureStatusText(check.status)))
+        << c.file << ": " << check.detail;
+  }
+}
+
 }  // namespace

@@ -16,7 +16,8 @@ cases=$out/cases.txt
 : >"$cases"
 
 signed_by() {  # NAME SIGNER [CHAIN]
-  "$sign" --cert "$pki/$2.pem" --key "$pki/$2.key" ${3:+--chain "$pki/$3.pem"} "$out/content.bin" "$out/$1" >/dev/null
+  "$sign" --cert "$pki/$2.pem" --key "$pki/$2.key" ${3:+--chain "$pki/$3.pem"} "${content:-$out/content.bin}" \
+    "$out/$1" >/dev/null
 }
 # A trailer around a DER signature file: the layout the verifier reads.
 with_trailer() {  # OUT CONTENT DER
@@ -56,6 +57,11 @@ signed_by no-eku no-eku; add no-eku WrongKeyUsage
 signed_by no-keyusage no-keyusage; add no-keyusage WrongKeyUsage
 signed_by expired expired; add expired Expired
 head -c $(( $(stat -c %s "$out/valid") - 10 )) "$out/valid" >"$out/cut-in-marker"; add cut-in-marker NoTrailer
+# An installer of several hundred kilobytes: more than one read block of the content, and
+# damaged far beyond the first.
+head -c 700000 /dev/urandom >"$out/large-content.bin"
+content=$out/large-content.bin signed_by large publisher; add large Ok
+cp "$out/large" "$out/large-flipped"; flip_byte "$out/large-flipped" 650000; add large-flipped BadSignature
 
 cms() {  # OUT DER-ARGS...
   local der=$out/$1.der name=$1
