@@ -7,16 +7,14 @@
 
 #include <memory>
 
-#include "platform/crypto.h"
-
+// The Linux form, over OpenSSL (platform/win32/trust_anchor_list.cpp is the Windows one);
+// the key's fingerprint is shared (modulus_fingerprint.cpp).
 namespace {
 
 struct BioFree { void operator()(BIO* p) const { BIO_free(p); } };
 struct CertFree { void operator()(X509* p) const { X509_free(p); } };
 using Bio = std::unique_ptr<BIO, BioFree>;
 using Cert = std::unique_ptr<X509, CertFree>;
-
-constexpr size_t kModulusDigits = 2 * kRsa1024Bytes;
 
 std::string SubjectLine(X509* cert) {
   Bio out(BIO_new(BIO_s_mem()));
@@ -25,13 +23,6 @@ std::string SubjectLine(X509* cert) {
   char* data = nullptr;
   long n = BIO_get_mem_data(out.get(), &data);
   return n > 0 ? std::string(data, static_cast<size_t>(n)) : std::string("(empty subject)");
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -62,35 +53,4 @@ AnchorList ListTrustAnchors(const TrustAnchors& anchors) {
   ERR_clear_error();  // the end of the PEM text reads as an error
   if (list.subjects.empty()) list.problem = "holds no certificate";
   return list;
-}
-
-std::string ModulusFingerprint(const std::string& text, std::string* problem) {
-  // Blanks around the digits are tolerated, as the sealing step tolerates them.
-  size_t begin = text.find_first_not_of(" \t"), end = text.find_last_not_of(" \t\r\n");
-  const std::string modulusHex = begin == std::string::npos ? std::string() : text.substr(begin, end + 1 - begin);
-  if (modulusHex.size() != kModulusDigits) {
-    *problem = std::to_string(modulusHex.size()) + " characters, not " + std::to_string(kModulusDigits) +
-               " hexadecimal digits";
-    return "";
-  }
-  uint8_t modulus[kRsa1024Bytes];
-  for (size_t i = 0; i < kRsa1024Bytes; ++i) {
-    int hi = HexDigit(modulusHex[2 * i]), lo = HexDigit(modulusHex[2 * i + 1]);
-    if (hi < 0 || lo < 0) {
-      *problem = "not hexadecimal";
-      return "";
-    }
-    modulus[i] = static_cast<uint8_t>(hi << 4 | lo);
-  }
-  // A 1024-bit modulus has its top bit set; an RSA modulus is odd.
-  if (!(modulus[0] & 0x80) || !(modulus[kRsa1024Bytes - 1] & 1)) {
-    *problem = "not an odd 1024-bit number";
-    return "";
-  }
-  std::string hex = Sha256Hex(modulus, sizeof modulus), out;
-  for (size_t i = 0; i < hex.size(); i += 2) {
-    if (!out.empty()) out += ':';
-    out += hex.substr(i, 2);
-  }
-  return out;
 }

@@ -18,4 +18,5 @@ AnchorList ListTrustAnchors(const TrustAnchors& anchors);
 
 // SHA-256 of the 128 modulus bytes, as colon-separated hexadecimal pairs; empty, with the
 // reason in *problem, when the text is not 256 hexadecimal digits of an odd 1024-bit number.
+// One form for every platform (modulus_fingerprint.cpp, over the crypto facade).
 std::string ModulusFingerprint(const std::string& modulusHex, std::string* problem);

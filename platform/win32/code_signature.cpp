@@ -7,6 +7,7 @@
 // are trusted. Wine needs five things done its way, marked below where they are done.
 #include "platform/code_signature.h"
 #include "platform/signature_trailer.h"
+#include "platform/win32/anchor_store.h"
 
 #include <windows.h>
 #include <wincrypt.h>
@@ -17,9 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -45,47 +44,6 @@ using Store = std::unique_ptr<void, StoreCloser>;
 using Cert = std::unique_ptr<const CERT_CONTEXT, CertFreer>;
 using Chain = std::unique_ptr<const CERT_CHAIN_CONTEXT, ChainFreer>;
 using Engine = std::unique_ptr<void, EngineFreer>;
-
-// Every "-----BEGIN CERTIFICATE-----" block of the PEM text into a memory store.
-int LoadAnchors(HCERTSTORE store, const TrustAnchors& anchors, std::string* source) {
-  std::string pem;
-  if (!anchors.pemFile.empty()) {
-    *source = "file " + anchors.pemFile;
-    std::ifstream in(anchors.pemFile, std::ios::binary);
-    if (!in) return 0;
-    std::ostringstream text;
-    text << in.rdbuf();
-    pem = text.str();
-  } else if (!anchors.pemText.empty()) {
-    *source = "built-in";
-    pem = anchors.pemText;
-  } else {
-    *source = "none";
-    return 0;
-  }
-  static const char kBegin[] = "-----BEGIN CERTIFICATE-----";
-  static const char kEnd[] = "-----END CERTIFICATE-----";
-  int added = 0;
-  for (size_t at = pem.find(kBegin); at != std::string::npos; at = pem.find(kBegin, at)) {
-    size_t end = pem.find(kEnd, at);
-    if (end == std::string::npos) break;
-    end += sizeof kEnd - 1;
-    const std::string block = pem.substr(at, end - at);
-    at = end;
-    DWORD size = 0;
-    if (!CryptStringToBinaryA(block.data(), static_cast<DWORD>(block.size()), CRYPT_STRING_BASE64HEADER, nullptr,
-                              &size, nullptr, nullptr))
-      continue;
-    std::vector<BYTE> der(size);
-    if (!CryptStringToBinaryA(block.data(), static_cast<DWORD>(block.size()), CRYPT_STRING_BASE64HEADER, der.data(),
-                              &size, nullptr, nullptr))
-      continue;
-    if (CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, der.data(), size, CERT_STORE_ADD_USE_EXISTING,
-                                         nullptr))
-      ++added;
-  }
-  return added;
-}
 
 bool GetParam(HCRYPTMSG msg, DWORD type, std::vector<BYTE>* value) {
   DWORD size = 0;

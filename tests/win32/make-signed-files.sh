@@ -85,3 +85,13 @@ issue() {  # NAME KEYSPEC CERTDIGEST
 issue rsa1024 1024 sha256; signed_by rsa1024 rsa1024; add rsa1024 WeakSignature
 issue certsha1 2048 sha1; signed_by certsha1 certsha1; add certsha1 WeakSignature
 issue strong 2048 sha256; signed_by strong strong; add strong Ok
+
+# For the settings check's list of anchors: a PEM of two certificates, one with a subject
+# of many parts, and the subject lines OpenSSL writes for them (what the Linux list shows).
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$pki/second-ca.key" -days 30 -out "$pki/second-ca.pem" \
+  -subj "/C=DE/ST=Bavaria/L=Munich/O=Pellanor Trevan/OU=Release/CN=Pellanor Second CA/emailAddress=ca@pellanor.example" \
+  2>/dev/null
+{ echo "A comment before the first certificate"; cat "$pki/ca.pem" "$pki/second-ca.pem"; } >"$out/two-anchors.pem"
+for cert in ca second-ca; do
+  openssl x509 -in "$pki/$cert.pem" -noout -subject -nameopt oneline | sed 's/^subject=//'
+done >"$out/two-anchors.txt"
