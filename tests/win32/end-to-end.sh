@@ -27,7 +27,7 @@ end_at=(463 321)
 # The pages may differ in the text alone: GDI and FLTK draw the same fonts with other
 # rasterisers. Share of the window's pixels allowed to differ by more than this level.
 page_level=48
-page_max_percent=3
+page_max_percent=1.5
 
 world=$(mktemp -d "$win/e2e.XXXXXX")
 pids=()
