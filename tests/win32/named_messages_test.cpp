@@ -13,13 +13,11 @@
 
 namespace {
 
-int g_windowProcSaw = 0;
 // The registered messages of one test, and how many reached a window procedure.
 UINT g_watched[2] = {};
 int g_windowProcSawWatched = 0;
 
 LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message >= 0xC000) ++g_windowProcSaw;
   if (message && (message == g_watched[0] || message == g_watched[1])) ++g_windowProcSawWatched;
   return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -70,7 +68,11 @@ TEST(WindowsNamedMessages, ABroadcastReachesTheHandlerWithItsParametersAndNoWind
     ++calls;
     return true;
   });
-  g_windowProcSaw = 0;
+  // Only this test's message counts: other tests' broadcasts reach every window of the
+  // session, and this process never registered their names.
+  g_watched[0] = static_cast<UINT>(RegisterNamedMessage("PellanorTest.Install"));
+  g_watched[1] = 0;
+  g_windowProcSawWatched = 0;
   int reached = 0;
   ASSERT_NE(0u, BroadcastNamedMessage(nullptr, "PellanorTest.Install", -5, 0x7FFFFFFF, &reached));
   EXPECT_GE(reached, 1);
@@ -78,7 +80,7 @@ TEST(WindowsNamedMessages, ABroadcastReachesTheHandlerWithItsParametersAndNoWind
   EXPECT_EQ("PellanorTest.Install", name);
   EXPECT_EQ(-5, p1);
   EXPECT_EQ(0x7FFFFFFF, p2);
-  EXPECT_EQ(0, g_windowProcSaw);
+  EXPECT_EQ(0, g_windowProcSawWatched);
   InstallNamedMessageHandler(nullptr);
   DestroyWindow(window);
 }
