@@ -8,7 +8,9 @@
 //
 // The check copies the content into a sealed memory file, verifies that copy, and on success
 // hands the sealed file over to be started: nothing can change the program in between. The
-// file is read in pieces, never mapped or held whole in the process's memory.
+// file is read in pieces, never mapped or held whole in the process's memory (on Linux;
+// Windows' CryptoAPI, under Wine, takes the content only in one piece, up to the
+// signed-file limit).
 #pragma once
 
 #include <string>
