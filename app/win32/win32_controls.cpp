@@ -145,7 +145,9 @@ HWND Win32Controls::Make(int id, const wchar_t* cls, DWORD style, const CRect& r
 void Win32Controls::CreateEdit(int id, const CRect& rect, EditKind kind) {
   if (Exists(id)) return Move(id, rect);
   DWORD style = WS_TABSTOP | WS_CLIPCHILDREN | ES_AUTOHSCROLL | (kind == EditKind::Password ? ES_PASSWORD : 0);
-  Make(id, L"EDIT", style, rect);
+  HWND edit = Make(id, L"EDIT", style, rect);
+  // The masked field shows bullets, as on Linux, rather than the classic control's stars.
+  if (edit && kind == EditKind::Password) SendMessageW(edit, EM_SETPASSWORDCHAR, 0x2022, 0);
 }
 
 void Win32Controls::CreateRadio(int id, const CRect& rect, const std::string& text) {

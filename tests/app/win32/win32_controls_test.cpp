@@ -88,6 +88,7 @@ TEST_F(Win32DialogTest, ControlsAnswerByIdLikeTheDialogExpects) {
   EXPECT_TRUE(controls->Exists(IDC_EDIT_LOGIN));
   EXPECT_FALSE(controls->Exists(IDC_EDIT_CODE));
   EXPECT_TRUE(GetWindowLongW(controls->Handle(IDC_EDIT_PASSWORD), GWL_STYLE) & ES_PASSWORD);
+  EXPECT_EQ(0x2022, SendMessageW(controls->Handle(IDC_EDIT_PASSWORD), EM_GETPASSWORDCHAR, 0, 0));
 
   // Texts cross in Windows-1252 both ways.
   controls->SetText(IDC_EDIT_LOGIN, "h\xe9l\xe8ne@trevan.example");
