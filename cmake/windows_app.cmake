@@ -2,14 +2,6 @@
 # object, the command line, the run's folders), the window and controls of app/win32/, and
 # pellanor-launcher.exe; their tests under Wine.
 
-# The git description --version shows, refreshed at every build (see the script).
-add_custom_target(git_description
-  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
-          -DOUTPUT=${CMAKE_BINARY_DIR}/generated/git_description.h -P ${CMAKE_SOURCE_DIR}/cmake/git_description.cmake
-  BYPRODUCTS ${CMAKE_BINARY_DIR}/generated/git_description.h
-  COMMENT "Reading the git description"
-  VERBATIM)
-
 # Every source of app/ but the FLTK ones (window, widgets, fonts, painting) and the
 # program's entry, which the executable takes.
 file(GLOB app_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)

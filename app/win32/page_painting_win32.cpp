@@ -17,14 +17,6 @@ LogFont TitleFont() {
   return font;
 }
 
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int n = MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(n, L'\0');
-  MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
-  return out;
-}
-
 class GdiPagePainter : public PagePainter {
  public:
   explicit GdiPagePainter(HDC dc) : dc_(dc), oldFont_(GetCurrentObject(dc, OBJ_FONT)) {

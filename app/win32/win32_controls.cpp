@@ -75,14 +75,6 @@ void DrawFocusMark(HDC dc, int width, int height) {
   DeleteObject(pen);
 }
 
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int n = MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(n, L'\0');
-  MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
-  return out;
-}
-
 // A typed character with no Windows-1252 form becomes "?".
 std::string Narrow(const std::wstring& text) {
   if (text.empty()) return std::string();
@@ -95,6 +87,14 @@ std::string Narrow(const std::wstring& text) {
 RECT ToRect(const CRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace
+
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  int n = MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(n, L'\0');
+  MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
+  return out;
+}
 
 HFONT CreateBodyFont(const LogFont& font) {
   return CreateFontA(-font.lfHeight, 0, 0, 0, font.lfWeight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,

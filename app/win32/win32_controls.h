@@ -106,5 +106,7 @@ class Win32Controls : public DialogControls {
   std::string windowText_;
 };
 
+// Windows-1252 text as the window system's wide text.
+std::wstring Wide(const std::string& text);
 // The font a body font description stands for (the caller deletes it).
 HFONT CreateBodyFont(const LogFont& font);

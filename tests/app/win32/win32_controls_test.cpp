@@ -197,30 +197,43 @@ void BlendOver(const std::vector<unsigned char>& bgra, int w, int h, int atX, in
     }
 }
 
-// A child's client area painted through WM_PRINTCLIENT into 32-bit memory: what it draws,
+// A 32-bit top-down memory bitmap selected into its own device context.
+struct MemoryBitmap {
+  MemoryBitmap(int width, int height) : dc(CreateCompatibleDC(nullptr)) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* p = nullptr;
+    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+    bits = static_cast<const unsigned char*>(p);
+    old = SelectObject(dc, bitmap);
+  }
+  ~MemoryBitmap() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  HDC dc;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  const unsigned char* bits = nullptr;  // BGRA rows
+};
+
+// A child's client area painted through WM_PRINTCLIENT into memory: what it draws,
 // whatever else the screen shows.
 std::vector<COLORREF> PrintClient(HWND child, int* width) {
   RECT r;
   GetClientRect(child, &r);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = r.right;
-  info.bmiHeader.biHeight = -r.bottom;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP target = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, target);
-  SendMessageW(child, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  MemoryBitmap memory(r.right, r.bottom);
+  SendMessageW(child, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory.dc), PRF_CLIENT);
   GdiFlush();
   std::vector<COLORREF> pixels;
-  const auto* p = static_cast<const unsigned char*>(bits);
+  const unsigned char* p = memory.bits;
   for (int i = 0; i < r.right * r.bottom; ++i) pixels.push_back(RGB(p[i * 4 + 2], p[i * 4 + 1], p[i * 4]));
-  SelectObject(dc, old);
-  DeleteObject(target);
-  DeleteDC(dc);
   *width = r.right;
   return pixels;
 }
@@ -283,19 +296,9 @@ TEST_F(Win32DialogTest, EnterEscapeAndTabReachTheDialogFromEveryControl) {
 
 TEST_F(Win32DialogTest, TheFaceHasThePixelsOfTheLinuxBuild) {
   const int w = window.Shape().width, h = window.Shape().height;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP target = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ASSERT_NE(nullptr, target);
-  HGDIOBJ old = SelectObject(dc, target);
-  window.PaintFace(dc, 0, 0, w, h);
+  MemoryBitmap memory(w, h);
+  ASSERT_NE(nullptr, memory.bitmap);
+  window.PaintFace(memory.dc, 0, 0, w, h);
   GdiFlush();
 
   std::vector<int> expected(static_cast<size_t>(w) * h * 3);
@@ -318,7 +321,7 @@ TEST_F(Win32DialogTest, TheFaceHasThePixelsOfTheLinuxBuild) {
   }
   // The window system blends premultiplied pixels: one rounding step apart at most (about
   // 200 of the 800 000 channel values are).
-  const auto* got = static_cast<const unsigned char*>(bits);
+  const unsigned char* got = memory.bits;
   int worst = 0;
   long long off = 0;
   for (int i = 0; i < w * h; ++i)
@@ -328,9 +331,6 @@ TEST_F(Win32DialogTest, TheFaceHasThePixelsOfTheLinuxBuild) {
       off += d > 0;
     }
   EXPECT_LE(worst, 1) << off << " channel values differ";
-  SelectObject(dc, old);
-  DeleteObject(target);
-  DeleteDC(dc);
 }
 
 }  // namespace
