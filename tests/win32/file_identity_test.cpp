@@ -7,14 +7,12 @@
 
 #include "platform/win32/posix_facade.h"
 #include "support/private_folder.h"
+#include "temp_folder.h"
 
 namespace {
 
 std::string FreshFolder(const char* what) {
-  char temp[MAX_PATH + 1];
-  GetTempPathA(sizeof temp, temp);
-  std::string folder = std::string(temp) + what + "-" + std::to_string(GetCurrentProcessId());
-  RemoveTreeAtPath(folder);
+  std::string folder = FreshTempFolder(std::string(what) + "-");
   CreateDirectoryA(folder.c_str(), nullptr);
   return folder + "\\";
 }

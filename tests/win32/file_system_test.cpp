@@ -8,16 +8,11 @@
 #include "platform/user_folders.h"
 #include "platform/win32/posix_facade.h"
 #include "support/private_folder.h"
+#include "temp_folder.h"
 
 namespace {
 
-std::string FreshFolder() {
-  char temp[MAX_PATH + 1];
-  GetTempPathA(sizeof temp, temp);
-  std::string folder = std::string(temp) + "facade-" + std::to_string(GetCurrentProcessId());
-  RemoveTreeAtPath(folder);
-  return folder;
-}
+std::string FreshFolder() { return FreshTempFolder("facade-"); }
 
 TEST(WindowsFileSystem, PrivateFoldersAreMadeFilledAndClearedThroughDescriptors) {
   const std::string root = FreshFolder();

@@ -9,13 +9,12 @@
 #include <fstream>
 #include <string>
 
+#include "temp_folder.h"
+
 namespace {
 
 std::string FreshDataFolder() {
-  char temp[MAX_PATH + 1];
-  GetTempPathA(sizeof temp, temp);
-  std::string folder = std::string(temp) + "run-folder-" + std::to_string(GetCurrentProcessId());
-  RemoveTreeAtPath(folder);
+  std::string folder = FreshTempFolder("run-folder-");
   // A user's application-data folder exists already on Windows.
   CreateDirectoryA(folder.c_str(), nullptr);
   return folder + "/";
