@@ -40,6 +40,19 @@ void WarnShownFailure(const char* what, const std::string& cause) {
   LogChannel(LOG_SYSTEM_WARNING).WriteLine("%s: %s", what, cause.c_str());
 }
 
+// The install page's text for a download that failed: the server's or the proxy's own
+// failure when one of them answered, else the download's.
+const char* DownloadFailureKey(ServiceFailure failure) {
+  switch (failure) {
+    case ServiceFailure::ServerError:
+    case ServiceFailure::ProxyRefused:
+    case ServiceFailure::ProxyLogin:
+      return LoginFailureKey(failure);
+    default:
+      return "IDS_ERROR_DOWNLOAD";
+  }
+}
+
 }  // namespace
 
 void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::string& mode, const std::string& password) {
@@ -65,14 +78,14 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   if (!(flags & ACC_KNOWN)) {
     // No switch host answered at all (none reachable, or the credentials could not be
     // sealed and nothing was sent): nothing is known about the login or the password.
-    bool answered = (flags & ACC_SWITCH_ANSWERED) != 0;
+    // Only the service's own refusal means the login is unknown; a proxy's answer or a
+    // server error says nothing about it.
+    bool answered = directory.failure == ServiceFailure::Refused;
     WarnShownFailure(answered ? "Login refused: the service does not know the login"
                               : "Login failed: no answer from the service",
                      "SwiCheckFlags, " + directory.failureCause);
     m_bLoginUnknown = answered;
-    ShowMessage(Tr(answered ? "IDS_ERROR_LG:PWD" : "IDS_NOCONNECTION"));
-    Invalidate();
-    UpdateWindow();
+    ShowServiceFailure(directory.failure, directory.failureProxy);
     return;
   }
   m_bLoginUnknown = false;
@@ -81,13 +94,11 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   if (login == 0) {
     // A DRM server that never answered (unreachable, or no status) says nothing about the
     // password: the customer is told the service cannot be reached, as for the switch.
-    bool answered = directory.loginStatus != 0 && directory.loginStatus != 501;
+    bool answered = directory.failure == ServiceFailure::Refused;
     WarnShownFailure(answered ? "Login refused by the DRM server" : "Login failed: no answer from the DRM server",
                      "DrmReqLogin, " + directory.failureCause);
     m_bBadPassword = answered;
-    ShowMessage(Tr(answered ? "IDS_ERROR_LG:PWD" : "IDS_NOCONNECTION"));
-    Invalidate();
-    UpdateWindow();
+    ShowServiceFailure(directory.failure, directory.failureProxy);
     return;
   }
   m_bBadPassword = false;
@@ -129,7 +140,7 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
                      "GetUpdate " + m_strInstallerName + ", " +
                          (refusal.empty() ? directory.failureCause : "temporary folder refused: " + refusal));
     runFolder.RemoveFile(m_strInstallerName);
-    ShowInstallFailure("IDS_ERROR_DOWNLOAD");
+    ShowInstallFailure(DownloadFailureKey(refusal.empty() ? directory.failure : ServiceFailure::Ok));
     return;
   }
 

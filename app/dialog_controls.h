@@ -76,4 +76,12 @@ class DialogControls {
   virtual void SetWindowText(const std::string& text) = 0;
   // The height text takes word-wrapped at width in font.
   virtual int WrappedTextHeight(const std::string& text, const LogFont& font, int width) const = 0;
+
+  // --- Waiting for the service --------------------------------------------------------
+  // Calls action once, ms from now, from the event dispatch (which the service waits run);
+  // a second call replaces the first. Window systems without a timer here never call it.
+  virtual void StartTimer(int ms, std::function<void()> action) { (void)ms, (void)action; }
+  virtual void StopTimer() {}
+  // The busy (watch) cursor over the whole window, or the normal one again.
+  virtual void SetBusyCursor(bool busy) { (void)busy; }
 };

@@ -5,6 +5,7 @@
 #include <FL/Fl_Progress.H>
 #include <FL/Fl_Secret_Input.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include "app/color_edit.h"
 #include "app/dialog_fonts.h"
@@ -37,6 +38,7 @@ Fl_Input* AsInput(Fl_Widget* w) { return dynamic_cast<Fl_Input*>(w); }
 FltkControls::FltkControls(DialogWindow* window) : window_(window) {}
 
 FltkControls::~FltkControls() {
+  Fl::remove_timeout(&FltkControls::TimerFired, this);
   // The buttons with their images; every other control goes with the window.
   for (auto& [id, widget] : widgets_) {
     auto* button = dynamic_cast<SkinButton*>(widget);
@@ -299,4 +301,29 @@ int FltkControls::WrappedTextHeight(const std::string& text, const LogFont& font
   int w = width, h = 0;
   fl_measure(utf8.c_str(), w, h, 0);
   return h;
+}
+
+void FltkControls::StartTimer(int ms, std::function<void()> action) {
+  StopTimer();
+  timerAction_ = std::move(action);
+  Fl::add_timeout(ms / 1000.0, &FltkControls::TimerFired, this);
+}
+
+void FltkControls::StopTimer() {
+  Fl::remove_timeout(&FltkControls::TimerFired, this);
+  timerAction_ = nullptr;
+}
+
+void FltkControls::TimerFired(void* data) {
+  auto* self = static_cast<FltkControls*>(data);
+  std::function<void()> action = std::move(self->timerAction_);
+  self->timerAction_ = nullptr;
+  if (action) action();
+}
+
+void FltkControls::SetBusyCursor(bool busy) {
+  if (!window_ || !window_->shown()) return;
+  window_->cursor(busy ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
+  // Shown at once, not at the next event: the wait may dispatch none for a while.
+  if (fl_display) XFlush(fl_display);
 }

@@ -58,6 +58,9 @@ class FltkControls : public DialogControls {
   void UpdateWindow() override;
   void SetWindowText(const std::string& text) override;
   int WrappedTextHeight(const std::string& text, const LogFont& font, int width) const override;
+  void StartTimer(int ms, std::function<void()> action) override;
+  void StopTimer() override;
+  void SetBusyCursor(bool busy) override;
 
   // The widget of a control id (null when it does not exist), for the window's own code
   // and for tests that look at the widgets.
@@ -66,9 +69,11 @@ class FltkControls : public DialogControls {
 
  private:
   void Add(int id, Fl_Widget* widget);
+  static void TimerFired(void* data);
 
   DialogWindow* window_;
   std::map<int, Fl_Widget*> widgets_;
   std::function<void(int)> onCommand_;
   std::string windowText_;
+  std::function<void()> timerAction_;
 };

@@ -38,6 +38,13 @@ std::string FormatText(const char* format, int a) {
   return buffer;
 }
 
+std::string FormatText(const char* format, const char* a) {
+  if (!FormatMatches(format, "s")) return format ? format : "";
+  char buffer[kFormattedTextSize];
+  std::snprintf(buffer, sizeof buffer, format, a ? a : "");
+  return buffer;
+}
+
 std::string FormatText(const char* format, int a, const char* b) {
   if (!FormatMatches(format, "ds")) return format ? format : "";
   char buffer[kFormattedTextSize];

@@ -13,5 +13,6 @@ inline constexpr size_t kFormattedTextSize = 1024;
 bool FormatMatches(const char* format, const char* signature);
 
 std::string FormatText(const char* format, int a);
+std::string FormatText(const char* format, const char* a);
 std::string FormatText(const char* format, int a, const char* b);
 std::string FormatText(const char* format, int a, int b, int c);

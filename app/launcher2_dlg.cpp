@@ -15,6 +15,7 @@
 #include "platform/message_box.h"
 #include "platform/message_pump.h"
 #include "platform/named_messages.h"
+#include "platform/proxy_login.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ CLauncher2Dlg::~CLauncher2Dlg() {
   if (m_processInfo.IsRunning()) m_processInfo.Terminate();
   // The message hook calls back into this dialog.
   if (m_bMessagesHooked) InstallNamedMessageHandler({});
+  // Proxy logins typed into this wizard live no longer than it.
+  ForgetProxyLogins();
   // 2. A proxy outliving the dialog must not reach it any more.
   if (m_pAutoProxy) m_pAutoProxy->m_pDialog = nullptr;
   // 3. Logo and face.

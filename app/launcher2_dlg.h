@@ -21,6 +21,7 @@
 #include "platform/child_process.h"
 #include "platform/window_shape.h"
 #include "service/server_directory.h"
+#include "service/service_failure.h"
 
 class CLauncher2DlgAutoProxy;
 class DialogWindow;
@@ -89,6 +90,19 @@ class CLauncher2Dlg {
   void SetupInstallPage();
   // "\n" (backslash, n) sequences become line breaks; the caller repaints.
   void ShowMessage(const std::string& text);
+  // A failed login step, said as it happened: the red line naming who failed, or, when
+  // the proxy wants a login, the proxy's login page.
+  void ShowServiceFailure(ServiceFailure failure, const std::string& proxy);
+  // The proxy's login page: the login page's two fields ask for the user name and the
+  // password of proxy (refused: the one given before was refused); Next keeps them in
+  // memory only (platform/proxy_login.h) and tries the customer's login again.
+  void SetupProxyLoginPage(const std::string& proxy, bool refused);
+  // A service wait begins or ends: past kWaitShownMs the page shows IDS_CONNECTING under
+  // the fields and the window the busy cursor, until the wait ends; a shorter wait shows
+  // nothing.
+  static constexpr int kWaitShownMs = 300;
+  void BeginServiceWait();
+  void EndServiceWait();
 
   // The authentication step started by a valid input page, with m_nPage already back at
   // the input page.
@@ -186,6 +200,11 @@ class CLauncher2Dlg {
   bool m_bBadPassword = false;
   bool m_bShowMessage = false;
   std::string m_strMessage;
+  // The waiting line and the busy cursor are shown, the line in m_rcWaiting.
+  bool m_bWaiting = false;
+  CRect m_rcWaiting;
+  // The proxy whose login the page asks for; empty when the page is no proxy login page.
+  std::string m_strProxy;
   // Where the red message line is drawn: under the login fields, or in the body of an
   // Install page whose installer could not be downloaded, verified or started.
   CRect m_rcMessage;
@@ -215,6 +234,8 @@ class CLauncher2Dlg {
   void ReleaseGdiObjects();
   void CloseWizard();
   void ClearInputErrors();
+  // Next on the proxy's login page.
+  void SubmitProxyLogin();
   // Draws the page content over the face; true when a field moved to follow its label
   // (the caller then repaints once more).
   bool PaintPageContent(PagePainter& painter);

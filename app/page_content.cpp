@@ -70,7 +70,8 @@ bool CLauncher2Dlg::PaintPageContent(PagePainter& painter) {
   // 7. The radios are children drawn after this handler, over the face just painted.
 
   // 8. The login field stays at its place whatever the label.
-  if (IsItemVisible(IDC_EDIT_LOGIN)) fixedField(m_rcLogin, "IDS_EDITTEXTLOGIN", labelColor);
+  if (IsItemVisible(IDC_EDIT_LOGIN))
+    fixedField(m_rcLogin, m_strProxy.empty() ? "IDS_EDITTEXTLOGIN" : "IDS_PROXY_USER", labelColor);
 
   // 9. The password field follows its measured label, like the code field.
   if (IsItemVisible(IDC_EDIT_PASSWORD))
@@ -81,6 +82,11 @@ bool CLauncher2Dlg::PaintPageContent(PagePainter& painter) {
     painter.SelectBodyFont(m_logFont);
     painter.SetColor(kErrorColor);
     painter.DrawWrapped(m_strMessage, m_rcMessage);
+  } else if (m_bWaiting && !m_bInstallPage) {
+    // The waiting line, where a failure's red line would come, in the body text's colour.
+    painter.SelectBodyFont(m_logFont);
+    painter.SetColor(kTextColor);
+    painter.DrawWrapped(Tr("IDS_CONNECTING"), m_rcWaiting);
   }
 
   // 11. The body text.

@@ -107,6 +107,10 @@ void CLauncher2Dlg::GoToPage(int page) {
       }
       break;
     case 3: {
+      if (!m_strProxy.empty()) {
+        SubmitProxyLogin();
+        break;
+      }
       // Validation of the first input page.
       if (ItemExists(IDC_EDIT_CODE)) m_strCode = GetItemText(IDC_EDIT_CODE);
       if (ItemExists(IDC_EDIT_FIRSTNAME)) {
@@ -119,6 +123,7 @@ void CLauncher2Dlg::GoToPage(int page) {
         m_strPassword = GetItemText(IDC_EDIT_PASSWORD);
       }
       m_bBusy = true;
+      BeginServiceWait();
       if (!m_strCode.empty()) {
         m_nPage -= 1;
         ClearInputErrors();
@@ -149,6 +154,7 @@ void CLauncher2Dlg::GoToPage(int page) {
       if (!m_strCode.empty()) {
         m_nPage -= 1;
         m_bBusy = true;
+        BeginServiceWait();
         ClearInputErrors();
         Authenticate(m_strCode, m_strAuthMode, "");
         EndBusy();
@@ -178,7 +184,28 @@ void CLauncher2Dlg::ClearInputErrors() {
   m_bKeyError = false;
 }
 
+void CLauncher2Dlg::BeginServiceWait() {
+  if (!m_controls) return;
+  m_controls->StartTimer(kWaitShownMs, [this] {
+    m_bWaiting = true;
+    m_rcWaiting = FittedMessageRect(Tr("IDS_CONNECTING"), kLoginMessageRect);
+    m_controls->SetBusyCursor(true);
+    InvalidateRect(m_rcWaiting);
+    UpdateWindow();
+  });
+}
+
+void CLauncher2Dlg::EndServiceWait() {
+  if (!m_controls) return;
+  m_controls->StopTimer();
+  if (!m_bWaiting) return;
+  m_bWaiting = false;
+  m_controls->SetBusyCursor(false);
+  InvalidateRect(m_rcWaiting);
+}
+
 void CLauncher2Dlg::EndBusy() {
+  EndServiceWait();
   // Presses that reached the display while the request ran are dispatched now, while they
   // still do nothing.
   SettlePendingMessages();
@@ -292,6 +319,7 @@ void CLauncher2Dlg::SetupCodePage() {
 
 void CLauncher2Dlg::SetupLoginPage() {
   m_bInstallPage = false;
+  m_strProxy.clear();
   if (ItemExists(IDC_EDIT_LOGIN) && m_bControlsCreated) {
     ShowItem(IDC_EDIT_LOGIN, true);
     ShowItem(IDC_EDIT_PASSWORD, true);
@@ -323,6 +351,8 @@ void CLauncher2Dlg::SetupLoginPage() {
 }
 
 void CLauncher2Dlg::SetupInstallPage() {
+  // The Install page shows the download's own progress from here on.
+  EndServiceWait();
   m_bInstallPage = true;
   ShowItem(IDC_EDIT_CODE, false);
   if (ItemExists(IDC_EDIT_MAIL)) {

@@ -11,6 +11,10 @@ std::string FailureCause(const ServiceClient& client) {
   // The client keeps its last failed step across requests: an earlier host's failure may
   // show here beside a later host's status, which is what support wants to see anyway.
   if (client.lastFailure != 0 && *step) cause += std::string(", last failed step ") + step;
+  if (!client.proxyName.empty()) {
+    cause += ", proxy " + client.proxyName;
+    if (client.proxyStatus != 0) cause += " answered " + std::to_string(client.proxyStatus) + " itself";
+  }
   if (!client.lastTransportError.empty()) cause += ", transport: " + client.lastTransportError;
   return cause;
 }

@@ -106,5 +106,11 @@ void ServiceClient::ForgetReply() {
 void ServiceClient::ReportFailure(int code, uint32_t details, int line, const char* comment) {
   lastFailure = code;
   if (connectHandle && !connectHandle->ErrorText().empty()) lastTransportError = connectHandle->ErrorText();
+  if (connectHandle) NoteProxy(*connectHandle);
   ReportSocketError(code, details, line, comment);
+}
+
+void ServiceClient::NoteProxy(const HttpConnection& request) {
+  if (!request.ProxyName().empty()) proxyName = request.ProxyName();
+  if (request.ProxyStatus() != 0) proxyStatus = request.ProxyStatus();
 }

@@ -72,6 +72,8 @@ class ServiceClient : public SocketOwner {
   long long ReplyTimeLimit() const;
   // Records a failed step: lastFailure, the error context and, when new, the CONTEXT line.
   void ReportFailure(int code, uint32_t details, int line, const char* comment);
+  // Takes the request's proxy and, when the proxy answered for itself, its status.
+  void NoteProxy(const HttpConnection& request);
 
   // What a CONTEXT record shows of this client.
   const char* ContextCommand() const override { return command; }
@@ -113,6 +115,10 @@ class ServiceClient : public SocketOwner {
   // The HTTP library's text for the last failed step of the current request ("Connection
   // refused", a time-out...); empty when the step failed without one.
   std::string lastTransportError;
+  // The proxy of the current request ("host:port", empty: none) and, when the proxy itself
+  // answered or refused instead of the service, its status (HttpConnection::ProxyStatus).
+  std::string proxyName;
+  int proxyStatus = 0;
   std::unique_ptr<HttpConnection> connectHandle;
   std::unique_ptr<HttpSession> internetHandle;
 

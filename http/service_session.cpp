@@ -26,6 +26,8 @@ bool IsPlaceholderReason(const char* reason) {
 bool ServiceClient::_connect() {
   SocketScope scope(this, SOCK__connect);
   lastTransportError.clear();  // a new request: the text of an earlier one no longer applies
+  proxyName.clear();
+  proxyStatus = 0;
   const std::string agent = UserAgent();
   if (!NetworkAvailable()) {
     ReportFailure(SERR_InternetAttemptConnect, 0, __LINE__, nullptr);
@@ -60,6 +62,7 @@ bool ServiceClient::_connect() {
 bool ServiceClient::CheckStatus(HttpConnection& request) {
   SocketScope scope(this, SOCK_CheckStatus);
   httpStatus = kNoAnswer;
+  NoteProxy(request);
   if (!request.HasStatus()) {
     statusText[0] = '\0';
     ReportFailure(SERR_QueryInfo, CTX_STATUS, __LINE__, nullptr);

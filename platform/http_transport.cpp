@@ -10,7 +10,10 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/crypto.h"
 #include "platform/message_pump.h"
+#include "platform/proxy_login.h"
+#include "platform/system_proxy.h"
 
 namespace {
 
@@ -124,6 +127,25 @@ bool ApplyTlsOptions(CURL* easy) {
   return ok;
 }
 
+// "host:port" of a proxy URL (the default port of its scheme when it names none); empty when
+// the URL names no host.
+std::string ProxyHostPort(const std::string& proxyUrl) {
+  CURLU* u = curl_url();
+  if (!u) return std::string();
+  std::string name;
+  char* host = nullptr;
+  char* port = nullptr;
+  if (curl_url_set(u, CURLUPART_URL, proxyUrl.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+      curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+    if (curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) != CURLUE_OK) port = nullptr;
+    name = std::string(host) + ":" + (port ? port : "1080");
+  }
+  curl_free(host);
+  curl_free(port);
+  curl_url_cleanup(u);
+  return name;
+}
+
 }  // namespace
 
 HttpConnection::~HttpConnection() { CloseRequest(); }
@@ -180,6 +202,7 @@ bool HttpConnection::OpenRequest(const char* method, const char* target) {
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
   handles_->errorBuffer[0] = 0;
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, handles_->errorBuffer);
+  ApplyProxy(url);
   if (strcmp(method, "GET") == 0) {
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   } else if (strcmp(method, "POST") == 0) {
@@ -191,6 +214,37 @@ bool HttpConnection::OpenRequest(const char* method, const char* target) {
   exchangeLimitMs_ = 0;
   requestOpen_ = ok;
   return ok;
+}
+
+void HttpConnection::ApplyProxy(const std::string& url) {
+  CURL* easy = handles_->easy;
+  proxyName_.clear();
+  proxyLoginOffered_ = false;
+  const std::string proxy = SystemProxyFor(url);
+  // Set even when empty: the system's answer (which has seen the environment) is final.
+  curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+  if (proxy.empty()) return;
+  proxyName_ = ProxyHostPort(proxy);
+  // Whatever scheme the proxy asks for (Basic, Digest, NTLM, Negotiate), libcurl answers it.
+  curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
+  // A tunnel's own reply head (CONNECT) is the proxy's, never taken for the service's.
+  curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  std::string user, password;
+  if (FindProxyLogin(proxyName_, &user, &password)) {
+    curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, user.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, password.c_str());
+    proxyLoginOffered_ = true;
+  } else {
+    CURLU* u = curl_url();
+    char* given = nullptr;
+    if (u && curl_url_set(u, CURLUPART_URL, proxy.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_USER, &given, 0) == CURLUE_OK)
+      proxyLoginOffered_ = true;  // the URL's own login, which libcurl takes from it
+    curl_free(given);
+    curl_url_cleanup(u);
+  }
+  if (!user.empty()) SecureZero(&user[0], user.size());
+  if (!password.empty()) SecureZero(&password[0], password.size());
 }
 
 void HttpConnection::LimitExchange(long long ms) { exchangeLimitMs_ = ms > 0 ? ms : 0; }
@@ -248,6 +302,7 @@ bool HttpConnection::Send(const std::string& extraHeaders, const void* body, siz
 void HttpConnection::CloseRequest() {
   if (handles_) handles_->Detach();
   requestOpen_ = running_ = finished_ = failed_ = paused_ = headComplete_ = isPost_ = false;
+  proxyStatus_ = 0;
   exchangeLimitMs_ = deadlineMs_ = 0;
   statusCode_ = 0;
   reasonPhrase_.clear();
@@ -365,7 +420,28 @@ void HttpConnection::Perform() {
     failed_ = msg->data.result != CURLE_OK;
     if (failed_)
       errorText_ = handles_->errorBuffer[0] ? handles_->errorBuffer : curl_easy_strerror(msg->data.result);
+    // A proxy's refusal of a login: the head held back as provisional was the last one.
+    if (!failed_ && !headComplete_ && statusCode_ == 407) headComplete_ = true;
+    JudgeProxyReply();
   }
+}
+
+void HttpConnection::JudgeProxyReply() {
+  if (proxyName_.empty() || proxyStatus_ != 0) return;
+  if (failed_ && !headComplete_) {
+    // A tunnel (HTTPS through the proxy) that the proxy refused.
+    long connectCode = 0;
+    curl_easy_getinfo(handles_->easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+    if (connectCode >= 300) proxyStatus_ = static_cast<int>(connectCode);
+    return;
+  }
+  if (!headComplete_ || secure_ || statusCode_ < 400) return;
+  // Plain HTTP through the proxy: a forwarded reply carries the proxy's "Via" line (every
+  // proxy must add one); the proxy's own error reply carries none, or, as squid's, says it
+  // is one.
+  if (statusCode_ == 407 || !Header("Via", nullptr) || Header("X-Squid-Error", nullptr) ||
+      Header("Proxy-Status", nullptr))
+    proxyStatus_ = statusCode_;
 }
 
 void HttpConnection::WaitForActivity() {
@@ -424,7 +500,13 @@ void HttpConnection::TakeHeaderLine(const char* data, size_t length) {
     return;
   }
   if (lineLength == 0) {
-    if (statusCode_ >= 200) headComplete_ = true;
+    // With a login offered, a proxy's 407 is a step of its authentication (Digest, NTLM):
+    // libcurl answers it and the next head follows; only the transfer's end makes it final.
+    if (statusCode_ == 407 && proxyLoginOffered_ && !proxyName_.empty()) return;
+    if (statusCode_ >= 200) {
+      headComplete_ = true;
+      JudgeProxyReply();
+    }
     return;
   }
   if (statusCode_ == 0 || headerBytes_ + lineLength > kHeaderBytesLimit) return;

@@ -91,6 +91,17 @@ class HttpConnection {
   // the next chunk when none is waiting, and copies it straight into buffer when it fits.
   long Read(void* buffer, size_t max);
 
+  // The proxy the request opened last goes through ("host:port"; the system's proxy
+  // settings for its URL), empty when it goes straight to the server.
+  const std::string& ProxyName() const { return proxyName_; }
+  // Non-zero when the reply, or the failure, was the proxy's own and not the service's:
+  // the proxy's status. 407: the proxy wants a login and was given none it accepts (the
+  // login of its URL, or one the customer typed: platform/proxy_login.h). Any other: the
+  // proxy refused the request or could not reach the service.
+  int ProxyStatus() const { return proxyStatus_; }
+  // A login was offered to the proxy with this request.
+  bool ProxyLoginOffered() const { return proxyLoginOffered_; }
+
   const std::string& Host() const { return host_; }  // the name alone, without scheme or port
   int Port() const { return port_; }
   bool Secure() const { return secure_; }
@@ -115,6 +126,10 @@ class HttpConnection {
   void Fail(std::string why);
   void TakeHeaderLine(const char* data, size_t length);
   bool WaitForBody();
+  // Settles ProxyStatus once the reply head is known or the transfer failed.
+  void JudgeProxyReply();
+  // Applies the system's proxy for url with the login known for it; the proxy's name.
+  void ApplyProxy(const std::string& url);
 
   std::unique_ptr<Handles> handles_;
   std::string userAgent_;
@@ -135,6 +150,9 @@ class HttpConnection {
   std::vector<std::pair<std::string, std::string>> headers_;
   size_t headerBytes_ = 0;
   std::string errorText_;
+  std::string proxyName_;
+  int proxyStatus_ = 0;
+  bool proxyLoginOffered_ = false;
   // When bytes last moved; a transfer idle for longer than the time-out is given up.
   long long lastActivityMs_ = 0;
   long long lastUpNow_ = 0;

@@ -75,7 +75,8 @@ int ServerDirectory::SwiCheckFlags(Account* account) {
   std::string host, port;
   if (TestServerOverride(keys::kUpdServer, &host, &port)) updateClient.SetServer(host.c_str(), std::atoi(port.c_str()));
   if (!(account->flags & ACC_KNOWN)) {
-    failureCause = FailureCause(switchClient);
+    // A switch that answered 200 without "OK" does not know the login.
+    NoteFailure(switchClient, status == 200 ? ServiceFailure::Refused : JudgeFailure(switchClient));
     LogRejectedReply(switchClient, "SWILOGIN");
   }
   if (status == 0) account->flags |= ACC_NO_STATUS;

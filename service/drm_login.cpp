@@ -49,7 +49,7 @@ int ServerDirectory::DrmReqLogin(Account* account, int autoValue) {
   ConfigureFromAccount(login, *account);
   login.SetAutoValue(autoValue);
   if (!login._connect()) {
-    failureCause = FailureCause(login);
+    NoteFailure(login, ServiceFailure::Unreachable);
     return 0;
   }
   login.SetAuthMode("pln");
@@ -58,7 +58,7 @@ int ServerDirectory::DrmReqLogin(Account* account, int autoValue) {
   int status = login.GenericGetService("drm/DRM-C-REQLOGIN.PHP", true, flags, nullptr, false);
   loginStatus = status;
   if (status != 200) {
-    failureCause = FailureCause(login);
+    NoteFailure(login, JudgeFailure(login));
     LogRejectedReply(login, "REQLOGIN");
     login.Disconnect();
     return 0;

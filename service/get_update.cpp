@@ -28,7 +28,7 @@ int ServerDirectory::GetUpdate(const char* fileName, ReceiveSink* sink) {
     status = ReceiveFile(updateClient, &entry, kUpdateRequestFlags | (encodeCredentials ? REQ_ENCODE : 0), sink);
   }
   if (status == 200) return 1;
-  failureCause = FailureCause(updateClient);
+  NoteFailure(updateClient, JudgeFailure(updateClient));
   log.WriteLine("Failed, cancelling");
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "http/device_id.h"
+#include "http/failure_cause.h"
 #include "http/reply_lines.h"
 #include "platform/http_transport.h"
 #include "service/client_scope.h"
@@ -30,6 +31,12 @@ ServerDirectory::NetworkLayer::~NetworkLayer() { NetworkShutdown(); }
 ServerDirectory::ServerDirectory() : settings_(LoadServiceSettings()) {}
 
 ServerDirectory::~ServerDirectory() = default;
+
+void ServerDirectory::NoteFailure(const ServiceClient& client, ServiceFailure judged) {
+  failureCause = FailureCause(client);
+  failure = judged;
+  failureProxy = client.proxyName;
+}
 
 void SplitHostPort(const std::string& value, std::string* host, int* port) {
   KeyValue kv = SplitKeyValue(value.c_str());

@@ -10,6 +10,7 @@
 #include "config/service_entry.h"
 #include "config/service_settings.h"
 #include "http/service_client.h"
+#include "service/service_failure.h"
 
 class Account;
 class ReceiveSink;
@@ -85,6 +86,14 @@ class ServerDirectory {
   // Why the last check, login or download failed (server, status, step, transport text),
   // for the system log; never a credential.
   std::string failureCause;
+  // Who failed the last check, login or download, and the proxy that request went
+  // through ("host:port", empty: none), for the message the customer sees.
+  ServiceFailure failure = ServiceFailure::Ok;
+  std::string failureProxy;
+
+ private:
+  // Records why client's request failed: failureCause, failure and failureProxy.
+  void NoteFailure(const ServiceClient& client, ServiceFailure judged);
 };
 
 // "host:port" cut at the first colon; an empty port text counts as "80".

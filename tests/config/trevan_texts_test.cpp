@@ -14,7 +14,10 @@ namespace {
 std::string ToWindows1252(const char* utf8) {
   std::string out;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p; ++p) {
-    if (*p >= 0xC2 && *p <= 0xC3 && p[1]) {
+    if (p[0] == 0xE2 && p[1] == 0x80 && p[2] == 0xA6) {  // the ellipsis, 0x85 in Windows-1252
+      out += '\x85';
+      p += 2;
+    } else if (*p >= 0xC2 && *p <= 0xC3 && p[1]) {
       out += static_cast<char>(((*p & 0x1F) << 6) | (p[1] & 0x3F));
       ++p;
     } else {
@@ -69,6 +72,14 @@ TEST(TrevanTexts, EveryKeyGivesItsText) {
       {"IDS_TEXT5", "L'installation est terminée"},
       {"IDS_RADCODE5", ""},
       {"IDS_NOCONNECTION", "Problème de connexion"},
+      {"IDS_SERVER_ERROR", "Le service est momentanément indisponible. Réessayez plus tard."},
+      {"IDS_PROXY_REFUSED",
+       "Le serveur proxy de votre réseau a refusé la connexion au service. Vérifiez vos réglages de proxy."},
+      {"IDS_PROXY_LOGIN_NEEDED", "Le serveur proxy de votre réseau demande un identifiant et un mot de passe."},
+      {"IDS_PROXY_LOGIN", "Le serveur proxy %s demande un identifiant et un mot de passe pour accéder au service."},
+      {"IDS_PROXY_USER", "Identifiant"},
+      {"IDS_PROXY_LOGIN_REFUSED", "Le serveur proxy a refusé cet identifiant ou ce mot de passe."},
+      {"IDS_CONNECTING", "Connexion au service en cours…"},
       {"IDS_DOWNLOADING", "Téléchargement du programme d'installation : %d %%"},
       {"IDS_CONFIRM_QUIT", "L'installation est en cours. Voulez-vous vraiment l'interrompre ?"},
       {"IDS_INSTALL_FAILED", "L'installation n'a pas pu aboutir"},
