@@ -95,9 +95,10 @@ class HttpConnection {
   // settings for its URL), empty when it goes straight to the server.
   const std::string& ProxyName() const { return proxyName_; }
   // Non-zero when the reply, or the failure, was the proxy's own and not the service's:
-  // the proxy's status. 407: the proxy wants a login and was given none it accepts (the
-  // login of its URL, or one the customer typed: platform/proxy_login.h). Any other: the
-  // proxy refused the request or could not reach the service.
+  // the proxy's status. 407 (or a proxy's own 401, as tinyproxy sends for a wrong login):
+  // the proxy wants a login and was given none it accepts (the login of its URL, or one
+  // the customer typed: platform/proxy_login.h). Any other: the proxy refused the request
+  // or could not reach the service.
   int ProxyStatus() const { return proxyStatus_; }
   // A login was offered to the proxy with this request.
   bool ProxyLoginOffered() const { return proxyLoginOffered_; }

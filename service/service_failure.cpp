@@ -4,7 +4,8 @@
 
 ServiceFailure JudgeFailure(int httpStatus, int proxyStatus) {
   // The proxy's own answer comes first: its 502 or 504 says nothing about the service.
-  if (proxyStatus == 407) return ServiceFailure::ProxyLogin;
+  // tinyproxy refuses a wrong login with its own 401 instead of a second 407.
+  if (proxyStatus == 407 || proxyStatus == 401) return ServiceFailure::ProxyLogin;
   if (proxyStatus != 0) return ServiceFailure::ProxyRefused;
   if (httpStatus == 200) return ServiceFailure::Ok;
   // 501 is also the program's own mark for "no answer" (never a service's status here).
