@@ -16,3 +16,11 @@ endif()
 if(TARGET platform_tests AND TARGET demo-installer-signed)
   add_dependencies(platform_tests demo-installer-signed)
 endif()
+
+# The desktop's proxy settings are read in a fresh process with the test's environment.
+if(TARGET platform_tests)
+  add_executable(platform_proxy_probe ${CMAKE_CURRENT_LIST_DIR}/proxy_probe.cpp)
+  target_link_libraries(platform_proxy_probe PRIVATE launcher_platform)
+  add_dependencies(platform_tests platform_proxy_probe)
+  target_compile_definitions(platform_tests PRIVATE PROXY_PROBE="$<TARGET_FILE:platform_proxy_probe>")
+endif()
