@@ -13,8 +13,10 @@
 
 
 #include "config/folder_layout.h"
+#include "platform/proxy_login.h"
 #include "testkit/demo_service.h"
 #include "testkit/launcher_run.h"
+#include "testkit/proxy_server.h"
 #include "testkit/screenshot.h"
 #include "testkit/standin_process.h"
 
@@ -36,7 +38,21 @@ std::string Describe(const CRect& r) {
 }
 
 // What the world serves and how launcher.ini is left, for one case.
-enum class World { Normal, NoService, NoPublicKey, DrmUnreachable, NoInstaller, UnsignedInstaller, SignedNonProgram };
+enum class World {
+  Normal,
+  NoService,
+  NoPublicKey,
+  DrmUnreachable,
+  NoInstaller,
+  UnsignedInstaller,
+  SignedNonProgram,
+  SwitchError,       // the switch answers 500
+  DrmError,          // the DRM server answers 500
+  UpdateError,       // the update server answers 503
+  ProxyBadGateway,   // the environment's proxy answers 502 itself
+  ProxyForbidden,    // the environment's proxy answers 403 itself
+  ProxyWrongLogin,   // tinyproxy with Basic, and a wrong login typed for it before
+};
 
 struct FailureCase {
   const char* name;
@@ -50,6 +66,21 @@ struct FailureCase {
 
 class FailureScreensTest : public DialogTest {
  protected:
+  void TearDown() override {
+    unsetenv("http_proxy");
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+    ForgetProxyLogins();
+    proxy.reset();
+    refusing.reset();
+    DialogTest::TearDown();
+  }
+
+  // Every request goes through the proxy at url (loopback included).
+  static void ProxyThrough(const std::string& url) {
+    for (const char* name : {"no_proxy", "NO_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(name);
+    setenv("http_proxy", url.c_str(), 1);
+  }
+
   void SetUp() override {
     DialogTest::SetUp();
     if (IsSkipped()) return;
@@ -63,6 +94,10 @@ class FailureScreensTest : public DialogTest {
   // A fresh stand-in serving what the case asks for, launcher.ini rewritten by it.
   void Prepare(World setup) {
     standin.reset();
+    proxy.reset();
+    refusing.reset();
+    ForgetProxyLogins();
+    unsetenv("http_proxy");
     fs::remove(files + "/" + kDemoInstaller);
     const std::string served = files + "/" + kDemoInstaller;
     if (setup == World::UnsignedInstaller)
@@ -82,6 +117,29 @@ class FailureScreensTest : public DialogTest {
       fault.replaceBody = true;
       fault.body = "OK\r\nDRMSERVER: 127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + "\r\nUSERID: 1\r\n";
       ASSERT_TRUE(standin->SetFault(fault));
+    }
+    StandinFault error;
+    error.status = 500;
+    if (setup == World::SwitchError) error.endpoint = "swi/SWI-C-CHECKFLAGS.PHP";
+    if (setup == World::DrmError) error.endpoint = "drm/DRM-C-REQLOGIN.PHP";
+    if (setup == World::UpdateError) {
+      error.endpoint = "file";
+      error.status = 503;
+    }
+    if (!error.endpoint.empty()) {
+      ASSERT_TRUE(standin->SetFault(error));
+    }
+    if (setup == World::ProxyBadGateway || setup == World::ProxyForbidden) {
+      const std::string line = setup == World::ProxyBadGateway ? "HTTP/1.1 502 Bad Gateway" : "HTTP/1.1 403 Forbidden";
+      refusing = std::make_unique<ResponderProcess>(line + "\nContent-Type: text/html\n@body\n<html>no</html>\n");
+      ASSERT_TRUE(refusing->Ready()) << refusing->Error();
+      ProxyThrough("http://" + refusing->HostPort());
+    }
+    if (setup == World::ProxyWrongLogin) {
+      proxy = std::make_unique<ProxyServer>(ProxyServer::Kind::TinyproxyBasic, env->world.Root() + "/proxy");
+      ASSERT_TRUE(proxy->Ready()) << proxy->Error();
+      ProxyThrough(proxy->Url());
+      RememberProxyLogin(proxy->HostPort(), ProxyServer::kUser, "not the secret");
     }
   }
 
@@ -103,6 +161,8 @@ class FailureScreensTest : public DialogTest {
 
   std::string files;
   std::unique_ptr<StandinProcess> standin;
+  std::unique_ptr<ProxyServer> proxy;
+  std::unique_ptr<ResponderProcess> refusing;
 };
 
 const FailureCase kFailures[] = {
@@ -119,6 +179,18 @@ const FailureCase kFailures[] = {
      "IDS_INSTALL_FAILED", true},
     {"installer cannot be started", World::SignedNonProgram, kDemoLogin, kDemoPassword, "IDS_ERROR_START",
      "IDS_INSTALL_FAILED", true},
+    {"the switch answers 500", World::SwitchError, kDemoLogin, kDemoPassword, "IDS_SERVER_ERROR", "IDS_BOLD12",
+     false},
+    {"the DRM server answers 500", World::DrmError, kDemoLogin, kDemoPassword, "IDS_SERVER_ERROR", "IDS_BOLD12",
+     false},
+    {"the update server answers 503", World::UpdateError, kDemoLogin, kDemoPassword, "IDS_SERVER_ERROR",
+     "IDS_INSTALL_FAILED", true},
+    {"the proxy answers 502", World::ProxyBadGateway, kDemoLogin, kDemoPassword, "IDS_PROXY_REFUSED", "IDS_BOLD12",
+     false},
+    {"the proxy refuses with 403", World::ProxyForbidden, kDemoLogin, kDemoPassword, "IDS_PROXY_REFUSED",
+     "IDS_BOLD12", false},
+    {"the proxy refuses the login typed for it", World::ProxyWrongLogin, kDemoLogin, kDemoPassword,
+     "IDS_PROXY_LOGIN_REFUSED", "IDS_BOLD12", false},
 };
 
 TEST_F(FailureScreensTest, TextTitleAndARedLineClearOfEveryControl) {
