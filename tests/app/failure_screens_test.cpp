@@ -52,6 +52,7 @@ enum class World {
   ProxyBadGateway,   // the environment's proxy answers 502 itself
   ProxyForbidden,    // the environment's proxy answers 403 itself
   ProxyWrongLogin,   // tinyproxy with Basic, and a wrong login typed for it before
+  ProxyNeedsLogin,   // tinyproxy with Basic, no login known for it
 };
 
 struct FailureCase {
@@ -135,11 +136,11 @@ class FailureScreensTest : public DialogTest {
       ASSERT_TRUE(refusing->Ready()) << refusing->Error();
       ProxyThrough("http://" + refusing->HostPort());
     }
-    if (setup == World::ProxyWrongLogin) {
+    if (setup == World::ProxyWrongLogin || setup == World::ProxyNeedsLogin) {
       proxy = std::make_unique<ProxyServer>(ProxyServer::Kind::TinyproxyBasic, env->world.Root() + "/proxy");
       ASSERT_TRUE(proxy->Ready()) << proxy->Error();
       ProxyThrough(proxy->Url());
-      RememberProxyLogin(proxy->HostPort(), ProxyServer::kUser, "not the secret");
+      if (setup == World::ProxyWrongLogin) RememberProxyLogin(proxy->HostPort(), ProxyServer::kUser, "not the secret");
     }
   }
 
@@ -257,6 +258,58 @@ TEST_F(FailureScreensTest, TextTitleAndARedLineClearOfEveryControl) {
     }
     // The title is above the red line, never under it.
     EXPECT_LE(d.m_rcTitle.top, rect.top);
+  }
+}
+
+// A proxy that wants a login nobody gave: the login page asks for the proxy's user name and
+// password instead, and with them the customer's own login goes through the proxy to the
+// Install page; the proxy's login stays in memory only.
+TEST_F(FailureScreensTest, TheProxyLoginPageAsksForTheProxysLoginAndTheLoginGoesOn) {
+  Prepare(World::ProxyNeedsLogin);
+  CLauncher2Dlg d;
+  ASSERT_TRUE(ShowAndPaint(d));
+  d.SetItemText(IDC_EDIT_LOGIN, kDemoLogin);
+  d.SetItemText(IDC_EDIT_PASSWORD, kDemoPassword);
+  d.OnOK();
+  Settle();
+  EXPECT_EQ(standin->RequestCount("SWI-C-CHECKFLAGS"), 0u) << "a request passed the proxy without its login";
+  EXPECT_EQ(d.m_strProxy, proxy->HostPort());
+  EXPECT_EQ(2, d.m_nPage);
+  EXPECT_FALSE(d.m_bShowMessage);
+  EXPECT_EQ(d.m_strText, "Le serveur proxy " + proxy->HostPort() +
+                             " demande un identifiant et un mot de passe pour acc\xE9" "der au service.");
+  EXPECT_EQ(d.GetItemText(IDC_EDIT_LOGIN), "");
+  EXPECT_EQ(d.GetItemText(IDC_EDIT_PASSWORD), "");
+  if (const char* shots = getenv("PELLANOR_TEST_SHOTS")) {
+    Screenshot shot;
+    if (shot.Capture(xvfb->DisplayName().c_str())) shot.WritePng(std::string(shots) + "/proxy-login-page.png");
+  }
+
+  // An empty user name is no login: the labels turn red, nothing is sent.
+  d.OnOK();
+  Settle();
+  EXPECT_TRUE(d.m_bFieldError);
+  EXPECT_EQ(d.m_strProxy, proxy->HostPort());
+
+  d.SetItemText(IDC_EDIT_LOGIN, ProxyServer::kUser);
+  d.SetItemText(IDC_EDIT_PASSWORD, ProxyServer::kPassword);
+  d.OnOK();
+  Settle();
+  EXPECT_TRUE(d.m_strProxy.empty());
+  EXPECT_TRUE(d.m_bInstallPage) << d.m_strMessage;
+  EXPECT_EQ(standin->RequestCount("SWI-C-CHECKFLAGS"), 1u);
+  EXPECT_EQ(standin->RequestCount("DRM-C-REQLOGIN"), 1u);
+  EXPECT_NE(proxy->Log().find("DRM-C-REQLOGIN"), std::string::npos);
+  std::string user, password;
+  EXPECT_TRUE(FindProxyLogin(proxy->HostPort(), &user, &password));
+  EXPECT_EQ(user, ProxyServer::kUser);
+  // The customer's own fields hold the customer's login again.
+  EXPECT_EQ(d.GetItemText(IDC_EDIT_LOGIN), kDemoLogin);
+  // Nothing of the proxy's login reached a file of the world.
+  for (const auto& entry : fs::recursive_directory_iterator(env->world.Root())) {
+    if (!entry.is_regular_file() || entry.path().string().find("/proxy/") != std::string::npos) continue;
+    EXPECT_EQ(TempWorld::ReadFile(entry.path().string()).find(ProxyServer::kPassword), std::string::npos)
+        << entry.path();
   }
 }
 
