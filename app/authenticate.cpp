@@ -40,6 +40,20 @@ void WarnShownFailure(const char* what, const std::string& cause) {
   LogChannel(LOG_SYSTEM_WARNING).WriteLine("%s: %s", what, cause.c_str());
 }
 
+// The system log's words for a login step that failed without the service's refusal.
+std::string LoginFailureWarning(ServiceFailure failure, const std::string& server) {
+  switch (failure) {
+    case ServiceFailure::ServerError:
+      return "Login failed: server error from " + server;
+    case ServiceFailure::ProxyRefused:
+      return "Login failed: the proxy refused the request to " + server;
+    case ServiceFailure::ProxyLogin:
+      return "Login failed: the proxy wants a login for " + server;
+    default:
+      return "Login failed: no answer from " + server;
+  }
+}
+
 // The install page's text for a download that failed: the server's or the proxy's own
 // failure when one of them answered, else the download's.
 const char* DownloadFailureKey(ServiceFailure failure) {
@@ -82,7 +96,7 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
     // server error says nothing about it.
     bool answered = directory.failure == ServiceFailure::Refused;
     WarnShownFailure(answered ? "Login refused: the service does not know the login"
-                              : "Login failed: no answer from the service",
+                              : LoginFailureWarning(directory.failure, "the service").c_str(),
                      "SwiCheckFlags, " + directory.failureCause);
     m_bLoginUnknown = answered;
     ShowServiceFailure(directory.failure, directory.failureProxy);
@@ -95,7 +109,8 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
     // A DRM server that never answered (unreachable, or no status) says nothing about the
     // password: the customer is told the service cannot be reached, as for the switch.
     bool answered = directory.failure == ServiceFailure::Refused;
-    WarnShownFailure(answered ? "Login refused by the DRM server" : "Login failed: no answer from the DRM server",
+    WarnShownFailure(answered ? "Login refused by the DRM server"
+                              : LoginFailureWarning(directory.failure, "the DRM server").c_str(),
                      "DrmReqLogin, " + directory.failureCause);
     m_bBadPassword = answered;
     ShowServiceFailure(directory.failure, directory.failureProxy);
