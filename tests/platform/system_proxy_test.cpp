@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <glob.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 
+#include "testkit/standin_process.h"
 #include "testkit/temp_world.h"
 #include "tool_runner.h"
 
@@ -143,6 +146,39 @@ TEST(SystemProxy, WithoutADesktopTheEnvironmentNamesIt) {
   EXPECT_EQ(Probe("http://switch.pellanor.example/x"), "socks5://127.0.0.1:1080");
   env.Unset("all_proxy");
   EXPECT_EQ(Probe("http://switch.pellanor.example/x"), "");
+}
+
+// libproxy evaluates PAC files only with a PAC runner plugin (libproxy1-plugin-webkit on
+// Debian 12); without it a PAC setting means a direct connection.
+bool LibproxyRunsPacFiles() {
+  glob_t found{};
+  const bool any = glob("/usr/lib/*/libproxy/*/modules/pacrunner_*", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+  globfree(&found);
+  return any;
+}
+
+// GNOME's automatic proxy setting with a PAC file the stand-in serves: the service's
+// requests go through the proxy it names, other URLs directly.
+TEST(SystemProxy, APacFileOfTheStandinSendsTheServiceThroughTheProxy) {
+  StandinProcess standin({"--pac-proxy", "127.0.0.1:3997"});
+  ASSERT_TRUE(standin.Ready()) << standin.Error();
+  LoopbackReply pac = LoopbackFetch(standin.Port(), "GET", "/proxy.pac");
+  ASSERT_EQ(pac.status, 200);
+  EXPECT_NE(pac.body.find("return \"PROXY 127.0.0.1:3997\""), std::string::npos) << pac.body;
+  if (!LibproxyRunsPacFiles()) GTEST_SKIP() << "libproxy has no PAC runner here";
+
+  TempWorld world;
+  const std::string config = world.Root() + "/config";
+  world.WriteFile(config + "/glib-2.0/settings/keyfile",
+                  "[system/proxy]\nmode='auto'\nautoconfig-url='http://" + standin.HostPort() + "/proxy.pac'\n");
+  ScopedEnvironment env;
+  for (const char* name : {"http_proxy", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY", "KDE_FULL_SESSION"})
+    env.Unset(name);
+  env.Set("DESKTOP_SESSION", "gnome");
+  env.Set("GSETTINGS_BACKEND", "keyfile");
+  env.Set("XDG_CONFIG_HOME", config);
+  EXPECT_EQ(Probe("http://" + standin.HostPort() + "/services/swi/SWI-C-CHECKFLAGS.PHP"), "http://127.0.0.1:3997");
+  EXPECT_EQ(Probe("http://" + standin.HostPort() + "/elsewhere"), "");
 }
 
 }  // namespace

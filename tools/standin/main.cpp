@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
 
   FileStore files(o.filesDir);
   StandinService service(*key, accounts, cipher, files, faults, o.tlsCert, o.tlsKey);
+  service.SetPacProxy(o.pacProxy);
   if (!service.Bind(o.port, &error)) return Fail(kExitStart, error);
 
   if (!o.settingsDir.empty()) {

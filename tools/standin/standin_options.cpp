@@ -7,7 +7,7 @@ const char* StandinUsage() {
   return "usage: pellanor-standin [--port N] [--key FILE.pem] [--accounts FILE] [--files DIR]\n"
          "         [--write-settings PROGRAMDIR [--publisher NAME] [--trust-anchors PATH] [--timeout-ms N]]\n"
          "         [--login-key KEY16 --login-iv IV16] [--fault FORM]...\n"
-         "         [--tls-cert FILE.pem --tls-key FILE.pem]\n";
+         "         [--tls-cert FILE.pem --tls-key FILE.pem] [--pac-proxy HOST:PORT]\n";
 }
 
 bool ParseStandinOptions(int argc, char** argv, StandinOptions* o, std::string* error) {
@@ -59,6 +59,8 @@ bool ParseStandinOptions(int argc, char** argv, StandinOptions* o, std::string* 
       o->tlsCert = value;
     } else if (opt == "--tls-key") {
       o->tlsKey = value;
+    } else if (opt == "--pac-proxy") {
+      o->pacProxy = value;
     } else {
       *error = "unknown option " + opt;
       return false;

@@ -18,6 +18,7 @@ struct StandinOptions {
   std::vector<std::string> faults;  // --fault FORM (repeatable)
   std::string tlsCert;              // --tls-cert FILE.pem: serve HTTPS with this certificate
   std::string tlsKey;               // --tls-key FILE.pem: its private key
+  std::string pacProxy;             // --pac-proxy HOST:PORT: GET /proxy.pac names it for the service
   bool help = false;
 };
 

@@ -28,7 +28,13 @@ StandinService::StandinService(const ServiceKey& key, const AccountBook& account
     server_ = std::make_unique<httplib::SSLServer>(tlsCert.c_str(), tlsKey.c_str());
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     const std::string& path = req.path;
-    if (StartsWith(path, kControlPrefix))
+    if (path == "/proxy.pac" && !pacProxy_.empty()) {
+      res.set_content("function FindProxyForURL(url, host) {\n"
+                      "  if (shExpMatch(url, \"*/services/*\") || shExpMatch(url, \"*/UPD-C-REQFILE/*\"))\n"
+                      "    return \"PROXY " + pacProxy_ + "\";\n"
+                      "  return \"DIRECT\";\n}\n",
+                      "application/x-ns-proxy-autoconfig");
+    } else if (StartsWith(path, kControlPrefix))
       HandleControl(req, res);
     else if (StartsWith(path, kFilePrefix))
       HandleFile(req, res);

@@ -33,8 +33,12 @@ class StandinService {
   // Serves until Stop().
   bool Run();
   void Stop();
+  // GET /proxy.pac answers a proxy auto-config file sending the service's requests (its
+  // scripts and files) through this proxy ("host:port"), everything else directly.
+  void SetPacProxy(const std::string& proxy) { pacProxy_ = proxy; }
 
  private:
+  std::string pacProxy_;
   struct Query {
     std::string path;
     std::vector<std::pair<std::string, std::string>> pairs;  // raw, undecoded
