@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config/account.h"
 #include "platform/proxy_login.h"
@@ -18,6 +19,7 @@
 #include "testkit/proxy_server.h"
 #include "testkit/standin_process.h"
 #include "testkit/temp_world.h"
+#include "testkit/tls_kit.h"
 #include "testkit/world_layout.h"
 
 namespace {
@@ -41,10 +43,12 @@ class ProxyEnvironment {
       unsetenv("http_proxy");
     } else {
       setenv("http_proxy", url.c_str(), 1);
+      setenv("https_proxy", url.c_str(), 1);
     }
   }
   ~ProxyEnvironment() {
     unsetenv("http_proxy");
+    unsetenv("https_proxy");
     setenv("no_proxy", "127.0.0.1,localhost", 1);
     ForgetProxyLogins();
   }
@@ -62,6 +66,7 @@ struct Case {
   const char* refusal;           // Refusing: the proxy's own status line
   ServiceFailure failure;        // of the step that failed, Ok when everything passed
   const char* failedStep;        // "check", "login", "download", or "" when none failed
+  bool https = false;            // the service over HTTPS: a tunnel through the proxy
 };
 
 const Case kCases[] = {
@@ -95,9 +100,17 @@ const Case kCases[] = {
      ServiceFailure::ProxyRefused, "check"},
     {"a proxy answering 504", Proxy::Refusing, Login::None, Fault::None, "HTTP/1.1 504 Gateway Timeout",
      ServiceFailure::ProxyRefused, "check"},
+    {"HTTPS through tinyproxy Basic, the login typed", Proxy::TinyproxyBasic, Login::Typed, Fault::None, "",
+     ServiceFailure::Ok, "", true},
+    {"HTTPS through tinyproxy Basic, no login known", Proxy::TinyproxyBasic, Login::None, Fault::None, "",
+     ServiceFailure::ProxyLogin, "check", true},
+    {"HTTPS through a proxy refusing the tunnel", Proxy::Refusing, Login::None, Fault::None,
+     "HTTP/1.1 403 Forbidden", ServiceFailure::ProxyRefused, "check", true},
 };
 
 TEST(ProxyPaths, EveryStepThroughTheProxyAndWhoFailed) {
+  // Made once, before any case leaves the process in a folder it removes.
+  ASSERT_TRUE(TlsKit::Get().Ok());
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const ProxyServer::Kind kind = c.proxy == Proxy::SquidDigest      ? ProxyServer::Kind::SquidDigest
@@ -106,9 +119,16 @@ TEST(ProxyPaths, EveryStepThroughTheProxyAndWhoFailed) {
     TempWorld world;
     world.WriteFile("files/_launcher_PellanorAutoInstall.exe", "installer bytes\n");
     std::filesystem::create_directories(world.DataHome() + "/Pellanor/settings");
-    StandinProcess standin({"--write-settings", world.ProgramDir(), "--files", world.Root() + "/files"});
+    std::vector<std::string> args = {"--write-settings", world.ProgramDir(), "--files", world.Root() + "/files"};
+    if (c.https) {
+      ASSERT_TRUE(TlsKit::Get().Ok());
+      for (const std::string& a : TlsKit::Get().StandinArgs("server")) args.push_back(a);
+    }
+    StandinProcess standin(args);
     ASSERT_TRUE(standin.Ready()) << standin.Error();
     WorldLayout layout(world);
+    std::unique_ptr<ScopedHttpsTrust> trust;
+    if (c.https) trust = std::make_unique<ScopedHttpsTrust>(TlsKit::Get().CaPem());
 
     std::unique_ptr<ProxyServer> proxy;
     std::unique_ptr<ResponderProcess> refusing;
