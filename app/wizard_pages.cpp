@@ -190,7 +190,8 @@ void CLauncher2Dlg::BeginServiceWait() {
     m_bWaiting = true;
     m_rcWaiting = FittedMessageRect(Tr("IDS_CONNECTING"), kLoginMessageRect);
     m_controls->SetBusyCursor(true);
-    InvalidateRect(m_rcWaiting);
+    // The whole line area: an earlier failure's red line (maybe longer) goes with it.
+    InvalidateRect(kLoginMessageRect);
     UpdateWindow();
   });
 }
