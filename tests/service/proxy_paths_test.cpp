@@ -1,8 +1,8 @@
 // One login attempt and the installer download through real proxies on loopback, and what
 // each failure is judged to be: tinyproxy plain and with Basic, squid with Digest, the
-// login from the proxy's URL or typed by the customer (kept in memory), a proxy that
-// refuses or cannot reach the service, and the service's own server errors and refusals
-// through a proxy.
+// login from the proxy's URL or typed by the customer (kept in memory), squid's NTLM
+// handshake, a proxy that refuses or cannot reach the service, and the service's own
+// server errors and refusals through a proxy.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -54,7 +54,7 @@ class ProxyEnvironment {
   }
 };
 
-enum class Proxy { Tinyproxy, TinyproxyBasic, SquidDigest, Refusing };
+enum class Proxy { Tinyproxy, TinyproxyBasic, SquidDigest, SquidNtlm, Refusing };
 enum class Login { None, InUrl, Typed, TypedWrong };
 enum class Fault { None, CheckFlags500, Login500, File503, ServiceDown, WrongPassword };
 
@@ -84,6 +84,9 @@ const Case kCases[] = {
      "check"},
     {"squid Digest, a wrong login typed", Proxy::SquidDigest, Login::TypedWrong, Fault::None, "",
      ServiceFailure::ProxyLogin, "check"},
+    {"squid NTLM, the login typed", Proxy::SquidNtlm, Login::Typed, Fault::None, "", ServiceFailure::Ok, ""},
+    {"squid NTLM, no login known", Proxy::SquidNtlm, Login::None, Fault::None, "", ServiceFailure::ProxyLogin,
+     "check"},
     {"the switch's 500 through the proxy", Proxy::Tinyproxy, Login::None, Fault::CheckFlags500, "",
      ServiceFailure::ServerError, "check"},
     {"the DRM server's 500 through the proxy", Proxy::Tinyproxy, Login::None, Fault::Login500, "",
@@ -114,6 +117,7 @@ TEST(ProxyPaths, EveryStepThroughTheProxyAndWhoFailed) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const ProxyServer::Kind kind = c.proxy == Proxy::SquidDigest      ? ProxyServer::Kind::SquidDigest
+                                   : c.proxy == Proxy::SquidNtlm      ? ProxyServer::Kind::SquidNtlm
                                    : c.proxy == Proxy::TinyproxyBasic ? ProxyServer::Kind::TinyproxyBasic
                                                                       : ProxyServer::Kind::Tinyproxy;
     TempWorld world;

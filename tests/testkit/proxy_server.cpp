@@ -26,6 +26,7 @@ namespace {
 const char* const kTinyproxy = "/usr/bin/tinyproxy";
 const char* const kSquid = "/usr/sbin/squid";
 const char* const kDigestHelper = "/usr/lib/squid/digest_file_auth";
+const char* const kNtlmHelper = "/usr/lib/squid/ntlm_fake_auth";
 // Squid drops root for this user (Debian's proxy user); as another user it stays itself.
 const char* const kSquidUser = "proxy";
 
@@ -57,6 +58,7 @@ std::string Read(const std::string& path) {
 
 bool ProxyServer::Installed(Kind kind) {
   if (kind == Kind::SquidDigest) return access(kSquid, X_OK) == 0 && access(kDigestHelper, X_OK) == 0;
+  if (kind == Kind::SquidNtlm) return access(kSquid, X_OK) == 0 && access(kNtlmHelper, X_OK) == 0;
   return access(kTinyproxy, X_OK) == 0;
 }
 
@@ -71,7 +73,10 @@ std::string ProxyServer::Url(bool withLogin) const {
   return std::string("http://") + kUser + ":" + kPassword + "@" + HostPort();
 }
 
-std::string ProxyServer::Log() const { return Read(folder_ + (kind_ == Kind::SquidDigest ? "/cache.log" : "/tinyproxy.log")); }
+std::string ProxyServer::Log() const {
+  const bool squid = kind_ == Kind::SquidDigest || kind_ == Kind::SquidNtlm;
+  return Read(folder_ + (squid ? "/cache.log" : "/tinyproxy.log"));
+}
 
 bool ProxyServer::Start() {
   if (!Installed(kind_)) {
@@ -81,7 +86,7 @@ bool ProxyServer::Start() {
   fs::create_directories(folder_);
   port_ = ClosedLoopbackPort();
   std::vector<std::string> argv;
-  if (kind_ == Kind::SquidDigest) {
+  if (kind_ == Kind::SquidDigest || kind_ == Kind::SquidNtlm) {
     // Squid's helper runs as the unprivileged user: it must reach the folder and the file.
     const bool root = geteuid() == 0;
     if (root) {
@@ -102,9 +107,11 @@ bool ProxyServer::Start() {
          << "access_log none\ncache_store_log none\ncache deny all\ncache_mem 8 MB\n"
          << "coredump_dir " << folder_ << "\n"
          << "visible_hostname pellanor-test-proxy\nshutdown_lifetime 0 seconds\n"
-         << "auth_param digest program " << kDigestHelper << " -c " << folder_ << "/htdigest\n"
-         << "auth_param digest children 1 startup=1 idle=1\n"
-         << "auth_param digest realm " << kRealm << "\n"
+         << (kind_ == Kind::SquidNtlm
+                 ? std::string("auth_param ntlm program ") + kNtlmHelper + "\nauth_param ntlm children 1 startup=1 idle=1\n"
+                 : std::string("auth_param digest program ") + kDigestHelper + " -c " + folder_ +
+                       "/htdigest\nauth_param digest children 1 startup=1 idle=1\nauth_param digest realm " + kRealm +
+                       "\n")
          << "acl login proxy_auth REQUIRED\n"
          << "http_access allow login\nhttp_access deny all\n";
     if (root) conf << "cache_effective_user " << kSquidUser << "\n";

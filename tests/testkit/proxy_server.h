@@ -1,7 +1,8 @@
 // Real proxy servers for a test, on a free loopback port, configured wholly inside a folder
 // of the test's own (configuration, logs, pid file; nothing cached on disk): tinyproxy,
 // plain or with a Basic login, and squid with a Digest login checked by its digest helper
-// against an htdigest file the test writes. Stopped and reaped when destroyed.
+// against an htdigest file the test writes, or with NTLM (its fake helper takes any user
+// name, so only the handshake is checked). Stopped and reaped when destroyed.
 #pragma once
 
 #include <sys/types.h>
@@ -10,7 +11,7 @@
 
 class ProxyServer {
  public:
-  enum class Kind { Tinyproxy, TinyproxyBasic, SquidDigest };
+  enum class Kind { Tinyproxy, TinyproxyBasic, SquidDigest, SquidNtlm };
   static constexpr const char* kUser = "proxyuser";
   static constexpr const char* kPassword = "proxy-secret-2026";
   static constexpr const char* kRealm = "Pellanor test proxy";
