@@ -158,7 +158,8 @@ bool LibproxyRunsPacFiles() {
 }
 
 // GNOME's automatic proxy setting with a PAC file the stand-in serves: the service's
-// requests go through the proxy it names, other URLs directly.
+// requests go through the proxy it names, other URLs directly. The URLs asked about name
+// the service's hosts, as libproxy sends every loopback address direct whatever the PAC says.
 TEST(SystemProxy, APacFileOfTheStandinSendsTheServiceThroughTheProxy) {
   StandinProcess standin({"--pac-proxy", "127.0.0.1:3997"});
   ASSERT_TRUE(standin.Ready()) << standin.Error();
@@ -177,8 +178,9 @@ TEST(SystemProxy, APacFileOfTheStandinSendsTheServiceThroughTheProxy) {
   env.Set("DESKTOP_SESSION", "gnome");
   env.Set("GSETTINGS_BACKEND", "keyfile");
   env.Set("XDG_CONFIG_HOME", config);
-  EXPECT_EQ(Probe("http://" + standin.HostPort() + "/services/swi/SWI-C-CHECKFLAGS.PHP"), "http://127.0.0.1:3997");
-  EXPECT_EQ(Probe("http://" + standin.HostPort() + "/elsewhere"), "");
+  EXPECT_EQ(Probe("http://switch.pellanor.example/services/swi/SWI-C-CHECKFLAGS.PHP"), "http://127.0.0.1:3997");
+  EXPECT_EQ(Probe("http://update.pellanor.example/UPD-C-REQFILE/x"), "http://127.0.0.1:3997");
+  EXPECT_EQ(Probe("http://switch.pellanor.example/elsewhere"), "");
 }
 
 }  // namespace
