@@ -1,0 +1,17 @@
+# The Trevan shop's build (the bundled profile): every value a shop's build takes.
+# A profile is a CMake file of set(... CACHE ...) lines; see "Building for a shop" in
+# README.md. A -D of the same name on the cmake command line overrides a value.
+set(LAUNCHER_SHOP_NAME "trevan" CACHE STRING "")
+set(LAUNCHER_SHOP_TITLE "Trevan" CACHE STRING "")
+set(LAUNCHER_SWITCH_HOST "switch.pellanor.example" CACHE STRING "")
+set(LAUNCHER_SWITCH_HOST_PATTERN "switch%d.pellanor.example" CACHE STRING "")
+set(LAUNCHER_LOGISTICS_HOST "logistics.pellanor.example" CACHE STRING "")
+set(LAUNCHER_UPDATE_HOST "update.pellanor.example" CACHE STRING "")
+# The service's key and the installer's CA are the shop's to give: a package without them
+# could not log in, so `make package` refuses it unless LAUNCHER_DEVELOPER_PACKAGE is ON.
+set(LAUNCHER_PUBLIC_KEY "" CACHE STRING "")
+set(LAUNCHER_TRUST_ANCHORS "" CACHE FILEPATH "")
+set(LAUNCHER_PUBLISHER "Pellanor Installer" CACHE STRING "")
+set(LAUNCHER_LOCALISATION_COLUMN "Trevan" CACHE STRING "")
+set(LAUNCHER_HAS_HOME_AND_FORM OFF CACHE BOOL "")
+set(LAUNCHER_AUTH_LOGIN_PASSWORD ON CACHE BOOL "")
