@@ -19,12 +19,19 @@ if(NOT EXISTS "${LAUNCHER_SHOP}" OR IS_DIRECTORY "${LAUNCHER_SHOP}")
   message(FATAL_ERROR "LAUNCHER_SHOP: names no shop profile: ${LAUNCHER_SHOP} (the bundled ones are in shops/)")
 endif()
 # The profile's set(... CACHE ...) lines give values that a -D of the same name overrides.
-include("${LAUNCHER_SHOP}")
+# A build folder's cache keeps the values of the first profile, so it serves that one only.
 if(NOT CMAKE_SCRIPT_MODE_FILE)
+  if(DEFINED CACHE{LAUNCHER_SHOP_CONFIGURED} AND NOT LAUNCHER_SHOP_CONFIGURED STREQUAL LAUNCHER_SHOP)
+    message(FATAL_ERROR "LAUNCHER_SHOP: this build folder holds the values of ${LAUNCHER_SHOP_CONFIGURED}; "
+      "build ${LAUNCHER_SHOP} in a folder of its own (make package SHOP=... does)")
+  endif()
+  set(LAUNCHER_SHOP_CONFIGURED "${LAUNCHER_SHOP}" CACHE INTERNAL "The shop profile this build folder was configured with")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${LAUNCHER_SHOP}")
 endif()
+include("${LAUNCHER_SHOP}")
 
 set(LAUNCHER_SHOP_NAME "trevan" CACHE STRING "The shop's name in the package, program folder, command and window class")
+set(LAUNCHER_COMMAND_NAME "pellanor-${LAUNCHER_SHOP_NAME}" CACHE STRING "The command, program folder, package, desktop entry and window class")
 set(LAUNCHER_SHOP_TITLE "Trevan" CACHE STRING "The shop's name as the customer reads it")
 set(LAUNCHER_SWITCH_HOST "switch.pellanor.example" CACHE STRING "Default switch host")
 set(LAUNCHER_SWITCH_HOST_PATTERN "switch%d.pellanor.example" CACHE STRING "Numbered switch host, one %d")
@@ -46,6 +53,9 @@ endfunction()
 function(_shop_check_name)
   if(NOT LAUNCHER_SHOP_NAME MATCHES "^[a-z0-9][a-z0-9-]*$")
     _shop_fail(LAUNCHER_SHOP_NAME "\"${LAUNCHER_SHOP_NAME}\" must be small letters, digits and hyphens (it names the package pellanor-<name>, /opt/pellanor-<name> and the command)")
+  endif()
+  if(NOT LAUNCHER_COMMAND_NAME MATCHES "^[a-z0-9][a-z0-9.+-]+$")
+    _shop_fail(LAUNCHER_COMMAND_NAME "\"${LAUNCHER_COMMAND_NAME}\" must be small letters, digits, dots, plus and hyphen signs (a Debian package name)")
   endif()
   if(LAUNCHER_SHOP_TITLE STREQUAL "")
     _shop_fail(LAUNCHER_SHOP_TITLE "must not be empty (the shop's name as the customer reads it)")
@@ -248,7 +258,7 @@ endif()
 
 foreach(variable LAUNCHER_SWITCH_HOST LAUNCHER_SWITCH_HOST_PATTERN LAUNCHER_LOGISTICS_HOST LAUNCHER_UPDATE_HOST
         LAUNCHER_PUBLIC_KEY LAUNCHER_PUBLISHER LAUNCHER_TRUST_ANCHORS_PEM LAUNCHER_LOCALISATION_COLUMN
-        LAUNCHER_SHOP_NAME LAUNCHER_SHOP_TITLE)
+        LAUNCHER_SHOP_NAME LAUNCHER_SHOP_TITLE LAUNCHER_COMMAND_NAME)
   _shop_c_string(${variable})
 endforeach()
 

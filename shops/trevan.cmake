@@ -3,6 +3,9 @@
 # README.md. A -D of the same name on the cmake command line overrides a value.
 set(LAUNCHER_SHOP_NAME "trevan" CACHE STRING "")
 set(LAUNCHER_SHOP_TITLE "Trevan" CACHE STRING "")
+# The command, program folder, package and window class: Trevan's keeps the name its
+# installed machines already have.
+set(LAUNCHER_COMMAND_NAME "pellanor-launcher" CACHE STRING "")
 set(LAUNCHER_SWITCH_HOST "switch.pellanor.example" CACHE STRING "")
 set(LAUNCHER_SWITCH_HOST_PATTERN "switch%d.pellanor.example" CACHE STRING "")
 set(LAUNCHER_LOGISTICS_HOST "logistics.pellanor.example" CACHE STRING "")
