@@ -55,7 +55,7 @@ install(FILES ${_pkg_out}/${_pkg}.1.gz DESTINATION usr/share/man/man1)
 install(FILES ${_pkg_out}/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/debian/copyright DESTINATION usr/share/doc/${_pkg})
 
 # The icons: the skin's icon source at every usual size, and the source itself.
-set(_icon_svg ${CMAKE_SOURCE_DIR}/resources/skin/icon.svg)
+set(_icon_svg ${SKIN_SOURCE_DIR}/icon.svg)
 set(_icon_outputs ${_pkg_out}/${_pkg}.1.gz ${_pkg_out}/changelog.gz)
 foreach(size 16 22 24 32 48 64 128 256)
   set(png ${_pkg_out}/icons/${size}/${_pkg}.png)

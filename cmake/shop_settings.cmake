@@ -43,6 +43,7 @@ set(LAUNCHER_TRUST_ANCHORS "" CACHE FILEPATH "PEM file of CA certificates compil
 set(LAUNCHER_LOCALISATION_COLUMN "Trevan" CACHE STRING "Column of the localisation table the wizard shows")
 set(LAUNCHER_HAS_HOME_AND_FORM OFF CACHE BOOL "The page flow starts with a Home page and a form page")
 set(LAUNCHER_AUTH_LOGIN_PASSWORD ON CACHE BOOL "The wizard asks for login and password (off: an access code)")
+set(LAUNCHER_SKIN_DIR "" CACHE PATH "The shop's own skin files, each replacing resources/skin's of that name (empty: none)")
 set(LAUNCHER_DEVELOPER_PACKAGE OFF CACHE BOOL "Allow a package that cannot log in as built (no key or no trust anchors)")
 
 function(_shop_fail variable why)

@@ -16,3 +16,5 @@ set(LAUNCHER_PUBLISHER "Galmor Books \"Installer\" Ltd" CACHE STRING "")
 set(LAUNCHER_LOCALISATION_COLUMN "en" CACHE STRING "")
 set(LAUNCHER_HAS_HOME_AND_FORM OFF CACHE BOOL "")
 set(LAUNCHER_AUTH_LOGIN_PASSWORD ON CACHE BOOL "")
+# Its artwork: the face in its colours and its logo, over the bundled skin.
+set(LAUNCHER_SKIN_DIR "${CMAKE_CURRENT_LIST_DIR}/galmor/skin" CACHE PATH "")
