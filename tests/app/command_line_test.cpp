@@ -121,6 +121,27 @@ TEST_F(CommandLineTest, TerminalAnswersOpenNoWindow) {
   }
 }
 
+// Without a display the wizard says so on standard error and ends with its own code, the one
+// --help lists, not the code of unusable settings.
+TEST_F(CommandLineTest, NoDisplayEndsWithItsOwnCode) {
+  struct Case {
+    const char* name;
+    const char* display;  // nullptr: DISPLAY unset
+  } cases[] = {{"unset", nullptr}, {"no such display", ":987"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string env = c.display ? std::string("DISPLAY=") + c.display + " " : "";
+    int rc = -1;
+    const std::string out = RunCapture({"sh", "-c", env + "'" + program_ + "' 2>&1"}, &rc);
+    EXPECT_EQ(rc, kExitNoDisplay) << out;
+    EXPECT_NE(out.find("pellanor-launcher: cannot open the display \"" + std::string(c.display ? c.display : "") +
+                       "\": the wizard needs an X display"),
+              std::string::npos)
+        << out;
+  }
+  EXPECT_NE(HelpText().find("3 no display"), std::string::npos);
+}
+
 // The git description appears only for a build from a checkout; the version always.
 TEST(CommandLine, VersionTextNamesTheProgramAndItsVersion) {
   EXPECT_EQ(VersionText().rfind(std::string("pellanor-launcher ") + LAUNCHER_VERSION_TEXT, 0), 0u);
