@@ -1,13 +1,14 @@
 #include "platform/debug_output.h"
 #include "platform/debug_output_copy.h"
 
+#include <sys/uio.h>
 #include <syslog.h>
 #include <systemd/sd-journal.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "build_config.h"
 
@@ -29,26 +30,38 @@ bool JournalRunning() {
   return running;
 }
 
-// The text after marker up to the next ",", or empty: "server H:P, status 501, ..." gives
-// the host and the status of a failed request.
-std::string FieldAfter(const std::string& text, const char* marker) {
-  size_t at = text.find(marker);
-  if (at == std::string::npos) return "";
-  at += strlen(marker);
-  return text.substr(at, text.find(',', at) - at);
-}
-
 void JournalWarning(const char* text) {
-  const std::string t = text;
-  // The step is the text ahead of its first ": ", as "Login failed" or "Download failed".
-  const size_t colon = t.find(": ");
-  const std::string step = "STEP=" + (colon == std::string::npos ? std::string() : t.substr(0, colon));
-  const std::string host = "HOST=" + FieldAfter(t, "server "), status = "STATUS=" + FieldAfter(t, "status ");
-  sd_journal_send("MESSAGE=%s", text, "PRIORITY=%d", LOG_WARNING, "SYSLOG_IDENTIFIER=%s", kSyslogIdent, "%s",
-                  step.c_str(), "%s", host.c_str(), "%s", status.c_str(), nullptr);
+  std::vector<std::string> fields = WarningJournalFields(text);
+  std::vector<iovec> parts;
+  const std::string message = std::string("MESSAGE=") + text, priority = "PRIORITY=" + std::to_string(LOG_WARNING),
+                    identifier = std::string("SYSLOG_IDENTIFIER=") + kSyslogIdent;
+  for (const std::string* f : {&message, &priority, &identifier}) parts.push_back({const_cast<char*>(f->data()), f->size()});
+  for (const std::string& f : fields) parts.push_back({const_cast<char*>(f.data()), f.size()});
+  sd_journal_sendv(parts.data(), static_cast<int>(parts.size()));
 }
 
 }  // namespace
+
+std::vector<std::string> WarningJournalFields(const std::string& text) {
+  std::vector<std::string> fields;
+  // "<failure>: ...: <request>, server <host:port>, status <n>, ..."
+  const size_t colon = text.find(": ");
+  fields.push_back("FAILURE=" + text.substr(0, colon));
+  const size_t server = text.find(", server ");
+  if (server != std::string::npos) {
+    const size_t begin = text.rfind(": ", server);
+    if (begin != std::string::npos) fields.push_back("STEP=" + text.substr(begin + 2, server - begin - 2));
+    const size_t hostAt = server + 9;
+    fields.push_back("HOST=" + text.substr(hostAt, text.find(',', hostAt) - hostAt));
+  }
+  const size_t status = text.find(", status ");
+  if (status != std::string::npos) {
+    const size_t at = status + 9;
+    const size_t end = text.find_first_not_of("0123456789", at);
+    fields.push_back("STATUS=" + text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+  }
+  return fields;
+}
 
 void DebugOutput(const char* text) {
   if (!text) return;

@@ -63,6 +63,27 @@ TEST(DebugOutput, WarningIsOneLineOnTheStartingTerminal) {
   }
 }
 
+// The fields a journal entry of a warning carries beside its message, for `journalctl
+// FAILURE=... STEP=...` and the like.
+TEST(DebugOutput, WarningJournalFieldsTable) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> fields;
+  } cases[] = {
+      {"Login failed: no answer from the service: SwiCheckFlags, server 127.0.0.1:8080, status 501, transport: x",
+       {"FAILURE=Login failed", "STEP=SwiCheckFlags", "HOST=127.0.0.1:8080", "STATUS=501"}},
+      {"Installer download failed: GetUpdate _launcher_PellanorAutoInstall.exe, server upd.x:80, status 404, last "
+       "failed step StatusNot200",
+       {"FAILURE=Installer download failed", "STEP=GetUpdate _launcher_PellanorAutoInstall.exe", "HOST=upd.x:80",
+        "STATUS=404"}},
+      {"Access request refused: RequestAccess, server h:80, status 200", {"FAILURE=Access request refused",
+                                                                          "STEP=RequestAccess", "HOST=h:80", "STATUS=200"}},
+      {"Installer rejected: no trailer", {"FAILURE=Installer rejected"}},
+      {"no colon at all", {"FAILURE=no colon at all"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WarningJournalFields(c.text), c.fields) << c.text;
+}
+
 TEST(MessagePump, DoesNothingWithoutADisplayConnection) {
   // No display was opened by this program: the pump must neither open one nor block.
   PumpPendingMessages();
