@@ -85,6 +85,20 @@ TEST_F(PackageTest, InstalledLauncherLinksNoFltkAndRunsTheDemoPath) {
                                                             "/usr/share/metainfo/pellanor-galmor.metainfo.xml 2>&1"}, &rc);
   EXPECT_EQ(rc, 0) << appstream;
 
+  // lintian finds nothing but what any package of /opt carries.
+  const std::string lintian = RunCapture({"sh", "-c", "lintian --tag-display-limit 0 " + deb_ + " 2>/dev/null"});
+  size_t lines = 0;
+  for (size_t at = 0; at < lintian.size(); at = lintian.find('\n', at) + 1) {
+    const std::string line = lintian.substr(at, lintian.find('\n', at) - at);
+    if (line.empty()) continue;
+    ++lines;
+    EXPECT_TRUE(line.find(": dir-or-file-in-opt ") != std::string::npos ||
+                line.find(": non-etc-file-marked-as-conffile ") != std::string::npos)
+        << line;
+    if (lintian.find('\n', at) == std::string::npos) break;
+  }
+  EXPECT_GT(lines, 0u) << "lintian said nothing at all: " << lintian;
+
   // The administrator's settings are conffiles; one version in the package and the program.
   RunCapture({"dpkg-deb", "-e", deb_, world_.Root() + "/control"}, &rc);
   EXPECT_EQ(TempWorld::ReadFile(world_.Root() + "/control/conffiles"),
