@@ -4,15 +4,15 @@
 # FLTK linked statically). Every name carries the shop's command name, so two shops'
 # packages install side by side.
 
+set(_pkg ${LAUNCHER_COMMAND_NAME})
+set(_pkg_out ${CMAKE_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${_pkg_out})
+
 set(LAUNCHER_PROGRAM_FOLDER "opt/${LAUNCHER_COMMAND_NAME}" CACHE STRING "Program folder, below the install prefix")
 set(LAUNCHER_INI "${CMAKE_SOURCE_DIR}/docs/launcher.ini.example" CACHE FILEPATH
     "The launcher.ini the package installs in the program folder")
 set(LAUNCHER_SETTINGS_DIR "${CMAKE_SOURCE_DIR}/packaging/settings" CACHE PATH
     "Folder whose files the package installs as the program folder's settings/ (base copies)")
-
-set(_pkg ${LAUNCHER_COMMAND_NAME})
-set(_pkg_out ${CMAKE_BINARY_DIR}/packaging)
-file(MAKE_DIRECTORY ${_pkg_out})
 
 if(TARGET pellanor-launcher)
   # The package's build names the program after the shop (install(TARGETS) keeps the name
@@ -22,8 +22,34 @@ if(TARGET pellanor-launcher)
   endif()
   install(TARGETS pellanor-launcher RUNTIME DESTINATION ${LAUNCHER_PROGRAM_FOLDER})
 endif()
-install(FILES ${LAUNCHER_INI} DESTINATION ${LAUNCHER_PROGRAM_FOLDER} RENAME launcher.ini)
+
+# The shop's login-exchange key and vector go into the installed launcher.ini, below its
+# [Service] line. (file(READ) hands the lines over without their CR; the file is written
+# with CR LF again, as launcher.ini files are.)
+file(READ ${LAUNCHER_INI} _launcher_ini)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${LAUNCHER_INI})
+string(REPLACE "\r" "" _launcher_ini "${_launcher_ini}")
+if(NOT LAUNCHER_LOGIN_KEY STREQUAL "")
+  set(_secrets "LoginKey=${LAUNCHER_LOGIN_KEY}\nLoginIV=${LAUNCHER_LOGIN_IV}\n")
+  string(REGEX REPLACE "(^|\n)\\[Service\\]\n" "\\1[Service]\n${_secrets}" _with_secrets "${_launcher_ini}")
+  if(_with_secrets STREQUAL _launcher_ini)
+    set(_with_secrets "${_launcher_ini}\n[Service]\n${_secrets}")
+  endif()
+  set(_launcher_ini "${_with_secrets}")
+endif()
+string(REPLACE "\n" "\r\n" _launcher_ini "${_launcher_ini}")
+# Written only when it changes, so a configure alone rebuilds nothing.
+set(_old_ini "")
+if(EXISTS ${_pkg_out}/launcher.ini)
+  file(READ ${_pkg_out}/launcher.ini _old_ini HEX)
+endif()
+string(HEX "${_launcher_ini}" _new_ini)
+if(NOT _old_ini STREQUAL _new_ini)
+  file(WRITE ${_pkg_out}/launcher.ini "${_launcher_ini}")
+endif()
+install(FILES ${_pkg_out}/launcher.ini DESTINATION ${LAUNCHER_PROGRAM_FOLDER})
 install(DIRECTORY ${LAUNCHER_SETTINGS_DIR}/ DESTINATION ${LAUNCHER_PROGRAM_FOLDER}/settings)
+
 # The example beside it is what --help points at; never read by the launcher.
 install(FILES ${CMAKE_SOURCE_DIR}/docs/launcher.ini.example DESTINATION usr/share/doc/${_pkg})
 

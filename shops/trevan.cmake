@@ -14,6 +14,10 @@ set(LAUNCHER_UPDATE_HOST "update.pellanor.example" CACHE STRING "")
 # could not log in, so `make package` refuses it unless LAUNCHER_DEVELOPER_PACKAGE is ON.
 set(LAUNCHER_PUBLIC_KEY "" CACHE STRING "")
 set(LAUNCHER_TRUST_ANCHORS "" CACHE FILEPATH "")
+# The login exchange's key and vector (16 characters each), written into the package's
+# launcher.ini; none here: the administrator's launcher.ini gives them.
+set(LAUNCHER_LOGIN_KEY "" CACHE STRING "")
+set(LAUNCHER_LOGIN_IV "" CACHE STRING "")
 set(LAUNCHER_PUBLISHER "Pellanor Installer" CACHE STRING "")
 set(LAUNCHER_LOCALISATION_COLUMN "Trevan" CACHE STRING "")
 set(LAUNCHER_HAS_HOME_AND_FORM OFF CACHE BOOL "")

@@ -59,7 +59,10 @@ TEST_F(PackageTest, InstalledLauncherLinksNoFltkAndRunsTheDemoPath) {
   EXPECT_EQ(sections.find(".debug_info"), std::string::npos);
   EXPECT_NE(RunCapture({"sh", "-c", "readelf -d " + program}).find("BIND_NOW"), std::string::npos);
 
-  EXPECT_TRUE(TempWorld::Exists(root_ + kProgramFolder + "launcher.ini"));
+  // The shop's login-exchange secrets are in the installed launcher.ini, not in the program.
+  const std::string ini = TempWorld::ReadFile(root_ + kProgramFolder + "launcher.ini");
+  EXPECT_NE(ini.find("\r\n[Service]\r\nLoginKey=GalmorLoginKey16\r\nLoginIV=GalmorLoginIV-16\r\n"), std::string::npos) << ini;
+  EXPECT_EQ(TempWorld::ReadFile(program).find("GalmorLoginKey16"), std::string::npos);
   EXPECT_TRUE(TempWorld::Exists(root_ + kProgramFolder + "settings/client.ini"));
   EXPECT_EQ(fs::read_symlink(root_ + "/usr/bin/" + kCommand), std::string(kProgramFolder) + kCommand);
   const std::string entry = TempWorld::ReadFile(root_ + "/usr/share/applications/pellanor-galmor.desktop");
@@ -112,7 +115,8 @@ TEST_F(PackageTest, InstalledLauncherLinksNoFltkAndRunsTheDemoPath) {
   EXPECT_EQ(rc, 0) << check;
   for (const char* text : {"Shop: Galmor Books (localisation column en)\n", "TrustAnchors: built-in\n",
                            "Galmor Books Installer CA", "Publisher: Galmor Books \"Installer\" Ltd\n",
-                           "UpdateHost: https://update.galmor.example:8443\n", "Settings usable."})
+                           "UpdateHost: https://update.galmor.example:8443\n", "LoginKey/LoginIV: set\n",
+                           "Settings usable."})
     EXPECT_NE(check.find(text), std::string::npos) << text << "\n" << check;
 
   const std::string control = RunCapture({"dpkg-deb", "-f", deb_, "Depends"});
