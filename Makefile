@@ -3,7 +3,9 @@
 #              the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, every
 #              fuzz target over its committed corpus, and the Windows build's tests under Wine
 # make fuzz  — fuzzes every target for FUZZ_SECONDS (FUZZ_PARALLEL targets at a time)
-# make package — the .deb for customers (Release, stripped, FLTK linked statically)
+# make package — the .deb for customers (Release, stripped, FLTK linked statically), from the
+#                shop profile SHOP (default shops/trevan.cmake)
+# make test-install — that package installed, run, upgraded and purged in a fresh Debian 12 root
 # make windows — the Windows build (mingw-w64 cross build, static) and its tests, into
 #                build-windows; make test-windows runs those tests under Wine
 BUILD ?= build
@@ -13,9 +15,14 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_PARALLEL ?= 1
-PACKAGE_BUILD ?= build-package
-# A shop's cache values for the package, e.g. PACKAGE_FLAGS='-DLAUNCHER_PUBLIC_KEY=...'
+# The shop profile a package is built from (see README "Building for a shop").
+SHOP ?= shops/trevan.cmake
+PACKAGE_BUILD ?= build-package-$(basename $(notdir $(SHOP)))
+# More cache values for the package, on one line, e.g. PACKAGE_FLAGS='-DLAUNCHER_DEVELOPER_PACKAGE=ON';
+# a value with blanks or quotes belongs in the profile.
 PACKAGE_FLAGS ?=
+# The Debian 12 root of test-install, built once with debootstrap.
+INSTALL_ROOT ?= build-install-root
 WINDOWS_BUILD ?= build-windows
 
 # Sanitizer runs stop at the first report; leaks are reported. The suppressions name only
@@ -24,7 +31,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/hardening/lsan_suppressions.txt:print_suppressions=0
 
-.PHONY: all deps deps-fuzz deps-windows windows test-windows build test test-plain test-asan fuzz fuzz-build fuzz-corpus run package clean
+.PHONY: all deps deps-fuzz deps-windows windows test-windows build test test-plain test-asan fuzz fuzz-build fuzz-corpus run package test-install clean
 
 all: build
 
@@ -79,8 +86,15 @@ run: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --target demo -j $(JOBS)
 	@bash scripts/run-demo $(BUILD)
 
+# A line end inside PACKAGE_FLAGS would end the command: strip makes it one line.
 package: deps
-	@bash scripts/build-package $(PACKAGE_BUILD) $(JOBS) $(PACKAGE_FLAGS)
+	@bash scripts/build-package $(PACKAGE_BUILD) $(JOBS) -DLAUNCHER_SHOP=$(abspath $(SHOP)) $(strip $(PACKAGE_FLAGS))
+
+# The package installed as a customer installs it, in a fresh Debian 12 root (debootstrap,
+# slow: not part of make test): install, a login to the finished page under Xvfb as an
+# ordinary user, an upgrade over an edited conffile, purge. Needs root.
+test-install: deps
+	@bash scripts/test-install $(INSTALL_ROOT) $(SHOP) $(JOBS)
 
 # The native build gives the Windows build its resource table and the stand-in service.
 $(WINDOWS_BUILD)/CMakeCache.txt:
@@ -99,4 +113,4 @@ test-windows: windows
 	bash tests/win32/run-tests.sh $(WINDOWS_BUILD) $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-package-* $(WINDOWS_BUILD) $(INSTALL_ROOT)

@@ -34,10 +34,12 @@ void DebugNote(const std::string& text) {
 }
 
 // Every failure the customer is shown also goes to the system log, with its cause, so
-// support finds it without a debug log. One line per failure; never the password or its
-// stored form (the causes hold servers, statuses, steps and library texts only).
+// support finds it without a debug log, and at Debug 1 to the debug log beside the requests
+// that led to it. One line per failure; never the password or its stored form (the causes
+// hold servers, statuses, steps and library texts only).
 void WarnShownFailure(const char* what, const std::string& cause) {
   LogChannel(LOG_SYSTEM_WARNING).WriteLine("%s: %s", what, cause.c_str());
+  DebugNote(std::string(what) + ": " + cause);
 }
 
 // The system log's words for a login step that failed without the service's refusal.
@@ -172,7 +174,6 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
                                           : VerifyCodeSignature(m_strInstallerPath, settings.publisher, anchors);
   if (!check.ok()) {
     WarnShownFailure("Installer rejected", check.detail);
-    DebugNote("Installer rejected: " + check.detail);
     runFolder.RemoveFile(m_strInstallerName);
     ShowInstallFailure("IDS_ERROR_SIGNATURE");
     return;
@@ -181,7 +182,6 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   std::string error;
   if (!m_processInfo.Start(check.program, argv, m_strTempFolder, &error)) {
     WarnShownFailure("Installer not started", error);
-    DebugNote("Installer not started: " + error);
     ShowInstallFailure("IDS_ERROR_START");
   }
 }

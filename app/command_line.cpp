@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* kProgramName = "pellanor-launcher";
+constexpr const char* kProgramName = LAUNCHER_COMMAND_NAME;
 
 }  // namespace
 
@@ -45,8 +45,9 @@ std::string HelpText() {
          "  -Embedding, -Automation (or /Embedding, /Automation)\n"
          "                     started by an automation client\n"
          "\n"
-         "Exit codes: 0 done, 1 settings unusable, 2 bad command line.\n"
-         "Settings: launcher.ini and settings/ beside the program; see docs/launcher.ini.example.\n";
+         "Exit codes: 0 done, 1 settings unusable, 2 bad command line, 3 no display.\n"
+         "Settings: launcher.ini and settings/ beside the program; every key is explained in\n"
+         "/usr/share/doc/" LAUNCHER_COMMAND_NAME "/launcher.ini.example and " LAUNCHER_COMMAND_NAME "(1).\n";
 }
 
 std::string VersionText() {

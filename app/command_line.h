@@ -16,6 +16,7 @@ struct LaunchRequest {
 constexpr int kExitDone = 0;
 constexpr int kExitSettingsUnusable = 1;
 constexpr int kExitBadArgument = 2;
+constexpr int kExitNoDisplay = 3;  // the wizard needs an X display and none could be opened
 
 // The arguments after the program name. The automation switches ("-Embedding", ...) run
 // the wizard; anything else that is not one of our options is a bad argument.

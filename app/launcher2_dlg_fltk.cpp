@@ -3,6 +3,7 @@
 // caption drag and the hook of the installer's messages.
 #include <FL/Fl.H>
 
+#include "build_config.h"
 #include "app/dialog_fonts.h"
 #include "app/dialog_window.h"
 #include "app/fltk_controls.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr int kTemplateWidth = 580;
 constexpr int kTemplateHeight = 331;
 // The window class the desktop entry names (StartupWMClass).
-constexpr const char* kWindowClass = "pellanor-launcher";
+constexpr const char* kWindowClass = LAUNCHER_COMMAND_NAME;  // the desktop entry's StartupWMClass
 
 }  // namespace
 

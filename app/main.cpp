@@ -9,8 +9,10 @@
 #include "app/control_ids.h"
 #include "app/launcher_app.h"
 #include "app/settings_check.h"
+#include "build_config.h"
 #include "config/folder_layout.h"
 #include "platform/core_dumps.h"
+#include "platform/display_check.h"
 
 namespace {
 
@@ -36,11 +38,19 @@ int main(int argc, char** argv) {
     case LaunchAction::CheckSettings:
       return RunSettingsCheck();
     case LaunchAction::BadArgument:
-      fprintf(stderr, "pellanor-launcher: unknown option '%s'\nTry 'pellanor-launcher --help'.\n",
-              request.badArgument.c_str());
+      fprintf(stderr, "%s: unknown option '%s'\nTry '%s --help'.\n", LAUNCHER_COMMAND_NAME,
+              request.badArgument.c_str(), LAUNCHER_COMMAND_NAME);
       return kExitBadArgument;
     case LaunchAction::RunWizard:
       break;
+  }
+  // Without a display the toolkit would end the process with the code of unusable
+  // settings; a code of its own tells a script what is missing.
+  std::string display;
+  if (!CanOpenDisplay(&display)) {
+    fprintf(stderr, "%s: cannot open the display \"%s\": the wizard needs an X display (set DISPLAY)\n",
+            LAUNCHER_COMMAND_NAME, display.c_str());
+    return kExitNoDisplay;
   }
   // Before anything can hold a password: no core dump will ever carry one.
   DisableCoreDumps();

@@ -1,6 +1,7 @@
 #include "app/settings_check.h"
 
 #include "build_config.h"
+#include "config/host_syntax.h"
 #include "config/service_settings.h"
 #include "config/settings_keys.h"
 #include "platform/trust_anchor_list.h"
@@ -25,7 +26,7 @@ class Report {
   SettingsReport out{"", true};
 };
 
-const char* EmptyProblem(const std::string& value) { return value.empty() ? "no host" : ""; }
+const char* YesNo(bool on) { return on ? "on" : "off"; }
 
 }  // namespace
 
@@ -33,25 +34,34 @@ SettingsReport CheckSettings() {
   Report r;
   const ServiceSettings s = LoadServiceSettings();
 
-  r.Setting(keys::kSwitchHost, s.switchHost, EmptyProblem(s.switchHost));
+  r.Setting("Shop", std::string(LAUNCHER_SHOP_TITLE) + " (localisation column " LAUNCHER_LOCALISATION_COLUMN ")");
+  r.Setting("Page flow", std::string(LAUNCHER_HAS_HOME_AND_FORM ? "Home and form pages, then " : "") +
+                             (LAUNCHER_AUTH_LOGIN_PASSWORD ? "login and password" : "access code") +
+                             " (LAUNCHER_HAS_HOME_AND_FORM " + YesNo(LAUNCHER_HAS_HOME_AND_FORM) +
+                             ", LAUNCHER_AUTH_LOGIN_PASSWORD " + YesNo(LAUNCHER_AUTH_LOGIN_PASSWORD) + ")");
+  r.Setting(keys::kSwitchHost, s.switchHost, HostProblem(s.switchHost));
   std::string numbered;
   for (int n = 1; n <= kNumberedSwitchHosts; ++n) numbered += (n > 1 ? ", " : "") + NumberedSwitchHost(s, n);
   r.Setting(keys::kSwitchHostPattern, s.switchHostPattern + " (" + numbered + ")",
-            EmptyProblem(s.switchHostPattern));
-  r.Setting(keys::kLogisticsHost, s.logisticsHost, EmptyProblem(s.logisticsHost));
-  r.Setting(keys::kUpdateHost, s.updateHost, EmptyProblem(s.updateHost));
+            SwitchPatternProblem(s.switchHostPattern));
+  r.Setting(keys::kLogisticsHost, s.logisticsHost, HostProblem(s.logisticsHost));
+  r.Setting(keys::kUpdateHost, s.updateHost, HostProblem(s.updateHost));
   r.Setting(keys::kSecure, s.secure ? "on: every service host over HTTPS" : "off: plain HTTP");
   r.Setting(keys::kTimeoutMs, std::to_string(s.timeoutMs));
   for (const char* key : {keys::kSwiServer, keys::kUpdServer}) {
     std::string host, port;
     if (TestServerOverride(key, &host, &port))
       r.Setting((std::string("client.ini ") + keys::kTestServerSection + " " + key).c_str(), host + ":" + port,
-                EmptyProblem(host));
+                HostProblem(host + ":" + port));
   }
 
   std::string keyProblem;
   std::string fingerprint = ModulusFingerprint(s.publicKey, &keyProblem);
-  r.Setting(keys::kPublicKey, fingerprint.empty() ? "" : "SHA-256 " + fingerprint, keyProblem);
+  r.Setting(keys::kPublicKey, fingerprint.empty() ? "" : "SHA-256 of the modulus " + fingerprint,
+            keyProblem.empty() ? "" : keyProblem + " (the 1024-bit modulus as `openssl rsa -pubin -noout -modulus` prints it)");
+  if (!fingerprint.empty())
+    r.Line("  SHA-256 of the SubjectPublicKeyInfo (openssl pkey -pubin -outform DER | sha256sum): " +
+           PublicKeyInfoFingerprint(s.publicKey, &keyProblem));
 
   TrustAnchors anchors;
   anchors.pemFile = s.trustAnchors;

@@ -1,25 +1,126 @@
 # A shop's build: the LAUNCHER_* cache variables and their configure-time checks.
 #
-# Included by the top-level CMakeLists.txt. Also runs on its own, for a quick check of a
-# shop's values without configuring a build:
-#   cmake -DLAUNCHER_PUBLIC_KEY=... -DLAUNCHER_TRUST_ANCHORS=... -P cmake/shop_settings.cmake
-# Every bad value stops with a message that names the variable and what is wrong with it.
+# The values come from a shop profile (LAUNCHER_SHOP, a file of shops/; the bundled Trevan
+# profile by default); a -D on the command line overrides the profile's value. Included by
+# the top-level CMakeLists.txt; also runs on its own, for a quick check of a shop's values
+# without configuring a build:
+#   cmake -DLAUNCHER_SHOP=shops/galmor.cmake -P cmake/shop_settings.cmake
+# Every bad value stops with a message that names the variable, what is wrong with it and
+# what to write instead.
 
+get_filename_component(_shop_source_dir "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+
+set(LAUNCHER_SHOP "${_shop_source_dir}/shops/trevan.cmake" CACHE FILEPATH "The shop profile the build takes its values from")
+if(NOT IS_ABSOLUTE "${LAUNCHER_SHOP}")
+  # Relative to the source tree, so `make package SHOP=shops/x.cmake` works from anywhere.
+  get_filename_component(LAUNCHER_SHOP "${LAUNCHER_SHOP}" ABSOLUTE BASE_DIR "${_shop_source_dir}")
+endif()
+if(NOT EXISTS "${LAUNCHER_SHOP}" OR IS_DIRECTORY "${LAUNCHER_SHOP}")
+  message(FATAL_ERROR "LAUNCHER_SHOP: names no shop profile: ${LAUNCHER_SHOP} (the bundled ones are in shops/)")
+endif()
+# The profile's set(... CACHE ...) lines give values that a -D of the same name overrides.
+# A build folder's cache keeps the values of the first profile, so it serves that one only.
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  if(DEFINED CACHE{LAUNCHER_SHOP_CONFIGURED} AND NOT LAUNCHER_SHOP_CONFIGURED STREQUAL LAUNCHER_SHOP)
+    message(FATAL_ERROR "LAUNCHER_SHOP: this build folder holds the values of ${LAUNCHER_SHOP_CONFIGURED}; "
+      "build ${LAUNCHER_SHOP} in a folder of its own (make package SHOP=... does)")
+  endif()
+  set(LAUNCHER_SHOP_CONFIGURED "${LAUNCHER_SHOP}" CACHE INTERNAL "The shop profile this build folder was configured with")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${LAUNCHER_SHOP}")
+endif()
+include("${LAUNCHER_SHOP}")
+
+set(LAUNCHER_SHOP_NAME "trevan" CACHE STRING "The shop's name in the package, program folder, command and window class")
+set(LAUNCHER_COMMAND_NAME "pellanor-${LAUNCHER_SHOP_NAME}" CACHE STRING "The command, program folder, package, desktop entry and window class")
+set(LAUNCHER_SHOP_TITLE "Trevan" CACHE STRING "The shop's name as the customer reads it")
 set(LAUNCHER_SWITCH_HOST "switch.pellanor.example" CACHE STRING "Default switch host")
 set(LAUNCHER_SWITCH_HOST_PATTERN "switch%d.pellanor.example" CACHE STRING "Numbered switch host, one %d")
 set(LAUNCHER_LOGISTICS_HOST "logistics.pellanor.example" CACHE STRING "Default logistics host")
 set(LAUNCHER_UPDATE_HOST "update.pellanor.example" CACHE STRING "Default update host")
 set(LAUNCHER_PUBLIC_KEY "" CACHE STRING "Service RSA modulus, 256 hex digits (empty: launcher.ini must name one)")
+set(LAUNCHER_LOGIN_KEY "" CACHE STRING "AES-128 key of the login exchange, 16 characters, written into the package's launcher.ini (never compiled in)")
+set(LAUNCHER_LOGIN_IV "" CACHE STRING "Its initialisation vector, 16 characters, written beside it")
 set(LAUNCHER_PUBLISHER "Pellanor Installer" CACHE STRING "Common name the installer's signer must carry")
 set(LAUNCHER_TRUST_ANCHORS "" CACHE FILEPATH "PEM file of CA certificates compiled in as trust anchors")
 set(LAUNCHER_LOCALISATION_COLUMN "Trevan" CACHE STRING "Column of the localisation table the wizard shows")
 set(LAUNCHER_HAS_HOME_AND_FORM OFF CACHE BOOL "The page flow starts with a Home page and a form page")
 set(LAUNCHER_AUTH_LOGIN_PASSWORD ON CACHE BOOL "The wizard asks for login and password (off: an access code)")
-
-get_filename_component(_shop_source_dir "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+set(LAUNCHER_SKIN_DIR "" CACHE PATH "The shop's own skin files, each replacing resources/skin's of that name (empty: none)")
+set(LAUNCHER_DEVELOPER_PACKAGE OFF CACHE BOOL "Allow a package that cannot log in as built (no key or no trust anchors)")
 
 function(_shop_fail variable why)
   message(FATAL_ERROR "${variable}: ${why}")
+endfunction()
+
+# The shop's name goes into file, package and command names: Debian's package-name rules.
+function(_shop_check_name)
+  if(NOT LAUNCHER_SHOP_NAME MATCHES "^[a-z0-9][a-z0-9-]*$")
+    _shop_fail(LAUNCHER_SHOP_NAME "\"${LAUNCHER_SHOP_NAME}\" must be small letters, digits and hyphens (it names the package pellanor-<name>, /opt/pellanor-<name> and the command)")
+  endif()
+  if(NOT LAUNCHER_COMMAND_NAME MATCHES "^[a-z0-9][a-z0-9.+-]+$")
+    _shop_fail(LAUNCHER_COMMAND_NAME "\"${LAUNCHER_COMMAND_NAME}\" must be small letters, digits, dots, plus and hyphen signs (a Debian package name)")
+  endif()
+  if(LAUNCHER_SHOP_TITLE STREQUAL "")
+    _shop_fail(LAUNCHER_SHOP_TITLE "must not be empty (the shop's name as the customer reads it)")
+  endif()
+endfunction()
+
+# A service host: "host", "host:port" or "https://host[:port]" (a name, an IPv4 address or
+# a bracketed IPv6 address; the port 1 to 65535). The launcher's --check-settings applies
+# the same rules to launcher.ini.
+set(_shop_host_advice "write host, host:port or https://host[:port] (letters, digits, dots, hyphens; port 1 to 65535)")
+function(_shop_host_problem value out)
+  set(problem "")
+  set(rest "${value}")
+  if(rest MATCHES "^[Hh][Tt][Tt][Pp]://(.*)$")
+    set(problem "\"${value}\": plain HTTP is the default, so write the host without http:// (${CMAKE_MATCH_1}), or https://${CMAKE_MATCH_1} for HTTPS")
+  else()
+    string(REGEX REPLACE "^[Hh][Tt][Tt][Pp][Ss]://" "" rest "${rest}")
+    if(rest MATCHES "^(\\[[0-9A-Fa-f:.]+\\]|[A-Za-z0-9_.-]+)(:([0-9]*))?$")
+      # Each if() that matches resets CMAKE_MATCH_*: the parts are kept first.
+      set(name "${CMAKE_MATCH_1}")
+      set(colon "${CMAKE_MATCH_2}")
+      set(port "${CMAKE_MATCH_3}")
+      set(bad_port FALSE)
+      if(NOT colon STREQUAL "")
+        string(LENGTH "${port}" digits)
+        if(digits EQUAL 0 OR digits GREATER 5 OR port MATCHES "^0")
+          set(bad_port TRUE)
+        elseif(port GREATER 65535)
+          set(bad_port TRUE)
+        endif()
+      endif()
+      if(bad_port)
+        set(problem "\"${value}\": the port must be 1 to 65535")
+      elseif(name MATCHES "^[.-]|[.-]$|\\.\\.")
+        set(problem "\"${value}\" is not a host name: ${_shop_host_advice}")
+      endif()
+    else()
+      set(problem "\"${value}\" is not a host: ${_shop_host_advice}")
+    endif()
+  endif()
+  set(${out} "${problem}" PARENT_SCOPE)
+endfunction()
+
+function(_shop_check_hosts)
+  foreach(variable LAUNCHER_SWITCH_HOST LAUNCHER_LOGISTICS_HOST LAUNCHER_UPDATE_HOST)
+    _shop_host_problem("${${variable}}" problem)
+    if(problem)
+      _shop_fail(${variable} "${problem}")
+    endif()
+  endforeach()
+  # The pattern: exactly one %d, the number of the switch host; with it replaced, a host.
+  set(pattern "${LAUNCHER_SWITCH_HOST_PATTERN}")
+  string(REGEX MATCHALL "%d" numbers "${pattern}")
+  list(LENGTH numbers count)
+  if(NOT count EQUAL 1)
+    _shop_fail(LAUNCHER_SWITCH_HOST_PATTERN "\"${pattern}\" must hold exactly one %d (the switch host's number, as in switch%d.example.com), found ${count}")
+  endif()
+  string(REPLACE "%d" "1" numbered "${pattern}")
+  _shop_host_problem("${numbered}" problem)
+  if(problem)
+    _shop_fail(LAUNCHER_SWITCH_HOST_PATTERN "with %d as 1: ${problem}")
+  endif()
 endfunction()
 
 # The modulus the credentials are sealed with: 256 hexadecimal digits of an odd 1024-bit
@@ -31,29 +132,48 @@ function(_shop_check_public_key)
   endif()
   string(LENGTH "${key}" length)
   if(NOT length EQUAL 256)
-    _shop_fail(LAUNCHER_PUBLIC_KEY "must be 256 hexadecimal digits (the 1024-bit RSA modulus), got ${length} characters")
+    _shop_fail(LAUNCHER_PUBLIC_KEY "must be 256 hexadecimal digits (the 1024-bit RSA modulus), got ${length} characters; `openssl rsa -pubin -in KEY.pem -noout -modulus` prints it after \"Modulus=\"")
   endif()
   if(NOT key MATCHES "^[0-9A-Fa-f]+$")
-    _shop_fail(LAUNCHER_PUBLIC_KEY "must be 256 hexadecimal digits (the 1024-bit RSA modulus), found other characters")
+    _shop_fail(LAUNCHER_PUBLIC_KEY "must be 256 hexadecimal digits (the 1024-bit RSA modulus), found other characters; `openssl rsa -pubin -in KEY.pem -noout -modulus` prints it after \"Modulus=\"")
   endif()
   if(NOT key MATCHES "^[89A-Fa-f]" OR NOT key MATCHES "[13579BbDdFf]$")
     _shop_fail(LAUNCHER_PUBLIC_KEY "is not an RSA modulus: a 1024-bit modulus starts with a digit of 8 or more and is odd")
   endif()
 endfunction()
 
-# The CA certificates compiled in: a readable PEM file with at least one certificate.
-# Empty means none compiled in (launcher.ini "TrustAnchors" must then name a file).
+# The login exchange's key and vector: both or neither, 16 characters each. They go into the
+# package's launcher.ini, as the program has no built-in value for them.
+function(_shop_check_login_secrets)
+  foreach(variable LAUNCHER_LOGIN_KEY LAUNCHER_LOGIN_IV)
+    string(LENGTH "${${variable}}" length)
+    if(NOT length EQUAL 0 AND NOT length EQUAL 16)
+      _shop_fail(${variable} "must be 16 characters (AES-128), got ${length}")
+    endif()
+    if("${${variable}}" MATCHES "[\r\n;]")
+      _shop_fail(${variable} "must hold no line end and no \";\" (it becomes a launcher.ini line)")
+    endif()
+  endforeach()
+  if(LAUNCHER_LOGIN_KEY STREQUAL "" AND NOT LAUNCHER_LOGIN_IV STREQUAL "")
+    _shop_fail(LAUNCHER_LOGIN_KEY "is empty while LAUNCHER_LOGIN_IV is set: give both or neither")
+  endif()
+  if(LAUNCHER_LOGIN_IV STREQUAL "" AND NOT LAUNCHER_LOGIN_KEY STREQUAL "")
+    _shop_fail(LAUNCHER_LOGIN_IV "is empty while LAUNCHER_LOGIN_KEY is set: give both or neither")
+  endif()
+endfunction()
+
+# The CA certificates compiled in: a readable PEM file whose every certificate parses; each
+# one's subject is listed. Empty means none compiled in (launcher.ini "TrustAnchors" must
+# then name a file).
 function(_shop_check_trust_anchors)
   set(file "${LAUNCHER_TRUST_ANCHORS}")
+  set(LAUNCHER_TRUST_ANCHORS_PEM "" PARENT_SCOPE)
+  set(LAUNCHER_TRUST_ANCHOR_SUBJECTS "" PARENT_SCOPE)
   if(file STREQUAL "")
-    set(LAUNCHER_TRUST_ANCHORS_PEM "" PARENT_SCOPE)
     return()
   endif()
-  if(NOT IS_ABSOLUTE "${file}")
-    _shop_fail(LAUNCHER_TRUST_ANCHORS "must be an absolute path, got \"${file}\"")
-  endif()
   if(NOT EXISTS "${file}")
-    _shop_fail(LAUNCHER_TRUST_ANCHORS "names no file: ${file}")
+    _shop_fail(LAUNCHER_TRUST_ANCHORS "names no file: ${file} (give the PEM file of the CA certificates that sign the installer's signer)")
   endif()
   if(IS_DIRECTORY "${file}")
     _shop_fail(LAUNCHER_TRUST_ANCHORS "names a folder, not a PEM file: ${file}")
@@ -62,44 +182,109 @@ function(_shop_check_trust_anchors)
   if(NOT rc EQUAL 0)
     _shop_fail(LAUNCHER_TRUST_ANCHORS "cannot be read: ${file}")
   endif()
-  if(NOT pem MATCHES "-----BEGIN CERTIFICATE-----[^-]+-----END CERTIFICATE-----")
-    _shop_fail(LAUNCHER_TRUST_ANCHORS "holds no PEM certificate: ${file}")
+  string(REGEX MATCHALL "-----BEGIN CERTIFICATE-----[^-]+-----END CERTIFICATE-----" blocks "${pem}")
+  list(LENGTH blocks count)
+  if(count EQUAL 0)
+    _shop_fail(LAUNCHER_TRUST_ANCHORS "holds no PEM certificate: ${file} (convert a DER certificate with `openssl x509 -inform DER -in CA.cer -out CA.pem`)")
   endif()
   find_program(_shop_openssl openssl)
-  if(_shop_openssl)
-    execute_process(COMMAND "${_shop_openssl}" x509 -noout -in "${file}" RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
-    if(NOT rc EQUAL 0)
-      _shop_fail(LAUNCHER_TRUST_ANCHORS "its first certificate does not parse: ${file}")
-    endif()
-  endif()
-  set(LAUNCHER_TRUST_ANCHORS_PEM "${pem}" PARENT_SCOPE)
-endfunction()
-
-function(_shop_check_texts)
-  foreach(variable LAUNCHER_SWITCH_HOST LAUNCHER_LOGISTICS_HOST LAUNCHER_UPDATE_HOST LAUNCHER_SWITCH_HOST_PATTERN
-          LAUNCHER_PUBLISHER LAUNCHER_LOCALISATION_COLUMN)
-    if("${${variable}}" STREQUAL "")
-      _shop_fail(${variable} "must not be empty")
-    endif()
-    # The values become C string literals.
-    if("${${variable}}" MATCHES "[\"\\\\]")
-      _shop_fail(${variable} "must hold no double quote or backslash")
+  set(subjects "")
+  set(index 0)
+  foreach(block IN LISTS blocks)
+    math(EXPR index "${index} + 1")
+    if(_shop_openssl)
+      # A name of its own, as checks of several shops may run at once in one folder.
+      string(RANDOM LENGTH 12 tag)
+      set(one "${CMAKE_CURRENT_BINARY_DIR}/shop-anchor-${tag}.pem")
+      file(WRITE "${one}" "${block}\n")
+      execute_process(COMMAND "${_shop_openssl}" x509 -noout -subject -nameopt RFC2253 -in "${one}"
+                      RESULT_VARIABLE rc OUTPUT_VARIABLE subject ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+      file(REMOVE "${one}")
+      if(NOT rc EQUAL 0)
+        _shop_fail(LAUNCHER_TRUST_ANCHORS "certificate ${index} of ${count} does not parse: ${file}")
+      endif()
+      string(REGEX REPLACE "^subject=" "" subject "${subject}")
+      list(APPEND subjects "${subject}")
+      message(STATUS "LAUNCHER_TRUST_ANCHORS: certificate ${index} of ${count}: ${subject}")
     endif()
   endforeach()
-  # The column must be one of the localisation table's, or every text would be empty.
+  # Only the certificates go into the program, one after the other.
+  string(REPLACE ";" "\n" pem "${blocks}")
+  set(LAUNCHER_TRUST_ANCHORS_PEM "${pem}\n" PARENT_SCOPE)
+  set(LAUNCHER_TRUST_ANCHOR_SUBJECTS "${subjects}" PARENT_SCOPE)
+endfunction()
+
+# The column must be one of the localisation table's, or every text would be empty.
+function(_shop_check_column)
+  set(column "${LAUNCHER_LOCALISATION_COLUMN}")
   file(STRINGS "${_shop_source_dir}/resources/PellanorLauncher.csv" header LIMIT_COUNT 1)
   # file(STRINGS) escapes the ";" separators; unescaped, the line is a CMake list.
   string(REPLACE "\r" "" header "${header}")
   string(REPLACE "\\;" ";" header "${header}")
-  list(FIND header "${LAUNCHER_LOCALISATION_COLUMN}" at)
+  list(FIND header "${column}" at)
   if(at LESS 2)
-    _shop_fail(LAUNCHER_LOCALISATION_COLUMN "\"${LAUNCHER_LOCALISATION_COLUMN}\" is not a shop column of resources/PellanorLauncher.csv")
+    list(REMOVE_AT header 0 1)
+    string(REPLACE ";" ", " columns "${header}")
+    _shop_fail(LAUNCHER_LOCALISATION_COLUMN "\"${column}\" is not a shop column of resources/PellanorLauncher.csv; its columns are: ${columns}. To add one, add the name at the end of the table's first line and the shop's text of every row in that column (see \"Building for a shop\" in README.md)")
   endif()
 endfunction()
 
+function(_shop_check_texts)
+  foreach(variable LAUNCHER_PUBLISHER LAUNCHER_LOCALISATION_COLUMN)
+    if("${${variable}}" STREQUAL "")
+      _shop_fail(${variable} "must not be empty")
+    endif()
+  endforeach()
+endfunction()
+
+# A package must be able to log in as it is installed: a key to seal the credentials with
+# and anchors to trust the installer by. A developer package (its launcher.ini to be
+# written by hand) is asked for with LAUNCHER_DEVELOPER_PACKAGE=ON.
+function(_shop_check_package_usable)
+  if(LAUNCHER_DEVELOPER_PACKAGE)
+    return()
+  endif()
+  set(missing "")
+  if(LAUNCHER_PUBLIC_KEY STREQUAL "")
+    list(APPEND missing "LAUNCHER_PUBLIC_KEY (the service's key)")
+  endif()
+  if(LAUNCHER_TRUST_ANCHORS STREQUAL "")
+    list(APPEND missing "LAUNCHER_TRUST_ANCHORS (the installer's CA)")
+  endif()
+  if(missing)
+    string(REPLACE ";" " and " missing "${missing}")
+    message(FATAL_ERROR "The package could not log in: ${missing} not set in ${LAUNCHER_SHOP}. "
+      "Set them in the shop profile, or ask for a developer package on purpose with LAUNCHER_DEVELOPER_PACKAGE=ON.")
+  endif()
+endfunction()
+
+# A value as a C string literal: backslashes, quotes and line ends escaped, so any text
+# (blanks, quotes, a whole PEM file) reaches the program as it was written.
+function(_shop_c_string variable)
+  set(text "${${variable}}")
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  string(REPLACE "\r" "\\r" text "${text}")
+  string(REPLACE "\n" "\\n\"\n    \"" text "${text}")
+  set(${variable}_C "\"${text}\"" PARENT_SCOPE)
+endfunction()
+
+_shop_check_name()
 _shop_check_texts()
+_shop_check_hosts()
+_shop_check_column()
 _shop_check_public_key()
+_shop_check_login_secrets()
 _shop_check_trust_anchors()
+if(LAUNCHER_PACKAGE_BUILD)
+  _shop_check_package_usable()
+endif()
+
+foreach(variable LAUNCHER_SWITCH_HOST LAUNCHER_SWITCH_HOST_PATTERN LAUNCHER_LOGISTICS_HOST LAUNCHER_UPDATE_HOST
+        LAUNCHER_PUBLIC_KEY LAUNCHER_PUBLISHER LAUNCHER_TRUST_ANCHORS_PEM LAUNCHER_LOCALISATION_COLUMN
+        LAUNCHER_SHOP_NAME LAUNCHER_SHOP_TITLE LAUNCHER_COMMAND_NAME)
+  _shop_c_string(${variable})
+endforeach()
 
 if(LAUNCHER_HAS_HOME_AND_FORM)
   set(LAUNCHER_HAS_HOME_AND_FORM_VALUE true)
@@ -113,5 +298,13 @@ else()
 endif()
 
 if(CMAKE_SCRIPT_MODE_FILE)
+  # With SHOP_CONFIG_OUTPUT the check also writes the header a build would compile.
+  if(SHOP_CONFIG_OUTPUT)
+    set(PROJECT_VERSION_MAJOR 0)
+    set(PROJECT_VERSION_MINOR 0)
+    set(PROJECT_VERSION_PATCH 0)
+    set(PROJECT_VERSION_TWEAK 0)
+    configure_file("${_shop_source_dir}/cmake/build_config.h.in" "${SHOP_CONFIG_OUTPUT}" @ONLY)
+  endif()
   message(STATUS "Shop settings usable")
 endif()

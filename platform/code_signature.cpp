@@ -75,6 +75,15 @@ int LoadAnchors(X509_STORE* store, const TrustAnchors& anchors, std::string* sou
   return count;
 }
 
+// A name as "CN=...,O=..." (RFC 2253, UTF-8), for the reasons support reads.
+std::string NameText(const X509_NAME* name) {
+  Bio bio(BIO_new(BIO_s_mem()));
+  if (!bio || X509_NAME_print_ex(bio.get(), name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB) < 0) return "?";
+  char* data = nullptr;
+  long n = BIO_get_mem_data(bio.get(), &data);
+  return n > 0 ? std::string(data, static_cast<size_t>(n)) : std::string();
+}
+
 std::string CommonNames(X509* cert, int* count) {
   X509_NAME* subject = X509_get_subject_name(cert);
   std::string first;
@@ -255,7 +264,12 @@ Verdict VerifySignature(const SealedProgram& content, const std::vector<unsigned
   X509_VERIFY_PARAM_set_auth_level(X509_STORE_get0_param(store.get()), kChainAuthLevel);
 
   Verdict chain = CheckChain(store.get(), signer, certs.get());
-  if (chain.status != SignatureStatus::Ok) return chain;
+  if (chain.status != SignatureStatus::Ok) {
+    // Support compares these with the anchors --check-settings lists.
+    chain.detail += "; signer \"" + NameText(X509_get_subject_name(signer)) + "\" issued by \"" +
+                    NameText(X509_get_issuer_name(signer)) + "\", looked for in the " + source;
+    return chain;
+  }
   Verdict usage = CheckUsage(signer);
   if (usage.status != SignatureStatus::Ok) return usage;
   int names = 0;

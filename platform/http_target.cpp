@@ -35,8 +35,9 @@ size_t SchemePrefix(const char* host, bool* secure) {
   return 0;
 }
 
-// After a scheme, "name:port" or "[v6]:port" carries its own port: splits it off. False
-// when the port is not 1 to 65535 in decimal digits.
+// "name:port" or "[v6]:port", with a scheme or without, carries its own port: splits it
+// off, so the caller's port is never added to it. False when the port is not 1 to 65535 in
+// decimal digits.
 bool SplitPort(std::string* name, int* port) {
   size_t colon = name->rfind(':');
   if (colon == std::string::npos) return true;
@@ -61,7 +62,7 @@ bool ParseHttpTarget(const char* host, int port, bool sessionSecure, HttpTarget*
   const size_t schemeLength = SchemePrefix(host, &secure);
   std::string name = host + schemeLength;
   int textPort = 0;
-  if (name.empty() || (schemeLength > 0 && !SplitPort(&name, &textPort)) || name.empty()) return false;
+  if (name.empty() || !SplitPort(&name, &textPort) || name.empty()) return false;
   for (unsigned char ch : name)
     if (!IsHostByte(ch)) return false;
   // The port travels as a 16-bit value; 0 stands for the protocol's default port.

@@ -20,3 +20,6 @@ AnchorList ListTrustAnchors(const TrustAnchors& anchors);
 // reason in *problem, when the text is not 256 hexadecimal digits of an odd 1024-bit number.
 // One form for every platform (modulus_fingerprint.cpp, over the crypto facade).
 std::string ModulusFingerprint(const std::string& modulusHex, std::string* problem);
+// SHA-256 of the key's DER SubjectPublicKeyInfo (exponent 65537), 64 small hexadecimal
+// digits: what `openssl pkey -pubin -outform DER | sha256sum` prints for the key's PEM.
+std::string PublicKeyInfoFingerprint(const std::string& modulusHex, std::string* problem);

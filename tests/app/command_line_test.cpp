@@ -67,7 +67,12 @@ TEST_F(CommandLineTest, TerminalAnswersOpenNoWindow) {
         "SwitchHostPattern: sw%d.trevan.example (sw1.trevan.example, sw2.trevan.example, sw3.trevan.example)\n",
         "LogisticsHost: log.trevan.example\n", "UpdateHost: upd.trevan.example\n", "Secure: off: plain HTTP\n",
         "TimeoutMs: 60000\n",
-        std::string("PublicKey: SHA-256 ") + kModulusFingerprint + "\n", "TrustAnchors: file ",
+        std::string("PublicKey: SHA-256 of the modulus ") + kModulusFingerprint + "\n",
+        "  SHA-256 of the SubjectPublicKeyInfo (openssl pkey -pubin -outform DER | sha256sum): "
+        "208ae67459dead3518dea4c53978df9ade686a33e2e49a0c01c58f2b0d81ca88\n",
+        std::string("Shop: Trevan (localisation column ") + LAUNCHER_LOCALISATION_COLUMN + ")\n",
+        "Page flow: login and password (LAUNCHER_HAS_HOME_AND_FORM off, LAUNCHER_AUTH_LOGIN_PASSWORD on)\n",
+        "TrustAnchors: file ",
         "anchors.pem\n  CN = Pellanor Test CA\n", "Publisher: Trevan Installer\n",
         "LoginKey/LoginIV: not set", "Settings usable."},
        {"unusable"}},
@@ -77,17 +82,27 @@ TEST_F(CommandLineTest, TerminalAnswersOpenNoWindow) {
       {"test server override shown", {"--check-settings"}, ServiceSection(kModulus, "anchors.pem"), 0,
        {"client.ini TestServer SWIserver: 127.0.0.1:8080\n"}, {"unusable"}},
       {"short key", {"--check-settings"}, ServiceSection("1234", "anchors.pem"), 1,
-       {"PublicKey: (empty)\n  unusable: 4 characters, not 256 hexadecimal digits\n", "Settings unusable."}, {}},
+       {"PublicKey: (empty)\n  unusable: 4 characters, not 256 hexadecimal digits (the 1024-bit modulus as `openssl rsa",
+        "Settings unusable."}, {}},
       {"key not hexadecimal", {"--check-settings"}, ServiceSection("G" + kModulus.substr(1), "anchors.pem"), 1,
-       {"  unusable: not hexadecimal\n"}, {}},
+       {"  unusable: not hexadecimal ("}, {}},
       {"even key", {"--check-settings"}, ServiceSection(kModulus.substr(0, 255) + "2", "anchors.pem"), 1,
-       {"  unusable: not an odd 1024-bit number\n"}, {}},
+       {"  unusable: not an odd 1024-bit number ("}, {}},
       {"missing anchor file", {"--check-settings"}, ServiceSection(kModulus, "nowhere.pem"), 1,
        {"nowhere.pem\n  unusable: cannot be read\n", "Settings unusable."}, {}},
       {"anchor file without certificate", {"--check-settings"}, ServiceSection(kModulus, "launcher.ini"), 1,
        {"  unusable: holds no certificate\n"}, {}},
       {"empty host", {"--check-settings"}, ServiceSection(kModulus, "anchors.pem", ""), 1,
-       {"UpdateHost: (empty)\n  unusable: no host\n"}, {}},
+       {"UpdateHost: (empty)\n  unusable: \"\" is not a host: write host, host:port or https://host[:port]"}, {}},
+      {"host with a blank", {"--check-settings"}, ServiceSection(kModulus, "anchors.pem", "upd trevan"), 1,
+       {"UpdateHost: upd trevan\n  unusable: \"upd trevan\" is not a host: write host, host:port"}, {}},
+      {"plain http written out", {"--check-settings"}, ServiceSection(kModulus, "anchors.pem", "http://upd.x"), 1,
+       {"  unusable: \"http://upd.x\": plain HTTP is the default, so write the host without http:// (upd.x)"}, {}},
+      {"plain host with its port", {"--check-settings"}, ServiceSection(kModulus, "anchors.pem", "127.0.0.1:50283"), 0,
+       {"UpdateHost: 127.0.0.1:50283\n"}, {"unusable"}},
+      {"two numbers in the pattern", {"--check-settings"},
+       "[Service]\r\nSwitchHostPattern=sw%d-%d.x\r\nPublicKey=" + kModulus + "\r\nTrustAnchors=anchors.pem\r\n", 1,
+       {"  unusable: \"sw%d-%d.x\" must hold exactly one %d"}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,6 +119,27 @@ TEST_F(CommandLineTest, TerminalAnswersOpenNoWindow) {
     for (const std::string& text : c.printed) EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
     for (const std::string& text : c.absent) EXPECT_EQ(out.find(text), std::string::npos) << text << "\n" << out;
   }
+}
+
+// Without a display the wizard says so on standard error and ends with its own code, the one
+// --help lists, not the code of unusable settings.
+TEST_F(CommandLineTest, NoDisplayEndsWithItsOwnCode) {
+  struct Case {
+    const char* name;
+    const char* display;  // nullptr: DISPLAY unset
+  } cases[] = {{"unset", nullptr}, {"no such display", ":987"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string env = c.display ? std::string("DISPLAY=") + c.display + " " : "";
+    int rc = -1;
+    const std::string out = RunCapture({"sh", "-c", env + "'" + program_ + "' 2>&1"}, &rc);
+    EXPECT_EQ(rc, kExitNoDisplay) << out;
+    EXPECT_NE(out.find("pellanor-launcher: cannot open the display \"" + std::string(c.display ? c.display : "") +
+                       "\": the wizard needs an X display"),
+              std::string::npos)
+        << out;
+  }
+  EXPECT_NE(HelpText().find("3 no display"), std::string::npos);
 }
 
 // The git description appears only for a build from a checkout; the version always.

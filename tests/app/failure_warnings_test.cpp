@@ -92,6 +92,11 @@ TEST_F(FailureWarningsTest, EachFailureScreenLeavesOneWarningWithItsCause) {
     StandinProcess standin(DemoStandinArgs(world_.ProgramDir(), files_));
     ASSERT_TRUE(standin.Ready()) << standin.Error();
     if (c.serviceDown) standin.Stop();
+    // At Debug 1 the debug log names the same cause.
+    const std::string clientIni = world_.ProgramDir() + "settings/client.ini";
+    world_.WriteFile(clientIni, TempWorld::ReadFile(clientIni) + "[Manager]\r\nDebug=1\r\n");
+    const std::string debugLog = world_.DataHome() + "/pellanor/logs/ManagerDebug.LOG";
+    fs::remove(debugLog);
 
     const std::string copy = world_.Root() + "/system-log-" + std::to_string(&c - cases) + ".txt";
     LauncherRun run(world_, world_.ProgramDir());
@@ -103,6 +108,12 @@ TEST_F(FailureWarningsTest, EachFailureScreenLeavesOneWarningWithItsCause) {
     const std::vector<std::string> warnings = WarningLines(copy);
     ASSERT_EQ(warnings.size(), 1u) << TempWorld::ReadFile(copy);
     for (const std::string& part : c.warning) EXPECT_NE(warnings[0].find(part), std::string::npos) << part << "\n" << warnings[0];
+    std::string cause = warnings[0].substr(std::string("warning: ").size());
+    while (!cause.empty() && (cause.back() == '\r' || cause.back() == '\n')) cause.pop_back();
+    const std::string debugText = TempWorld::ReadFile(debugLog);
+    const size_t first = debugText.find(cause);
+    EXPECT_NE(first, std::string::npos) << cause << "\n" << debugText;
+    EXPECT_EQ(debugText.find(cause, first + 1), std::string::npos) << "the cause twice:\n" << debugText;
 
     // Neither the typed password nor its stored form anywhere in what was logged.
     const std::string logged = TempWorld::ReadFile(copy);

@@ -301,6 +301,27 @@ TEST_F(CodeSignatureTest, EachFileGetsItsVerdict) {
   }
 }
 
+// A chain that leads nowhere names the signer, its issuer and the anchors it was looked for
+// in, so support can hold them against what --check-settings lists.
+TEST_F(CodeSignatureTest, AnUnknownCaNamesTheSignerAndTheAnchors) {
+  const SigningKit& kit = SigningKit::Get();
+  std::string path = world_.Root() + "/installer.exe";
+  SigningKit::Write(path, SignedBy("foreign"));
+  struct Case {
+    TrustAnchors anchors;
+    std::string where;
+  } cases[] = {{{kit.CaPem(), ""}, "looked for in the trust anchors " + kit.CaPem()},
+               {{"", SigningKit::Read(kit.CaPem())}, "looked for in the built-in trust anchors"}};
+  for (const Case& c : cases) {
+    SignatureCheck check = VerifyCodeSignature(path, SigningKit::kPublisher, c.anchors);
+    EXPECT_EQ(check.status, SignatureStatus::UnknownCA) << check.detail;
+    EXPECT_NE(check.detail.find(std::string("; signer \"CN=") + SigningKit::kPublisher + "\" issued by \"CN="),
+              std::string::npos)
+        << check.detail;
+    EXPECT_NE(check.detail.find(c.where), std::string::npos) << check.detail;
+  }
+}
+
 TEST_F(CodeSignatureTest, UnreadableInputsAreInputErrors) {
   TrustAnchors anchors{SigningKit::Get().CaPem(), ""};
   for (std::string path : {world_.Root() + "/absent.exe", world_.Root(), std::string("/dev/zero")}) {

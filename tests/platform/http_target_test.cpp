@@ -20,6 +20,12 @@ TEST(HttpTargetTest, SchemeIgnoresCaseAndThePortTravelsAs16Bits) {
       {"HTTP://service.example:81", true, 80, true, false, 81},
       {"service.example", false, 65536 + 8080, true, false, 8080},  // only the low 16 bits count
       {"service.example", true, 65536 + 80, true, true, 443},
+      // A plain host's own port is the one used, never followed by the caller's.
+      {"service.example:50283", false, 80, true, false, 50283},
+      {"service.example:8443", true, 80, true, true, 8443},
+      {"service.example:0", false, 80, false, false, 0},
+      {"service.example:65536", false, 80, false, false, 0},
+      {"service.example:", false, 80, false, false, 0},
       {"https:/service.example", false, 80, false, false, 0},  // one slash: no scheme, and "/" is no host byte
       {"", false, 80, false, false, 0},
       {"service example", false, 80, false, false, 0},

@@ -31,7 +31,21 @@ TEST(ModulusFingerprintTest, Table) {
     std::string problem;
     EXPECT_EQ(c.fingerprint, ModulusFingerprint(c.text, &problem)) << c.text;
     EXPECT_EQ(c.problem, problem) << c.text;
+    std::string infoProblem;
+    const std::string info = PublicKeyInfoFingerprint(c.text, &infoProblem);
+    EXPECT_EQ(c.problem, infoProblem) << c.text;
+    EXPECT_EQ(c.fingerprint.empty(), info.empty()) << c.text;
   }
+}
+
+TEST(ModulusFingerprintTest, PublicKeyInfoAsOpensslPrintsIt) {
+  // The same modulus's SubjectPublicKeyInfo made with `openssl asn1parse -genconf` and read
+  // back with `openssl pkey -pubin -outform DER | sha256sum`.
+  const std::string modulus = "C" + std::string(254, '0') + "1";
+  std::string problem;
+  EXPECT_EQ("208ae67459dead3518dea4c53978df9ade686a33e2e49a0c01c58f2b0d81ca88",
+            PublicKeyInfoFingerprint(modulus, &problem));
+  EXPECT_EQ("", problem);
 }
 
 }  // namespace

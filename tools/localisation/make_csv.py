@@ -26,6 +26,8 @@ ROWS = [
     ("IDS_BUTTON_PREVIOUS", "bouton precedent (image du skin)", "Précédent", "Previous"),
     ("IDS_BUTTON_END", "bouton fin, large (image du skin)", "Terminer l'installation", "Finish the installation"),
     ("IDS_BUTTON_FINISHED", "bouton fin, etroit (image du skin)", "Terminer", "Finish"),
+    ("IDS_SKIN_CAPTION", "legende du cote, en capitales (image du skin)", "ASSISTANT", "SETUP"),
+    ("IDS_SKIN_SUBCAPTION", "legende du cote, sous la premiere (image du skin)", "d'installation", "wizard"),
     (SEPARATOR, "Accueil", None, None),
     ("IDS_BOLD1", "titre accueil", "Bienvenue dans Pellanor", "Welcome to Pellanor"),
     ("IDS_TEXT1", "texte accueil", "Texte à définir, ou écran à supprimer ...", "Welcome text"),

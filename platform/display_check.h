@@ -1,0 +1,7 @@
+// Whether the wizard can have a window at all: the X display opens.
+#pragma once
+
+#include <string>
+
+// *name is the display asked for (DISPLAY, possibly empty).
+bool CanOpenDisplay(std::string* name);
