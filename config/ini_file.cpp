@@ -192,14 +192,23 @@ void IniFile::WriteInt(const char* section, const char* key, int value) {
 }
 
 void IniFile::WriteString(const char* section, const char* key, const std::string& value) {
+  WriteIfChanged(section, key, value, value);
+}
+
+void IniFile::WriteExactString(const char* section, const char* key, const std::string& value) {
+  WriteIfChanged(section, key, value, ini::ReadBackForm(value));
+}
+
+void IniFile::WriteIfChanged(const char* section, const char* key, const std::string& value,
+                             const std::string& stored) {
   PreparePaths();
   if (singleFile) {
-    Write(section, key, value);
+    Write(section, key, stored);
     return;
   }
   const char* marker = value == kStringMarker ? kStringMarkerAlt : kStringMarker;
   std::string current = ReadString(section, key, std::string(marker));
-  if (!EqualsIgnoreCase(value, current)) Write(section, key, value);
+  if (!EqualsIgnoreCase(value, current)) Write(section, key, stored);
 }
 
 std::vector<std::string> IniFile::SectionNames() {

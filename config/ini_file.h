@@ -27,6 +27,9 @@ class IniFile {
   std::string ReadString(const char* section, const char* key, const char* defaultValue);
   void WriteInt(const char* section, const char* key, int value);
   void WriteString(const char* section, const char* key, const std::string& value);
+  // The same for a text that must read back exactly as it is (blanks at its ends, enclosing
+  // quotes): stored in the form ini::ReadBackForm gives.
+  void WriteExactString(const char* section, const char* key, const std::string& value);
   // The section names of the user copy, then those only the base copy has, in file order,
   // each name once (compared ignoring case).
   std::vector<std::string> SectionNames();
@@ -67,6 +70,7 @@ class IniFile {
   std::string ReadCopy(bool user, const char* section, const char* key, const std::string& marker);
   int ReadCopy(bool user, const char* section, const char* key, int marker);
   void Write(const char* section, const char* key, const std::string& value);
+  void WriteIfChanged(const char* section, const char* key, const std::string& value, const std::string& stored);
 
   std::unique_ptr<Batch> batch_;
 };
