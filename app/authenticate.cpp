@@ -106,10 +106,7 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   m_nDownloadPercent = -1;
   int received = 0;
   if (runFolder.Usable(&refusal)) {
-    std::string savedRoot = Layout().AppRoot;
-    Layout().AppRoot = m_strTempFolder;
-    received = directory.GetUpdate(m_strInstallerName.c_str(), &progress);
-    Layout().AppRoot = savedRoot;
+    received = directory.GetUpdate(m_strInstallerName.c_str(), &progress, m_strTempFolder.c_str());
   } else {
     DebugNote("Installer not downloaded, temporary folder refused: " + refusal);
   }
