@@ -35,12 +35,6 @@ std::string ScriptName(const char* name, bool addExtension) {
   return script;
 }
 
-// Wipes a credential text once it has been sealed.
-void Forget(std::string& text) {
-  if (!text.empty()) SecureZero(&text[0], text.size());
-  text.clear();
-}
-
 }  // namespace
 
 std::string ProtocolVersion() {
@@ -161,8 +155,7 @@ int ServiceClient::GenericGetService(const char* name, bool readBody, int flags,
       Disconnect();
       return httpStatus;
     }
-    SealedText sealed = SealText(text.data(), text.size());
-    Forget(text);
+    SealedText sealed = SealAndForget(text);
     if (!sealed.ok || sealed.count == 0) {
       ReportFailure(SERR_GenericFailed, CTX_SERVER, __LINE__, "credential sealing failed, nothing sent");
       Disconnect();
