@@ -219,11 +219,19 @@ bool ServiceClient::StoreReplyBody(HttpConnection& request, long long length) {
     return false;
   }
   size_t received = ReadReplyBody(request, replyBuffer, static_cast<size_t>(length));
-  if (received < static_cast<size_t>(length)) {
-    // The server closed (or stalled) before the announced length: a cut reply is no answer.
+  if (received < static_cast<size_t>(length) && request.GivenUp()) {
+    // Cut off by the launcher's own limits (time-out, closed window): no answer.
     replyLength = static_cast<int32_t>(received);
     httpStatus = kNoAnswer;
-    ReportFailure(SERR_InternetReadFile, CTX_SERVER | CTX_CONTENTLENGTH, __LINE__, "reply body ended early");
+    ReportFailure(SERR_InternetReadFile, CTX_SERVER | CTX_CONTENTLENGTH, __LINE__, "reply body not complete in time");
+  } else if (received < static_cast<size_t>(length)) {
+    // Servers that overstate their Content-Length exist: the reply is what the server sent
+    // before it ended the transfer, and its status stands (the installer's reception stays
+    // strict about its length).
+    replyLength = static_cast<int32_t>(received);
+    DebugTrace trace;
+    if (trace.On())
+      trace.Line("REPLY: %zu of the %lld announced bytes came before the end", received, length);
   }
   return true;
 }
