@@ -97,9 +97,18 @@ function(_shop_check_texts)
   endif()
 endfunction()
 
+# The access-code flow has its field on the form page only: without the Home and form pages
+# the wizard would show no field at all, and Return would do nothing.
+function(_shop_check_flow)
+  if(NOT LAUNCHER_AUTH_LOGIN_PASSWORD AND NOT LAUNCHER_HAS_HOME_AND_FORM)
+    _shop_fail(LAUNCHER_AUTH_LOGIN_PASSWORD "OFF (an access code) needs LAUNCHER_HAS_HOME_AND_FORM=ON: without the Home and form pages the wizard has no field to type the code into")
+  endif()
+endfunction()
+
 _shop_check_texts()
 _shop_check_public_key()
 _shop_check_trust_anchors()
+_shop_check_flow()
 
 if(LAUNCHER_HAS_HOME_AND_FORM)
   set(LAUNCHER_HAS_HOME_AND_FORM_VALUE true)

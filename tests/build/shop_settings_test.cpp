@@ -76,6 +76,10 @@ TEST_F(ShopSettingsTest, EachBadValueStopsTheCheckWithItsMessage) {
       {"comment column", {"LAUNCHER_LOCALISATION_COLUMN=Commentaire"}, "is not a shop column"},
       {"empty publisher", {"LAUNCHER_PUBLISHER="}, "LAUNCHER_PUBLISHER: must not be empty"},
       {"quote in a host", {"LAUNCHER_UPDATE_HOST=a\"b"}, "LAUNCHER_UPDATE_HOST: must hold no double quote or backslash"},
+      {"access code without the form page", {"LAUNCHER_AUTH_LOGIN_PASSWORD=OFF"},
+       "LAUNCHER_AUTH_LOGIN_PASSWORD: OFF (an access code) needs LAUNCHER_HAS_HOME_AND_FORM=ON"},
+      {"access code with the form page",
+       {"LAUNCHER_AUTH_LOGIN_PASSWORD=OFF", "LAUNCHER_HAS_HOME_AND_FORM=ON"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
