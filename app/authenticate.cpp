@@ -154,6 +154,8 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
     WarnShownFailure("Installer not started", error);
     DebugNote("Installer not started: " + error);
     ShowInstallFailure("IDS_ERROR_START");
+  } else if (!m_flow.authLoginPassword) {
+    m_verifiedInstaller = std::move(check.program);  // End opens the last document with it
   }
 }
 

@@ -19,6 +19,7 @@
 #include "app/wizard_flow.h"
 #include "config/ini_file.h"
 #include "platform/child_process.h"
+#include "platform/sealed_program.h"
 #include "platform/window_shape.h"
 #include "service/server_directory.h"
 
@@ -206,6 +207,9 @@ class CLauncher2Dlg {
   // The installer process (started from its verified, sealed image); ended by the
   // destructor when still running.
   ChildProcess m_processInfo;
+  // The installer's verified, sealed image, kept after its start in the access-code flow,
+  // where End starts it once more to open the last document.
+  SealedProgram m_verifiedInstaller;
 
   // The page flow this dialog follows (the build constants unless a test says otherwise).
   WizardFlow m_flow;
