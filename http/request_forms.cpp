@@ -231,7 +231,8 @@ bool ServiceClient::StoreReplyBody(HttpConnection& request, long long length) {
     replyLength = static_cast<int32_t>(received);
     DebugTrace trace;
     if (trace.On())
-      trace.Line("REPLY: %zu of the %lld announced bytes came before the end", received, length);
+      trace.Line("REPLY: %lld of the %lld announced bytes came before the end", static_cast<long long>(received),
+                 length);
   }
   return true;
 }
