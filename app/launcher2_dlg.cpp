@@ -52,7 +52,8 @@ CLauncher2Dlg::CLauncher2Dlg(const WizardFlow& flow, std::unique_ptr<DialogContr
 
 CLauncher2Dlg::~CLauncher2Dlg() {
   // 1. An installer still running would outlive the wizard that follows it.
-  if (m_processInfo.IsRunning()) m_processInfo.Terminate();
+  //    (Unless the session ends: it ends the installer itself, and not half-way through.)
+  if (!m_bLeaveInstaller && m_processInfo.IsRunning()) m_processInfo.Terminate();
   // The message hook calls back into this dialog.
   if (m_bMessagesHooked) InstallNamedMessageHandler({});
   // 2. A proxy outliving the dialog must not reach it any more.
@@ -108,6 +109,11 @@ void CLauncher2Dlg::OnClose() {
 
 void CLauncher2Dlg::OnCancel() {
   if (!ConfirmQuit()) return;
+  CloseWizard();
+}
+
+void CLauncher2Dlg::EndBySignal() {
+  m_bLeaveInstaller = true;
   CloseWizard();
 }
 

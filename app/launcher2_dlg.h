@@ -58,6 +58,9 @@ class CLauncher2Dlg {
   virtual void OnOK();       // Enter
   virtual void OnCancel();   // Escape and the Close button
   void OnClose();            // the window manager's close request
+  // The session ends (SIGTERM, SIGHUP): closes as Close does, without asking, and leaves a
+  // running installer to the session.
+  void EndBySignal();
   void OnMinimize();         // the Minimise button: iconifies the window
   bool CanExit();
   // While the installer runs, asks the customer whether to stop it (IDS_CONFIRM_QUIT);
@@ -233,6 +236,7 @@ class CLauncher2Dlg {
   DialogWindow* m_pWindow = nullptr;
   StartupWarmup m_warmup;
   bool m_bEnded = false;
+  bool m_bLeaveInstaller = false;  // ended by the session: the installer is not ended with it
   int m_nResult = 0;
   // Set while a request runs (a validation and the authentication it starts). Its waits
   // dispatch the window's events, so the window moves and repaints, and Escape or Close
