@@ -42,7 +42,8 @@ CLauncher2Dlg::CLauncher2Dlg(const WizardFlow& flow, std::unique_ptr<DialogContr
   m_launcherIni.SetFileName(keys::kLauncherIni);
   // 3. The temporary folders; creation failures are left to the steps that need them.
   RunTempFolder& folder = TheRunTempFolder();
-  folder.Create(Layout().UserDataFolder, static_cast<long long>(std::time(nullptr)));
+  // Runs that were killed left their folders (each with an installer): they go now.
+  if (folder.Create(Layout().UserDataFolder, static_cast<long long>(std::time(nullptr)))) RemoveLeftRunFolders(folder);
   // 4. Where the installer is received.
   m_strInstallerName = kInstallerName;
   m_strInstallerPath = folder.Path() + m_strInstallerName;
