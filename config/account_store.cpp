@@ -199,10 +199,16 @@ bool MergeUnderLock(IniFile& file, const std::string& lockFallbackFolder,
     DebugLine("the lock \"PellanorGetAccountList\" is held elsewhere");
     return false;
   }
-  // A first hand-over comes before anything has made the user's settings folder.
-  if (!file.singleFile && !file.userFolder.empty() && !MakePrivateFolders(file.userFolder)) {
-    DebugLine("cannot create the settings folder ", file.userFolder);
-    return false;
+  // A first hand-over comes before anything has made the user's settings folder; a folder
+  // that is not the user's own private one (a link, another user's, writable by others)
+  // never receives the accounts.
+  if (!file.singleFile && !file.userFolder.empty()) {
+    FileDescriptor folder;
+    std::string why;
+    if (!file.OpenUserFolder(true, &folder, &why)) {
+      DebugLine("the settings folder is refused: ", why);
+      return false;
+    }
   }
   // One load and one replace of the file, under the settings writer lock.
   if (!file.BeginBatch()) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/private_folder.h"
+
 class IniFile {
  public:
   static constexpr size_t kMaxValue = 4095;  // reads use a 4096-byte buffer
@@ -45,6 +47,13 @@ class IniFile {
   bool BeginBatch();
   bool CommitBatch();
   bool InBatch() const { return batch_ != nullptr; }
+
+  // A file that holds credentials (privateFile, two copies) is read and written only
+  // through its user folder and that folder's parent, the launcher's own (Pellanor/settings
+  // below the user's data folder), opened without following a link and checked: the user's,
+  // and writable by nobody else. With create the missing ones are made (0700). Ok or the
+  // reason, in *why, for the refusal.
+  bool OpenUserFolder(bool create, FileDescriptor* folder, std::string* why);
 
   // The writer lock of the shared (two-copy) files: beside the user folder.
   std::string WriterLockPath() const;

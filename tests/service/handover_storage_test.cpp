@@ -42,6 +42,9 @@ enum class World {
   CaseCollision,   // the stored service is "zrn1", the service says "ZRN1"
   ExtraAccount,    // a second account is handed over first (Case::extraLogin)
   ForeignFile,     // services.ini as other programs leave it: a gap, quotes, comments, their keys
+  LinkedSettings,  // another user replaced Pellanor/settings by a link to a folder of theirs
+  SharedSettings,  // Pellanor is writable by others, who could swap its settings folder
+  ForeignSettings, // Pellanor/settings belongs to another user (mode 0755)
 };
 
 struct Case {
@@ -64,6 +67,9 @@ const Case kCases[] = {
     {"OversizedSettingsFile", World::Oversized, false, false, "cannot lock or read"},
     {"ServiceNameInAnotherCase", World::CaseCollision, true, true, nullptr},
     {"FileOfOtherProgramsKeepsEveryByte", World::ForeignFile, true, true, nullptr},
+    {"SettingsFolderReplacedByALink", World::LinkedSettings, false, false, "the settings folder is refused"},
+    {"SettingsParentWritableByOthers", World::SharedSettings, false, false, "the settings folder is refused"},
+    {"SettingsFolderOfAnotherUser", World::ForeignSettings, false, false, "the settings folder is refused"},
     {"OverlongLoginRefusedOthersKept", World::ExtraAccount, true, true, "longer than a stored value",
      std::string(4096, 'x'), false},
     {"LoginAsLongAsAStoredValueKept", World::ExtraAccount, true, true, nullptr, std::string(4095, 'x'), true},
@@ -201,6 +207,25 @@ class HandoverStorage : public ::testing::TestWithParam<Case> {
       default:
         break;
     }
+    const std::string planted = world_.Root() + "/planted";
+    switch (GetParam().world) {
+      case World::LinkedSettings:
+        // The folder it points at holds what the user's did, so nothing else tells them apart.
+        fs::create_directories(planted);
+        fs::copy_file(ServicesPath(), planted + "/services.ini");
+        fs::rename(settings_, settings_ + ".moved");
+        fs::create_directory_symlink(planted, settings_);
+        break;
+      case World::SharedSettings:
+        chmod((world_.DataHome() + "/Pellanor").c_str(), 0777);
+        break;
+      case World::ForeignSettings:
+        EXPECT_EQ(chown(settings_.c_str(), 65534, 65534), 0);
+        chmod(settings_.c_str(), 0755);
+        break;
+      default:
+        break;
+    }
     int result = dir.DrmReqLogin(&account, 0);
     if (GetParam().world == World::DiskFull) setrlimit(RLIMIT_FSIZE, &oldLimit);
     return result;
@@ -224,6 +249,7 @@ class HandoverStorage : public ::testing::TestWithParam<Case> {
 
 TEST_P(HandoverStorage, AcknowledgedOnlyOnceStored) {
   const Case& c = GetParam();
+  if (c.world == World::ForeignSettings && geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
   EXPECT_EQ(Login(), -1);
 
   const std::string after = TempWorld::ReadFile(ServicesPath());
