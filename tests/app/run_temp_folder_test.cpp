@@ -282,3 +282,41 @@ TEST(RunTempFolderSafety, WhatAnotherUserPlantsIsNeitherUsedNorRemoved) {
     }
   }
 }
+
+// The root's owner counts even when nobody else may write into it: a _plntmp of another
+// user is theirs to rearrange, so it is neither used nor cleaned.
+TEST(RunTempFolderSafety, APlntmpOfAnotherUserIsRefusedEvenWhenOnlyTheyMayWriteIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+  TempWorld w;
+  const std::string data = DataFolder(w);
+  w.WriteFile(data + "_plntmp/100/_launcher_PellanorAutoInstall.exe", "kept");
+  ASSERT_EQ(chown((data + "_plntmp").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod((data + "_plntmp").c_str(), 0755), 0);
+  RunTempFolder run;
+  std::string why;
+  EXPECT_FALSE(run.Create(data, 300));
+  EXPECT_FALSE(run.Usable(&why));
+  EXPECT_NE(why.find("owned by another user"), std::string::npos) << why;
+  EXPECT_EQ(RemoveLeftRunFolders(run), 0);
+  RemoveUnusedRunFolders(data + "_plntmp/", &run);
+  EXPECT_EQ(TempWorld::ReadFile(data + "_plntmp/100/_launcher_PellanorAutoInstall.exe"), "kept");
+  EXPECT_FALSE(TempWorld::Exists(data + "_plntmp/300"));
+}
+
+// The root is compared with what its name leads to without following a link: moved away
+// and replaced by a link to itself after the run began, it is no longer the run's folder.
+TEST(RunTempFolderSafety, ARootReplacedByALinkToItselfIsNoticed) {
+  TempWorld w;
+  const std::string data = DataFolder(w);
+  RunTempFolder run;
+  ASSERT_TRUE(run.Create(data, 300));
+  w.WriteFile(run.Path() + "_launcher_PellanorAutoInstall.exe", "received");
+  ASSERT_TRUE(run.Usable());
+  ASSERT_EQ(rename((data + "_plntmp").c_str(), (data + "moved").c_str()), 0);
+  ASSERT_EQ(symlink((data + "moved").c_str(), (data + "_plntmp").c_str()), 0);
+  std::string why;
+  EXPECT_FALSE(run.Usable(&why));
+  EXPECT_NE(why.find("no longer the folder this run made"), std::string::npos) << why;
+  EXPECT_FALSE(run.RemoveFile("_launcher_PellanorAutoInstall.exe"));
+  EXPECT_EQ(TempWorld::ReadFile(data + "moved/300/_launcher_PellanorAutoInstall.exe"), "received");
+}
