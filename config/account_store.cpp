@@ -7,7 +7,6 @@
 #include <thread>
 #include <utility>
 
-#include "config/file_replace.h"
 #include "config/folder_layout.h"
 #include "config/ini_file.h"
 #include "config/settings_keys.h"
