@@ -134,10 +134,7 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   m_nDownloadPercent = -1;
   int received = 0;
   if (runFolder.Usable(&refusal)) {
-    std::string savedRoot = Layout().AppRoot;
-    Layout().AppRoot = m_strTempFolder;
-    received = directory.GetUpdate(m_strInstallerName.c_str(), &progress);
-    Layout().AppRoot = savedRoot;
+    received = directory.GetUpdate(m_strInstallerName.c_str(), &progress, m_strTempFolder.c_str());
   } else {
     DebugNote("Installer not downloaded, temporary folder refused: " + refusal);
   }
@@ -183,6 +180,8 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   if (!m_processInfo.Start(check.program, argv, m_strTempFolder, &error)) {
     WarnShownFailure("Installer not started", error);
     ShowInstallFailure("IDS_ERROR_START");
+  } else if (!m_flow.authLoginPassword) {
+    m_verifiedInstaller = std::move(check.program);  // End opens the last document with it
   }
 }
 

@@ -184,8 +184,13 @@ int CLauncher2Dlg::OnEndButton(void* context, int, SkinButtonEvent kind, SkinBut
     if (dlg->m_flow.authLoginPassword) {
       dlg->CloseWizard();
     } else {
-      std::string error;
-      if (OpenWithShell(dlg->m_strInstallerPath, kShellParameters, dlg->m_strTempFolder, &error)) {
+      // The installer itself opens the last document: started once more from the image that
+      // was verified, never from the file on disk. It outlives the wizard.
+      std::string error = "no verified installer";
+      ChildProcess reader;
+      if (dlg->m_verifiedInstaller.IsSealed() &&
+          reader.Start(dlg->m_verifiedInstaller, {dlg->m_strInstallerName, kShellParameters}, dlg->m_strTempFolder,
+                       &error)) {
         dlg->CloseWizard();
       } else {
         LogChannel(LOG_DEBUGGER).WriteLine("End: the Reader could not be opened: %s", error.c_str());

@@ -43,7 +43,8 @@ CLauncher2Dlg::CLauncher2Dlg(const WizardFlow& flow, std::unique_ptr<DialogContr
   m_launcherIni.SetFileName(keys::kLauncherIni);
   // 3. The temporary folders; creation failures are left to the steps that need them.
   RunTempFolder& folder = TheRunTempFolder();
-  folder.Create(Layout().UserDataFolder, static_cast<long long>(std::time(nullptr)));
+  // Runs that were killed left their folders (each with an installer): they go now.
+  if (folder.Create(Layout().UserDataFolder, static_cast<long long>(std::time(nullptr)))) RemoveLeftRunFolders(folder);
   // 4. Where the installer is received.
   m_strInstallerName = kInstallerName;
   m_strInstallerPath = folder.Path() + m_strInstallerName;
@@ -53,7 +54,8 @@ CLauncher2Dlg::CLauncher2Dlg(const WizardFlow& flow, std::unique_ptr<DialogContr
 
 CLauncher2Dlg::~CLauncher2Dlg() {
   // 1. An installer still running would outlive the wizard that follows it.
-  if (m_processInfo.IsRunning()) m_processInfo.Terminate();
+  //    (Unless the session ends: it ends the installer itself, and not half-way through.)
+  if (!m_bLeaveInstaller && m_processInfo.IsRunning()) m_processInfo.Terminate();
   // The message hook calls back into this dialog.
   if (m_bMessagesHooked) InstallNamedMessageHandler({});
   // Proxy logins typed into this wizard live no longer than it.
@@ -111,6 +113,11 @@ void CLauncher2Dlg::OnClose() {
 
 void CLauncher2Dlg::OnCancel() {
   if (!ConfirmQuit()) return;
+  CloseWizard();
+}
+
+void CLauncher2Dlg::EndBySignal() {
+  m_bLeaveInstaller = true;
   CloseWizard();
 }
 

@@ -19,6 +19,7 @@
 #include "app/wizard_flow.h"
 #include "config/ini_file.h"
 #include "platform/child_process.h"
+#include "platform/sealed_program.h"
 #include "platform/window_shape.h"
 #include "service/server_directory.h"
 #include "service/service_failure.h"
@@ -58,6 +59,9 @@ class CLauncher2Dlg {
   virtual void OnOK();       // Enter
   virtual void OnCancel();   // Escape and the Close button
   void OnClose();            // the window manager's close request
+  // The session ends (SIGTERM, SIGHUP): closes as Close does, without asking, and leaves a
+  // running installer to the session.
+  void EndBySignal();
   void OnMinimize();         // the Minimise button: iconifies the window
   bool CanExit();
   // While the installer runs, asks the customer whether to stop it (IDS_CONFIRM_QUIT);
@@ -225,6 +229,9 @@ class CLauncher2Dlg {
   // The installer process (started from its verified, sealed image); ended by the
   // destructor when still running.
   ChildProcess m_processInfo;
+  // The installer's verified, sealed image, kept after its start in the access-code flow,
+  // where End starts it once more to open the last document.
+  SealedProgram m_verifiedInstaller;
 
   // The page flow this dialog follows (the build constants unless a test says otherwise).
   WizardFlow m_flow;
@@ -250,6 +257,7 @@ class CLauncher2Dlg {
   DialogWindow* m_pWindow = nullptr;
   StartupWarmup m_warmup;
   bool m_bEnded = false;
+  bool m_bLeaveInstaller = false;  // ended by the session: the installer is not ended with it
   int m_nResult = 0;
   // Set while a request runs (a validation and the authentication it starts). Its waits
   // dispatch the window's events, so the window moves and repaints, and Escape or Close

@@ -8,6 +8,7 @@
 #include "app/dialog_window.h"
 #include "app/fltk_controls.h"
 #include "app/launcher2_dlg.h"
+#include "platform/end_signals.h"
 #include "platform/message_box.h"
 #include "platform/named_messages.h"
 #include "platform/resource.h"
@@ -48,7 +49,11 @@ void CLauncher2Dlg::ShowDialog() {
 
 int CLauncher2Dlg::DoModal() {
   ShowDialog();
+  // The session's end (log-out, shutdown) ends the wizard the way its Close does, so the
+  // run's folder and the verified copy go with it.
+  WatchEndSignals([](void* dialog) { static_cast<CLauncher2Dlg*>(dialog)->EndBySignal(); }, this);
   while (!m_bEnded) Fl::wait(1e20);
+  StopWatchingEndSignals();
   return m_nResult;
 }
 

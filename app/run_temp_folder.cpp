@@ -68,6 +68,22 @@ void RemoveLetGoRunFolder(int rootFd, const std::string& name, const struct stat
   unlinkat(rootFd, name.c_str(), AT_REMOVEDIR);
 }
 
+// Removes the run folder name of the root unless a live run holds its lock (a folder
+// without a lock file belongs to no live run). False when it is held.
+bool RemoveUnheldRunFolder(int rootFd, const std::string& name) {
+  FileDescriptor folder(openat(rootFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat identity;
+  if (!folder.Valid() || fstat(folder.Get(), &identity) != 0) return true;
+  FileDescriptor lock(openat(folder.Get(), kRunLockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+  if (lock.Valid() && !LockExclusive(lock.Get())) return false;
+  ClearFolderAt(folder.Get());
+  unlinkat(rootFd, name.c_str(), AT_REMOVEDIR);
+  lock.Reset();
+  folder.Reset();
+  RemoveLetGoRunFolder(rootFd, name, identity);
+  return true;
+}
+
 }  // namespace
 
 RunTempFolder::~RunTempFolder() { Release(); }
@@ -189,24 +205,26 @@ int RemoveUnusedRunFolders(const std::string& root, RunTempFolder* own) {
       RemoveLetGoRunFolder(rootFd.Get(), name, ownStat);
       continue;
     }
-    FileDescriptor folder(openat(rootFd.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat identity;
-    if (!folder.Valid() || fstat(folder.Get(), &identity) != 0) continue;
-    FileDescriptor lock(openat(folder.Get(), kRunLockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC));
-    if (lock.Valid() && !LockExclusive(lock.Get())) {
-      ++kept;
-      continue;
-    }
-    ClearFolderAt(folder.Get());
-    unlinkat(rootFd.Get(), name.c_str(), AT_REMOVEDIR);
-    lock.Reset();
-    folder.Reset();
-    RemoveLetGoRunFolder(rootFd.Get(), name, identity);
+    if (!RemoveUnheldRunFolder(rootFd.Get(), name)) ++kept;
   }
   if (ownRoot) own->Release();
   // (Windows removes no folder a descriptor holds.)
   rootFd.Reset();
   rmdir(rootPath.c_str());
+  return kept;
+}
+
+int RemoveLeftRunFolders(const RunTempFolder& own) {
+  if (!own.Usable()) return 0;
+  struct stat ownStat;
+  if (fstat(own.Fd(), &ownStat) != 0) return 0;
+  int kept = 0;
+  for (const std::string& name : EntryNames(own.RootFd())) {
+    struct stat st;
+    if (fstatat(own.RootFd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) continue;
+    if (SameFile(st, ownStat)) continue;
+    if (!RemoveUnheldRunFolder(own.RootFd(), name)) ++kept;
+  }
   return kept;
 }
 

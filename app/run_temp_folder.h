@@ -66,5 +66,11 @@ class RunTempFolder {
 // because another run holds them.
 int RemoveUnusedRunFolders(const std::string& root, RunTempFolder* own);
 
+// At the start of a run: removes, through the run's own root descriptor, every other run
+// folder that no live run holds by its lock (those of runs that were killed), and nothing
+// else. Nothing when the run's folders are not usable. Returns the number of folders left
+// because a live run holds them.
+int RemoveLeftRunFolders(const RunTempFolder& own);
+
 // The run's folder, held from the dialog's construction to the clean-up at exit.
 RunTempFolder& TheRunTempFolder();

@@ -270,6 +270,14 @@ function(_shop_c_string variable)
 endfunction()
 
 _shop_check_name()
+# The access-code flow has its field on the form page only: without the Home and form pages
+# the wizard would show no field at all, and Return would do nothing.
+function(_shop_check_flow)
+  if(NOT LAUNCHER_AUTH_LOGIN_PASSWORD AND NOT LAUNCHER_HAS_HOME_AND_FORM)
+    _shop_fail(LAUNCHER_AUTH_LOGIN_PASSWORD "OFF (an access code) needs LAUNCHER_HAS_HOME_AND_FORM=ON: without the Home and form pages the wizard has no field to type the code into")
+  endif()
+endfunction()
+
 _shop_check_texts()
 _shop_check_hosts()
 _shop_check_column()
@@ -285,6 +293,7 @@ foreach(variable LAUNCHER_SWITCH_HOST LAUNCHER_SWITCH_HOST_PATTERN LAUNCHER_LOGI
         LAUNCHER_SHOP_NAME LAUNCHER_SHOP_TITLE LAUNCHER_COMMAND_NAME)
   _shop_c_string(${variable})
 endforeach()
+_shop_check_flow()
 
 if(LAUNCHER_HAS_HOME_AND_FORM)
   set(LAUNCHER_HAS_HOME_AND_FORM_VALUE true)

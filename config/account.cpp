@@ -97,12 +97,13 @@ void Account::SaveAccount(IniFile& file, const std::string& sectionName) const {
   // Eight keys of one file: one replace, unless a batch of the caller's already holds them.
   const bool ownBatch = !file.InBatch() && file.BeginBatch();
   const char* s = sectionName.c_str();
-  file.WriteString(s, kLoginKey, login);
-  file.WriteString(s, kPasswordKey, password);
+  // Handed-over texts may begin or end with blanks or quotes: stored so they read back as they are.
+  file.WriteExactString(s, kLoginKey, login);
+  file.WriteExactString(s, kPasswordKey, password);
   file.WriteInt(s, kPasswordLenKey, passwordLen);
   file.WriteInt(s, kUserIdKey, userId);
   file.WriteString(s, kStatusDateKey, FormatStatusDate(lastStatusDate));
-  file.WriteString(s, kShopKey, shopName);
+  file.WriteExactString(s, kShopKey, shopName);
   file.WriteInt(s, kShopIdKey, shopId);
   file.WriteInt(s, kStatusFlagsKey, lastStatusFlags);
   if (ownBatch) file.CommitBatch();

@@ -71,4 +71,7 @@ class Account {
   int32_t betaLevel = 0;
   std::string shopName = kDefaultShop;
   int32_t shopId = 0;
+  // k of the section "<service>.<k>" the account was read from, so a save puts it back
+  // there; 0 for an account that was not read from the file.
+  int32_t storedNumber = 0;
 };

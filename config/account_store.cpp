@@ -1,10 +1,12 @@
 #include "config/account_store.h"
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
+#include <limits>
+#include <set>
 #include <thread>
+#include <utility>
 
-#include "config/file_replace.h"
 #include "config/folder_layout.h"
 #include "config/ini_file.h"
 #include "config/settings_keys.h"
@@ -23,6 +25,22 @@ bool HasKey(IniFile& file, const std::string& section, const char* key) {
 }
 
 std::string AccountSection(const std::string& service, int k) { return service + "." + std::to_string(k); }
+
+// The numbers k, 1 <= k <= count, of the sections "<service>.<k>" among the names (compared
+// ignoring case, as the file compares them), ascending.
+std::vector<int> AccountNumbers(const std::vector<std::string>& names, const std::string& service, int count) {
+  std::set<int> numbers;
+  for (const std::string& name : names) {
+    if (name.size() <= service.size() + 1 || name[service.size()] != '.') continue;
+    if (!EqualsIgnoreCase(name.substr(0, service.size()), service)) continue;
+    const std::string digits = name.substr(service.size() + 1);
+    // Only the spelling a save writes: decimal digits without a leading zero.
+    if (digits[0] == '0' || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long long k = std::stoll(digits);
+    if (k >= 1 && k <= count) numbers.insert(static_cast<int>(k));
+  }
+  return std::vector<int>(numbers.begin(), numbers.end());
+}
 
 void DebugLine(const char* what, const std::string& detail = std::string()) {
   if (DebugLevel() == 0) return;
@@ -97,38 +115,48 @@ void AccountStore::LoadServices() {
 void AccountStore::LoadAll() {
   BatchScope batch(*file_);
   accounts.clear();
+  const std::vector<std::string> names = file_->SectionNames();
   for (ServiceEntry& entry : services) {
-    // A damaged count is believed only as far as the sections go, so it can neither run
-    // away nor hide accounts that are there.
-    const int count = file_->ReadInt(entry.sectionName.c_str(), keys::kAccounts, 0);
-    int read = 0;
-    for (int k = 1; k <= count; ++k) {
-      const std::string section = AccountSection(entry.sectionName, k);
-      if (!file_->HasSection(section)) break;
+    // Every section 1..Accounts is an account, a missing one an empty one: it keeps its
+    // number, so the accounts after a gap stay counted. Only the sections the file has are
+    // read, so a damaged count costs nothing.
+    const int count = std::max(0, file_->ReadInt(entry.sectionName.c_str(), keys::kAccounts, 0));
+    for (int k : AccountNumbers(names, entry.sectionName, count)) {
       auto account = std::make_unique<Account>();
-      if (!account->LoadAccount(*file_, section)) break;
+      if (!account->LoadAccount(*file_, AccountSection(entry.sectionName, k))) continue;
+      account->storedNumber = k;
       accounts.push_back(std::move(account));
-      read = k;
     }
-    entry.accountCounter = read;
-    entry.accountsRead = read;
+    entry.accountCounter = count;
+    entry.accountsRead = count;
   }
 }
 
 bool AccountStore::SaveAll() {
   BatchScope batch(*file_);
-  for (ServiceEntry& entry : services) entry.accountCounter = 0;
+  // Accounts read from the file go back into their own sections; the others follow the
+  // last number counted, in list order. A missing section stays missing: it reads back as
+  // the empty account it stands for.
+  std::set<std::pair<std::string, int>> used;
+  for (ServiceEntry& entry : services) entry.accountCounter = entry.accountsRead;
+  bool complete = true;
   for (const auto& account : accounts) {
     if (account->service.empty()) continue;
     ServiceEntry* entry = FindService(account->service);
     if (!entry) continue;
-    ++entry->accountCounter;
-    account->SaveAccount(*file_, AccountSection(entry->sectionName, entry->accountCounter));
+    int k = account->storedNumber;
+    if (k <= 0 || k > entry->accountsRead || !used.insert({entry->sectionName, k}).second) {
+      if (entry->accountCounter == std::numeric_limits<int>::max()) {
+        complete = false;  // no number left to count it under
+        continue;
+      }
+      k = ++entry->accountCounter;
+    }
+    account->SaveAccount(*file_, AccountSection(entry->sectionName, k));
   }
-  // Sections that were read stay counted even if the list came back shorter.
   for (const ServiceEntry& entry : services)
-    file_->WriteInt(entry.sectionName.c_str(), keys::kAccounts, std::max(entry.accountCounter, entry.accountsRead));
-  return batch.Commit();
+    file_->WriteInt(entry.sectionName.c_str(), keys::kAccounts, entry.accountCounter);
+  return batch.Commit() && complete;
 }
 
 Account* AccountStore::FindByLoginAndShop(const std::string& login, const std::string& shop) {
@@ -170,10 +198,16 @@ bool MergeUnderLock(IniFile& file, const std::string& lockFallbackFolder,
     DebugLine("the lock \"PellanorGetAccountList\" is held elsewhere");
     return false;
   }
-  // A first hand-over comes before anything has made the user's settings folder.
-  if (!file.singleFile && !file.userFolder.empty() && !MakePrivateFolders(file.userFolder)) {
-    DebugLine("cannot create the settings folder ", file.userFolder);
-    return false;
+  // A first hand-over comes before anything has made the user's settings folder; a folder
+  // that is not the user's own private one (a link, another user's, writable by others)
+  // never receives the accounts.
+  if (!file.singleFile && !file.userFolder.empty()) {
+    FileDescriptor folder;
+    std::string why;
+    if (!file.OpenUserFolder(true, &folder, &why)) {
+      DebugLine("the settings folder is refused: ", why);
+      return false;
+    }
   }
   // One load and one replace of the file, under the settings writer lock.
   if (!file.BeginBatch()) {

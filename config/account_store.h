@@ -1,6 +1,7 @@
 // The stored accounts of services.ini: the services named there and their accounts,
-// numbered per service ("<section>.<k>", k = 1..Accounts). Every save renumbers the accounts
-// from 1 in list order; sections left over from a longer list stay but are no longer counted.
+// numbered per service ("<section>.<k>", k = 1..Accounts). A save keeps the numbers of the
+// accounts it read and counts new ones on after them; sections beyond the count stay but
+// are not counted.
 #pragma once
 
 #include <functional>
@@ -26,14 +27,15 @@ class AccountStore {
   // key, in file order (the user copy first, then sections only the base copy has).
   void LoadServices();
   // Empties the accounts, then reads every service's accounts in list order: sections 1 to
-  // "Accounts", stopping at the first one the file does not have (so a damaged count
-  // neither runs away nor drops accounts). The number read goes to the entry's
-  // accountCounter and accountsRead.
+  // "Accounts", a missing one standing for an empty account that keeps its number (so the
+  // accounts after a gap stay counted). Each account read remembers its number; the count
+  // goes to the entry's accountCounter and accountsRead.
   void LoadAll();
-  // Renumbers and writes every account whose service has an entry, then each service's
-  // "Accounts" count, never below the sections the last load read. Accounts without a
-  // service, or with an unknown one, are not written. One replace of the file; false when
-  // it failed.
+  // Writes every account whose service has an entry: an account read by LoadAll back into
+  // its own section, any other under the numbers after the count, in list order; then each
+  // service's "Accounts" count, never below the count the last load read. A missing section
+  // is not written. Accounts without a service, or with an unknown one, are not written.
+  // One replace of the file; false when it failed or an account had no number left.
   bool SaveAll();
 
   // First account whose login and shop name equal the texts ignoring case; null if none.

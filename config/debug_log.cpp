@@ -11,8 +11,7 @@ bool EnableDebugLog(LogChannel& channel, const char* section, int level, const c
   channel.SetFlags(0);
   if (ClientIni().ReadInt(section, "debug", 0) < level) return false;
   channel.SetFlags(LOG_DEBUG_FILE_PRESET);
-  PrepareLogsFolder();
-  std::string path = Layout().LogsFolder + "/" + fileName + ".LOG";
-  channel.Open(path.c_str());
+  const std::string path = LogFilePath(std::string(fileName) + ".LOG");
+  if (!path.empty()) channel.Open(path.c_str());
   return true;
 }

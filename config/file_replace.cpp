@@ -197,20 +197,6 @@ int RemoveLeftoverTemporaries(const std::string& path) {
   return removed;
 }
 
-bool MakePrivateFolders(const std::string& path) {
-  struct stat st;
-  if (path.empty()) return false;
-  if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  const std::string parent = FolderOf(path);
-  if (parent != path && parent != "." && parent != "/" && !MakePrivateFolders(parent)) return false;
-  if (mkdir(path.c_str(), 0700) != 0) {
-    if (errno != EEXIST) return false;
-  } else if (chmod(path.c_str(), 0700) != 0) {  // the umask may have taken bits away
-    return false;
-  }
-  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 unsigned DefaultNewFileMode() {
   // The kernel reports the umask without changing it; setting and restoring it is the
   // fallback for kernels that do not.

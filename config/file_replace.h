@@ -31,9 +31,5 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content, 
 // were removed.
 int RemoveLeftoverTemporaries(const std::string& path);
 
-// Creates every missing folder of path, each with mode 0700 whatever the umask (folders
-// that exist are left as they are). True when path is then a folder.
-bool MakePrivateFolders(const std::string& path);
-
 // The permission bits a newly created file gets under the process's umask.
 unsigned DefaultNewFileMode();

@@ -48,6 +48,13 @@ std::string TrimName(const char* name) {
   return s.substr(span.begin, span.size());
 }
 
+std::string ReadBackForm(const std::string& value) {
+  if (value.empty()) return value;
+  const bool blankEnd = IsBlank(value.front()) || IsBlank(value.back());
+  const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+  return blankEnd || quoted ? "\"" + value + "\"" : value;
+}
+
 Document::Document() { Reset(); }
 
 void Document::Reset() {

@@ -77,5 +77,9 @@ class Document {
 
 // The requested name, trimmed the way the names in a file are.
 std::string TrimName(const char* name);
+// What to store for a value to read back exactly: a value with a blank at an end, or in a
+// pair of enclosing quotes, goes inside one more pair of double quotes (the reader trims
+// blanks, then drops one pair); any other value as it is.
+std::string ReadBackForm(const std::string& value);
 
 }  // namespace ini

@@ -9,6 +9,7 @@
 #include "config/ini_engine.h"
 #include "config/settings_lock.h"
 #include "config/text_case.h"
+#include "platform/folder_path.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ bool IsFolder(const std::string& path) {
 struct IniFile::Batch {
   explicit Batch(const std::string& lockPath) : lock(lockPath) {}
   SettingsLock lock;
+  FileDescriptor folder;  // a credentials file's checked user folder, held while the batch lives
+  std::string path;       // the written copy, through that folder when it is held
   ini::Document written;  // the user copy (in single-file mode the only copy)
   ini::Document base;
   int depth = 1;
@@ -109,8 +112,16 @@ bool IniFile::BeginBatch() {
   // The shared copy is loaded under the lock, so no other writer's change can fall between
   // this load and the replace.
   if (!singleFile && !batch->lock.Acquire()) return false;
-  if (!singleFile) RemoveLeftoverTemporaries(userPath);
-  if (!batch->written.Load(WrittenPath())) return false;
+  batch->path = WrittenPath();
+  // Credentials go only into a settings folder nobody else can redirect (a planted link, a
+  // folder of another user): everything of the batch goes through the folder checked here.
+  if (privateFile && !singleFile) {
+    std::string why;
+    if (!OpenUserFolder(false, &batch->folder, &why)) return false;
+    batch->path = PathInOpenFolder(batch->folder.Get(), userFolder, fileName);
+  }
+  if (!singleFile) RemoveLeftoverTemporaries(batch->path);
+  if (!batch->written.Load(batch->path)) return false;
   if (!singleFile) batch->base.Load(basePath);  // an unreadable base copy reads as absent
   batch_ = std::move(batch);
   return true;
@@ -121,7 +132,7 @@ bool IniFile::CommitBatch() {
   if (--batch_->depth > 0) return true;
   std::unique_ptr<Batch> batch = std::move(batch_);
   if (!batch->written.Changed()) return true;
-  return ini::Save(WrittenPath(), batch->written, privateFile);
+  return ini::Save(batch->path, batch->written, privateFile);
 }
 
 std::string IniFile::ReadCopy(bool user, const char* section, const char* key, const std::string& marker) {
@@ -145,6 +156,14 @@ void IniFile::Write(const char* section, const char* key, const std::string& val
   }
   if (singleFile) {
     ini::WriteString(basePath, section, key, value, privateFile);
+    return;
+  }
+  // A credentials file is written as a batch of one, through its checked folder.
+  if (privateFile) {
+    if (BeginBatch()) {
+      batch_->written.Set(section, key, value);
+      CommitBatch();
+    }
     return;
   }
   // Another program may write the same file now: load and replace only under the lock.
@@ -192,14 +211,23 @@ void IniFile::WriteInt(const char* section, const char* key, int value) {
 }
 
 void IniFile::WriteString(const char* section, const char* key, const std::string& value) {
+  WriteIfChanged(section, key, value, value);
+}
+
+void IniFile::WriteExactString(const char* section, const char* key, const std::string& value) {
+  WriteIfChanged(section, key, value, ini::ReadBackForm(value));
+}
+
+void IniFile::WriteIfChanged(const char* section, const char* key, const std::string& value,
+                             const std::string& stored) {
   PreparePaths();
   if (singleFile) {
-    Write(section, key, value);
+    Write(section, key, stored);
     return;
   }
   const char* marker = value == kStringMarker ? kStringMarkerAlt : kStringMarker;
   std::string current = ReadString(section, key, std::string(marker));
-  if (!EqualsIgnoreCase(value, current)) Write(section, key, value);
+  if (!EqualsIgnoreCase(value, current)) Write(section, key, stored);
 }
 
 std::vector<std::string> IniFile::SectionNames() {
@@ -225,6 +253,24 @@ std::vector<std::string> IniFile::SectionNames() {
   add(*copies[0]);
   if (!singleFile) add(*copies[1]);
   return names;
+}
+
+bool IniFile::OpenUserFolder(bool create, FileDescriptor* folder, std::string* why) {
+  folder->Reset();
+  if (userFolder.empty() || userFolder == "/") {
+    if (why) *why = "no user folder";
+    return false;
+  }
+  const size_t last = userFolder.rfind('/');
+  const std::string parent = last == std::string::npos ? "." : userFolder.substr(0, last);
+  const size_t above = parent.rfind('/');
+  if (last == std::string::npos || above == std::string::npos) {
+    if (why) *why = userFolder + ": not below a data folder";
+    return false;
+  }
+  const std::string base = above == 0 ? "/" : parent.substr(0, above);
+  return OpenPrivateFolderChain(base, {parent.substr(above + 1), userFolder.substr(last + 1)}, create, folder, why) ==
+         FolderCheck::Ok;
 }
 
 bool IniFile::HasSection(const std::string& section) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/private_folder.h"
+
 class IniFile {
  public:
   static constexpr size_t kMaxValue = 4095;  // reads use a 4096-byte buffer
@@ -27,6 +29,9 @@ class IniFile {
   std::string ReadString(const char* section, const char* key, const char* defaultValue);
   void WriteInt(const char* section, const char* key, int value);
   void WriteString(const char* section, const char* key, const std::string& value);
+  // The same for a text that must read back exactly as it is (blanks at its ends, enclosing
+  // quotes): stored in the form ini::ReadBackForm gives.
+  void WriteExactString(const char* section, const char* key, const std::string& value);
   // The section names of the user copy, then those only the base copy has, in file order,
   // each name once (compared ignoring case).
   std::vector<std::string> SectionNames();
@@ -42,6 +47,13 @@ class IniFile {
   bool BeginBatch();
   bool CommitBatch();
   bool InBatch() const { return batch_ != nullptr; }
+
+  // A file that holds credentials (privateFile, two copies) is read and written only
+  // through its user folder and that folder's parent, the launcher's own (Pellanor/settings
+  // below the user's data folder), opened without following a link and checked: the user's,
+  // and writable by nobody else. With create the missing ones are made (0700). Ok or the
+  // reason, in *why, for the refusal.
+  bool OpenUserFolder(bool create, FileDescriptor* folder, std::string* why);
 
   // The writer lock of the shared (two-copy) files: beside the user folder.
   std::string WriterLockPath() const;
@@ -67,6 +79,7 @@ class IniFile {
   std::string ReadCopy(bool user, const char* section, const char* key, const std::string& marker);
   int ReadCopy(bool user, const char* section, const char* key, int marker);
   void Write(const char* section, const char* key, const std::string& value);
+  void WriteIfChanged(const char* section, const char* key, const std::string& value, const std::string& stored);
 
   std::unique_ptr<Batch> batch_;
 };

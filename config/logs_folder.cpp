@@ -2,24 +2,62 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <string>
+#include <vector>
 
 #include "config/folder_layout.h"
 #include "config/settings_keys.h"
+#include "platform/folder_path.h"
+#include "support/log_channel.h"
+#include "support/private_folder.h"
 
 namespace {
-constexpr mode_t kPrivateFolder = 0700;  // the logs name the customer's servers and login
+
+// Below the user data folder: the launcher's own, the data folder itself the user's choice.
+const std::vector<std::string> kLogsChain = {"pellanor", "logs"};
+
+// The logs folder as last opened and checked. A folder once handed out stays open: a log
+// channel reopens its file by that path for as long as it lives.
+struct HeldFolder {
+  std::string path;
+  FileDescriptor fd;
+};
+std::vector<HeldFolder>& HeldFolders() {
+  static std::vector<HeldFolder> held;
+  return held;
 }
 
+bool SameFolder(int a, int b) {
+  struct stat x, y;
+  return fstat(a, &x) == 0 && fstat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// The checked logs folder held open, or -1.
+int CheckedLogsFolder(bool create) {
+  const std::string& data = Layout().UserDataFolder;
+  if (data.empty() || Layout().LogsFolder.empty()) return -1;
+  FileDescriptor opened;
+  std::string why;
+  if (OpenPrivateFolderChain(data, kLogsChain, create, &opened, &why) != FolderCheck::Ok) {
+    if (create || why.find(FolderCheckText(FolderCheck::Missing)) == std::string::npos)
+      LogChannel(LOG_DEBUGGER).WriteLine("Logs folder refused, no log written: %s", why.c_str());
+    return -1;
+  }
+  std::vector<HeldFolder>& held = HeldFolders();
+  for (const HeldFolder& h : held)
+    if (h.path == Layout().LogsFolder && SameFolder(h.fd.Get(), opened.Get())) return h.fd.Get();
+  held.push_back(HeldFolder{Layout().LogsFolder, std::move(opened)});
+  return held.back().fd.Get();
+}
+
+}  // namespace
+
 bool PrepareLogsFolder() {
-  const std::string& logs = Layout().LogsFolder;
-  if (logs.empty() || DebugLevel() == 0) return false;
-  // Each missing component, from the top: the data folder of a fresh account may not
-  // exist yet either.
-  for (size_t at = logs.find('/', 1); at != std::string::npos; at = logs.find('/', at + 1))
-    if (mkdir(logs.substr(0, at).c_str(), kPrivateFolder) != 0 && errno != EEXIST) return false;
-  if (mkdir(logs.c_str(), kPrivateFolder) != 0 && errno != EEXIST) return false;
-  struct stat st;
-  return stat(logs.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (Layout().LogsFolder.empty() || DebugLevel() == 0) return false;
+  return CheckedLogsFolder(true) >= 0;
+}
+
+std::string LogFilePath(const std::string& name) {
+  const int fd = CheckedLogsFolder(DebugLevel() != 0);
+  return fd < 0 ? std::string() : PathInOpenFolder(fd, Layout().LogsFolder, name);
 }

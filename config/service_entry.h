@@ -13,6 +13,6 @@ struct ServiceEntry {
   std::string cookieDomains;
   std::string cookie;         // cookie name
   std::string lastCookie;     // remembered value of that cookie
-  int accountCounter = 0;     // "Accounts" of the section, recounted by every save
-  int accountsRead = 0;       // account sections the last load read: never counted away
+  int accountCounter = 0;     // "Accounts" of the section, counted on by every save
+  int accountsRead = 0;       // "Accounts" the last load read: never counted away
 };

@@ -24,7 +24,4 @@ bool TestServerOverride(const char* key, std::string* host, std::string* port) {
   return true;
 }
 
-std::string DebugLogPath() {
-  PrepareLogsFolder();
-  return Layout().LogsFolder + "/ManagerDebug.LOG";
-}
+std::string DebugLogPath() { return LogFilePath("ManagerDebug.LOG"); }

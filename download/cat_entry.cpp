@@ -9,3 +9,5 @@ void CatEntry::SetFileName(const char* name) {
 }
 
 void CatEntry::SetDestination(const char* path) { CopyField(destination, sizeof destination, path); }
+
+void CatEntry::SetFolder(const char* path) { CopyField(folder, sizeof folder, path); }

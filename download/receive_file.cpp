@@ -164,7 +164,8 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
       client.ReportFailure(SERR_CreateFile, 0, __LINE__, entry->fileName);
       return finish();
     }
-    entry->SetDestination(WithSlashes(Layout().AppRoot + entry->fileName).c_str());
+    const std::string folder = entry->folder[0] ? entry->folder : Layout().AppRoot;
+    entry->SetDestination(WithSlashes(folder + entry->fileName).c_str());
   }
   MakeFolders(entry->destination, true);
   const std::string finalPath = WithSlashes(entry->destination);

@@ -68,6 +68,15 @@ SealedText SealText(const void* bytes, size_t len) {
   return SealText(bytes, len, LoadServiceSettings().publicKey);
 }
 
+SealedText SealAndForget(std::string& text) { return SealAndForget(text, LoadServiceSettings().publicKey); }
+
+SealedText SealAndForget(std::string& text, const std::string& modulusHex) {
+  SealedText sealed = SealText(text.data(), text.size(), modulusHex);
+  if (!text.empty()) SecureZero(&text[0], text.size());
+  text.clear();
+  return sealed;
+}
+
 SealedText SealText(const void* bytes, size_t len, const std::string& modulusHex) {
   SealedText sealed;
   uint8_t modulus[kRsa1024Bytes];

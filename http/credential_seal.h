@@ -30,6 +30,10 @@ SealedText SealText(const void* bytes, size_t len);
 // 1024-bit number, or a random generator that cannot deliver, is a failure. A text of
 // length 0 is a success without chunks.
 SealedText SealText(const void* bytes, size_t len, const std::string& modulusHex);
+// Seals a credential text, then wipes it and leaves it empty: the clear text outlives the
+// sealing nowhere in the program's memory.
+SealedText SealAndForget(std::string& text);
+SealedText SealAndForget(std::string& text, const std::string& modulusHex);
 
 // "name=" followed by the sealed value: the value with its terminating zero byte, in
 // slices of kSealMaxBytes, each slice's chunks joined by CR LF, slices joined directly.

@@ -35,12 +35,6 @@ std::string ScriptName(const char* name, bool addExtension) {
   return script;
 }
 
-// Wipes a credential text once it has been sealed.
-void Forget(std::string& text) {
-  if (!text.empty()) SecureZero(&text[0], text.size());
-  text.clear();
-}
-
 }  // namespace
 
 std::string ProtocolVersion() {
@@ -161,8 +155,7 @@ int ServiceClient::GenericGetService(const char* name, bool readBody, int flags,
       Disconnect();
       return httpStatus;
     }
-    SealedText sealed = SealText(text.data(), text.size());
-    Forget(text);
+    SealedText sealed = SealAndForget(text);
     if (!sealed.ok || sealed.count == 0) {
       ReportFailure(SERR_GenericFailed, CTX_SERVER, __LINE__, "credential sealing failed, nothing sent");
       Disconnect();
@@ -226,11 +219,20 @@ bool ServiceClient::StoreReplyBody(HttpConnection& request, long long length) {
     return false;
   }
   size_t received = ReadReplyBody(request, replyBuffer, static_cast<size_t>(length));
-  if (received < static_cast<size_t>(length)) {
-    // The server closed (or stalled) before the announced length: a cut reply is no answer.
+  if (received < static_cast<size_t>(length) && request.GivenUp()) {
+    // Cut off by the launcher's own limits (time-out, closed window): no answer.
     replyLength = static_cast<int32_t>(received);
     httpStatus = kNoAnswer;
-    ReportFailure(SERR_InternetReadFile, CTX_SERVER | CTX_CONTENTLENGTH, __LINE__, "reply body ended early");
+    ReportFailure(SERR_InternetReadFile, CTX_SERVER | CTX_CONTENTLENGTH, __LINE__, "reply body not complete in time");
+  } else if (received < static_cast<size_t>(length)) {
+    // Servers that overstate their Content-Length exist: the reply is what the server sent
+    // before it ended the transfer, and its status stands (the installer's reception stays
+    // strict about its length).
+    replyLength = static_cast<int32_t>(received);
+    DebugTrace trace;
+    if (trace.On())
+      trace.Line("REPLY: %lld of the %lld announced bytes came before the end", static_cast<long long>(received),
+                 length);
   }
   return true;
 }

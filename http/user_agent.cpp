@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "build_config.h"
 #include "support/system_info.h"
 
 namespace {
@@ -22,10 +21,8 @@ std::string FormatUserAgent(const int version[4], int osMajor, int osMinor, cons
 std::string UserAgent() {
   FileVersion version;
   version.Read(kManagerProgram, true, false);
-  // Without the Manager's version the agent carries the launcher's own rather than 0.0.0.0,
-  // so the service can still tell releases apart.
-  static const int kLauncherVersion[4] = LAUNCHER_VERSION_PARTS;
-  const bool none = !version.part[0] && !version.part[1] && !version.part[2] && !version.part[3];
+  // Without a Manager the version reads 0.0.0.0: that is how the service learns that no
+  // Manager is installed.
   OsVersionInfo os = OsVersion();
-  return FormatUserAgent(none ? kLauncherVersion : version.part, os.major, os.minor, OsDescription());
+  return FormatUserAgent(version.part, os.major, os.minor, OsDescription());
 }

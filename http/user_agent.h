@@ -4,8 +4,8 @@
 
 #include <string>
 
-// "PellanorManager/%d.%d.%d.%d (WIN.%d.%d; %s)"; the version parts are the launcher's own
-// when the Manager's version cannot be found.
+// "PellanorManager/%d.%d.%d.%d (WIN.%d.%d; %s)"; the version parts are 0.0.0.0 when the
+// Manager's version cannot be found.
 std::string UserAgent();
 // The same text from given parts, for tests.
 std::string FormatUserAgent(const int version[4], int osMajor, int osMinor, const std::string& osDescription);

@@ -301,7 +301,7 @@ bool HttpConnection::Send(const std::string& extraHeaders, const void* body, siz
 
 void HttpConnection::CloseRequest() {
   if (handles_) handles_->Detach();
-  requestOpen_ = running_ = finished_ = failed_ = paused_ = headComplete_ = isPost_ = false;
+  requestOpen_ = running_ = finished_ = failed_ = givenUp_ = paused_ = headComplete_ = isPost_ = false;
   proxyStatus_ = 0;
   exchangeLimitMs_ = deadlineMs_ = 0;
   statusCode_ = 0;
@@ -481,6 +481,8 @@ bool HttpConnection::GiveUpWhenDue() {
 
 void HttpConnection::Fail(std::string why) {
   finished_ = failed_ = true;
+  const long long now = NowMs();
+  givenUp_ = WaitsCancelled() || (deadlineMs_ > 0 && now >= deadlineMs_) || now - lastActivityMs_ >= timeoutMs_;
   errorText_ = std::move(why);
 }
 

@@ -108,6 +108,9 @@ class HttpConnection {
   bool Secure() const { return secure_; }
   // Text of the last transfer error, for the debug log.
   const std::string& ErrorText() const { return errorText_; }
+  // True when the launcher ended the transfer itself (its waits cancelled, the exchange
+  // limit or the idle time-out reached) rather than the server closing or resetting it.
+  bool GivenUp() const { return givenUp_; }
 
  private:
   HttpConnection() = default;
@@ -144,6 +147,7 @@ class HttpConnection {
   bool running_ = false;   // the transfer is attached and not finished
   bool finished_ = false;  // the transfer ended (successfully or not)
   bool failed_ = false;
+  bool givenUp_ = false;
   bool paused_ = false;
   bool headComplete_ = false;
   int statusCode_ = 0;

@@ -13,10 +13,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-bool IsStoredBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\x1a';
-}
-
 std::string UpToZero(const std::string& bytes) { return bytes.substr(0, bytes.find('\0')); }
 
 std::string Slice(const std::string& s, long from, long length) {
@@ -89,10 +85,6 @@ bool StorableHandover(const HandedOverAccount& account) {
   for (const std::string* text : {&account.shopName, &account.login, &account.password}) {
     if (text->find_first_of("\r\n") != std::string::npos) return false;
     if (text->size() > IniFile::kMaxValue) return false;  // would read back cut
-    // The settings reader trims blanks and drops one pair of enclosing quotes.
-    if (!text->empty() && (IsStoredBlank(text->front()) || IsStoredBlank(text->back()))) return false;
-    if (text->size() >= 2 && (text->front() == '"' || text->front() == '\'') && text->back() == text->front())
-      return false;
   }
   return true;
 }

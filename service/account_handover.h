@@ -29,6 +29,6 @@ HandedOverAccount ParseAddAccount(const std::string& value, const std::string& k
 // Whether the texts can go into services.ini and read back as they are. The settings
 // writer refuses a value with a line break, so such an account would be stored without that
 // key, beside whatever an older section of the same name still holds; a text longer than a
-// stored value, with blanks at an end or in enclosing quotes would read back otherwise and
-// never match again.
+// stored value would read back cut and never match again. Blanks at an end and enclosing
+// quotes are stored inside quotes and read back.
 bool StorableHandover(const HandedOverAccount& account);

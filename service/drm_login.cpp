@@ -104,8 +104,8 @@ void ServerDirectory::MergeHandedOverAccounts(const Account& loggedIn, const std
     HandedOverAccount fields = ParseAddAccount(value, settings_.loginKey, settings_.loginIV);
     if (!StorableHandover(fields)) {
       // Not acknowledged either: the service offers the account again with the next login.
-      DebugNote("ADDACCOUNT: a field holds a line break, is longer than a stored value or would not read back "
-                "as it is; account neither stored nor acknowledged");
+      DebugNote("ADDACCOUNT: a field holds a line break or is longer than a stored value; account neither "
+                "stored nor acknowledged");
       continue;
     }
     handed.push_back(fields);

@@ -1,4 +1,4 @@
-// Fetching one named file of the update service into the application folder.
+// Fetching one named file of the update service into a given folder or the application folder.
 #include "config/debug_log.h"
 #include "download/cat_entry.h"
 #include "download/receive_file.h"
@@ -15,12 +15,13 @@ constexpr int kUpdateRequestFlags = 0x06C0;
 
 }  // namespace
 
-int ServerDirectory::GetUpdate(const char* fileName, ReceiveSink* sink) {
+int ServerDirectory::GetUpdate(const char* fileName, ReceiveSink* sink, const char* folder) {
   ClientScope scope(this, CLI_GetUpdate);
   LogChannel log;
   EnableDebugLog(log, "Manager", 1, "ManagerDebug");
   CatEntry entry;
   entry.SetFileName(fileName);
+  if (folder) entry.SetFolder(folder);
   log.WriteLine("Receiving file %s ...", fileName);
   int status;
   {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/folder_layout.h"
+#include "config/logs_folder.h"
 #include "config/settings_keys.h"
 #include "http/credential_seal.h"
 #include "http/failure_cause.h"
@@ -74,7 +75,7 @@ int ServerDirectory::RequestAccess(int shopId, int productId, const char* email,
   ServiceClient access;
   access.Configure(settings_.switchHost.c_str(), ServiceClient::kDefaultPort, nullptr, nullptr, nullptr, nullptr);
   access.SetServiceName("ZRN1");
-  TheErrorContext().SetContextLog((Layout().LogsFolder + "/ManagerErrors_T0.log").c_str());
+  TheErrorContext().SetContextLog(LogFilePath("ManagerErrors_T0.log").c_str());
   TheErrorContext().ClearContext();
 
   const std::string shop = std::to_string(shopId), product = std::to_string(productId);

@@ -40,9 +40,9 @@ class ServerDirectory {
   // 200 when the service opened the access, else 404 or the request's status.
   int RequestAccess(int shopId, int productId, const char* email, const char* lastName, const char* firstName,
                     const char* logCode);
-  // 1 when the file was received into the application folder, else 0.
-  // A sink, when given, gets the file's bytes as they are received.
-  int GetUpdate(const char* fileName, ReceiveSink* sink = nullptr);
+  // 1 when the file was received into folder (ending with "/"; none: the application
+  // folder), else 0. A sink, when given, gets the file's bytes as they are received.
+  int GetUpdate(const char* fileName, ReceiveSink* sink = nullptr, const char* folder = nullptr);
 
   const ServiceSettings& Settings() const { return settings_; }
 

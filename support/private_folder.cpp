@@ -135,6 +135,28 @@ FolderCheck MakePrivateFolder(int parentFd, const std::string& name, bool mustBe
   return check;
 }
 
+FolderCheck OpenPrivateFolderChain(const std::string& base, const std::vector<std::string>& names, bool create,
+                                   FileDescriptor* folder, std::string* why) {
+  folder->Reset();
+  auto refuse = [why](const std::string& path, FolderCheck check) {
+    if (why) *why = path + ": " + FolderCheckText(check);
+    return check;
+  };
+  FileDescriptor current(open(base.empty() ? "." : base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!current.Valid()) return refuse(base, errno == ENOENT ? FolderCheck::Missing : FolderCheck::Failed);
+  std::string path = base;
+  for (const std::string& name : names) {
+    path += (path.empty() || path.back() == '/' ? "" : "/") + name;
+    FileDescriptor next;
+    FolderCheck check = create ? MakePrivateFolder(current.Get(), name, false, &next)
+                               : OpenPrivateFolder(current.Get(), name, &next);
+    if (check != FolderCheck::Ok) return refuse(path, check);
+    current = std::move(next);
+  }
+  *folder = std::move(current);
+  return FolderCheck::Ok;
+}
+
 int CreatePrivateFileAt(int folderFd, const std::string& name, int flags) {
   int fd = openat(folderFd, name.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode);
   if (fd < 0) return -1;

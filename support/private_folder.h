@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // An owned descriptor of an open folder or file; closed at destruction.
 class FileDescriptor {
@@ -54,6 +55,14 @@ FolderCheck OpenPrivateFolder(int parentFd, const std::string& name, FileDescrip
 // mustBeNew the folder must be made by this call (Exists when the name is taken); without
 // it an existing folder is opened and checked.
 FolderCheck MakePrivateFolder(int parentFd, const std::string& name, bool mustBeNew, FileDescriptor* folder);
+
+// The launcher's own folders below a folder of the user's choice: base is opened as it is
+// (a link there is the user's own), then each of names inside the previous one, each
+// opened and checked as OpenPrivateFolder does; with create, a missing one is made as
+// MakePrivateFolder makes it. On Ok *folder holds the last one; otherwise *why (when given)
+// names the folder refused and the reason.
+FolderCheck OpenPrivateFolderChain(const std::string& base, const std::vector<std::string>& names, bool create,
+                                   FileDescriptor* folder, std::string* why = nullptr);
 
 // Creates name inside folderFd as a new file, readable and writable by its owner only,
 // never following or reusing whatever lies at that name. Returns the descriptor or -1.

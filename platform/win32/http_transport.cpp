@@ -331,7 +331,7 @@ void HttpConnection::CloseRequest() {
     handles_->lengthKnown = handles_->bodyDone = false;
     handles_->contentLength = handles_->received = 0;
   }
-  requestOpen_ = running_ = finished_ = failed_ = paused_ = headComplete_ = isPost_ = false;
+  requestOpen_ = running_ = finished_ = failed_ = givenUp_ = paused_ = headComplete_ = isPost_ = false;
   exchangeLimitMs_ = deadlineMs_ = 0;
   statusCode_ = 0;
   reasonPhrase_.clear();
@@ -428,6 +428,8 @@ long HttpConnection::Read(void* buffer, size_t max) {
 
 void HttpConnection::Fail(std::string why) {
   finished_ = failed_ = true;
+  const long long now = NowMs();
+  givenUp_ = WaitsCancelled() || (deadlineMs_ > 0 && now >= deadlineMs_) || now - lastActivityMs_ >= timeoutMs_;
   errorText_ = std::move(why);
 }
 

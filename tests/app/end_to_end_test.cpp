@@ -5,7 +5,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <signal.h>
+#include <sys/types.h>
+
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -194,6 +198,56 @@ TEST_F(EndToEndTest, AnInstallerThatIsNotAuthenticNeverRuns) {
     for (size_t at = log.find("Installer rejected: "); at != std::string::npos; at = log.find("Installer rejected: ", at + 1))
       ++count;
     EXPECT_EQ(count, ++rejections) << log.substr(log.rfind("Installer rejected") == std::string::npos ? 0 : log.rfind("Installer rejected"));
+  }
+}
+
+// The first child of a process, found through /proc; 0 when it has none.
+pid_t ChildOf(pid_t parent) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid ...: the command may hold blanks, so read after its ")".
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int ppid = 0;
+    if (sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent && state != 'Z')
+      return static_cast<pid_t>(std::stoi(name));
+  }
+  return 0;
+}
+
+// The session's end (log-out, shutdown, a closed terminal) ends the wizard as its Close
+// does: the exit is a clean one, the run's folder and the verified copy are removed, and
+// an installer that runs is left to finish or to the session.
+TEST_F(EndToEndTest, TheSessionsEndClosesTheWizardCleanlyAndLeavesTheInstallerRunning) {
+  struct Case {
+    const char* name;
+    int signal;
+    bool loggedIn;
+  } cases[] = {{"SIGTERM while the installer runs", SIGTERM, true}, {"SIGHUP on the login page", SIGHUP, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartLauncher({"PELLANOR_DEMO_PACE_MS=1000"});
+    pid_t installer = 0;
+    if (c.loggedIn) {
+      ASSERT_NO_FATAL_FAILURE(LogIn(*run_, kDemoLogin, kDemoPassword));
+      ASSERT_TRUE(WaitUntil([&] { return !FindInstallerReport(world_.DataHome()).empty(); }, 30000));
+      installer = ChildOf(run_->Pid());
+      ASSERT_NE(installer, 0);
+    }
+    ASSERT_EQ(kill(run_->Pid(), c.signal), 0);
+    EXPECT_EQ(run_->WaitForExit(20000), 0);
+    std::error_code ec;
+    EXPECT_TRUE(!fs::exists(world_.DataHome() + "/_plntmp", ec) || fs::is_empty(world_.DataHome() + "/_plntmp", ec));
+    if (installer) {
+      EXPECT_EQ(kill(installer, 0), 0) << "the installer was ended with the wizard";
+      kill(installer, SIGKILL);
+    }
   }
 }
 

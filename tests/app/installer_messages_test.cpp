@@ -4,8 +4,11 @@
 #include <FL/Fl_Progress.H>
 #include <poll.h>
 
+#include <filesystem>
+
 #include "app/format_text.h"
 #include "platform/named_messages.h"
+#include "platform/sealed_program.h"
 
 namespace {
 
@@ -271,6 +274,45 @@ TEST_F(InstallerMessagesTest, EndButtonBroadcastsReaderQuitAndCloses) {
   EXPECT_TRUE(heard);
   XDestroyWindow(other, listener);
   XCloseDisplay(other);
+}
+
+// Without a login (the access-code flow) End has the installer itself open the last
+// document: the image that was verified starts once more with "-openlastPLN" in the run
+// folder, and the wizard closes; without that image the wizard says so and stays.
+TEST_F(InstallerMessagesTest, EndInTheAccessCodeFlowStartsTheVerifiedInstallerToOpenTheLastDocument) {
+  WizardFlow flow;
+  flow.hasHomeAndForm = true;
+  flow.authLoginPassword = false;
+  struct Case { const char* name; bool verified; };
+  for (const Case& c : {Case{"verified image kept", true}, Case{"no verified image", false}}) {
+    SCOPED_TRACE(c.name);
+    const std::string run = env->world.Root() + "/run " + (c.verified ? "a" : "b") + "/";
+    std::filesystem::create_directories(run);
+    TestDialog d(flow);
+    ASSERT_TRUE(d.Create());
+    SucceedAuthentication(d);
+    d.m_strTempFolder = run;
+    if (c.verified) {
+      // Records its arguments and folder; it stands for the installer's image.
+      const std::string script = "#!/bin/sh\nprintf '%s|%s' \"$*\" \"$(pwd)\" > opened.tmp && mv opened.tmp opened\n";
+      std::string error;
+      ASSERT_TRUE(d.m_verifiedInstaller.Create(&error)) << error;
+      ASSERT_TRUE(d.m_verifiedInstaller.Append(script.data(), script.size(), 4096, &error)) << error;
+      ASSERT_TRUE(d.m_verifiedInstaller.Seal(&error)) << error;
+    }
+    d.WindowProc("dim-documentsfinished", 0, 0);
+    CLauncher2Dlg::OnEndButton(&d, 0, LeftUp, nullptr, 0, 0, 0);
+    if (c.verified) {
+      EXPECT_TRUE(d.Ended());
+      ASSERT_TRUE(WaitFor([&] { return TempWorld::Exists(run + "opened"); }, Pump));
+      std::string folder = run.substr(0, run.size() - 1);
+      EXPECT_EQ(TempWorld::ReadFile(run + "opened"), "-openlastPLN|" + folder);
+    } else {
+      EXPECT_FALSE(d.Ended());
+      EXPECT_EQ(d.m_strText, "une erreur c'est produite");
+      EXPECT_FALSE(TempWorld::Exists(run + "opened"));
+    }
+  }
 }
 
 }  // namespace

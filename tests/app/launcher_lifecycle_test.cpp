@@ -19,6 +19,8 @@ namespace {
 class LauncherLifecycleTest : public DialogTest {};
 
 TEST_F(LauncherLifecycleTest, ConstructorPreparesTheRun) {
+  // A run that was killed left its folder behind: the next start removes it.
+  env->world.WriteFile(env->world.DataHome() + "/_plntmp/100/_launcher_PellanorAutoInstall.exe", "killed run");
   long long before = std::time(nullptr);
   TestDialog d;
   long long after = std::time(nullptr);
@@ -36,6 +38,7 @@ TEST_F(LauncherLifecycleTest, ConstructorPreparesTheRun) {
   EXPECT_EQ(1, d.m_nDocIndex);
   EXPECT_EQ(0, d.m_nPage);
   EXPECT_EQ(env->world.ProgramDir() + "launcher.ini", d.m_launcherIni.BasePath());
+  EXPECT_FALSE(TempWorld::Exists(env->world.DataHome() + "/_plntmp/100"));
 }
 
 TEST_F(LauncherLifecycleTest, LauncherIniFeedsTheFormRequest) {

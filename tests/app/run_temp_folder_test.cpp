@@ -93,6 +93,43 @@ TEST(RunTempFolderTest, CleanUpRemovesEndedRunsAndSparesLiveOnes) {
   }
 }
 
+// Killed runs never reach their clean-up: the next run's start removes their folders,
+// installer and all, and spares the folders live runs hold and everything else in the root.
+TEST(RunTempFolderTest, AStartRemovesTheFoldersOfKilledRunsAndSparesLiveOnes) {
+  TempWorld w;
+  const std::string data = DataFolder(w);
+  w.WriteFile(data + "_plntmp/100/_launcher_PellanorAutoInstall.exe", "killed run");
+  w.WriteFile(data + "_plntmp/100/.lock", "");
+  w.WriteFile(data + "_plntmp/101-2/_launcher_PellanorAutoInstall.exe.partial", "killed during the download");
+  w.WriteFile(data + "_plntmp/90/deep/file", "from before the lock");
+  w.WriteFile(data + "_plntmp/stray.txt", "kept");
+  w.WriteFile(w.Root() + "/elsewhere/document.txt", "kept");
+  symlink((w.Root() + "/elsewhere").c_str(), (data + "_plntmp/link").c_str());
+  RunTempFolder live;
+  ASSERT_TRUE(live.Create(data, 200));
+  w.WriteFile(live.Path() + "_launcher_PellanorAutoInstall.exe", "live run");
+
+  RunTempFolder own;
+  ASSERT_TRUE(own.Create(data, 300));
+  w.WriteFile(own.Path() + "x", "own");
+  EXPECT_EQ(RemoveLeftRunFolders(own), 1);
+  for (const char* gone : {"100", "101-2", "90"}) EXPECT_FALSE(TempWorld::Exists(data + "_plntmp/" + gone)) << gone;
+  EXPECT_EQ(TempWorld::ReadFile(live.Path() + "_launcher_PellanorAutoInstall.exe"), "live run");
+  EXPECT_EQ(TempWorld::ReadFile(own.Path() + "x"), "own");
+  EXPECT_EQ(TempWorld::ReadFile(data + "_plntmp/stray.txt"), "kept");
+  EXPECT_EQ(TempWorld::ReadFile(w.Root() + "/elsewhere/document.txt"), "kept");
+  EXPECT_TRUE(own.Usable());
+  EXPECT_TRUE(live.Usable());
+
+  // A run whose folders are refused removes nothing.
+  RunTempFolder refused;
+  w.WriteFile(data + "_plntmp/100/_launcher_PellanorAutoInstall.exe", "killed run");
+  chmod((data + "_plntmp").c_str(), 0777);
+  EXPECT_FALSE(refused.Create(data, 400));
+  EXPECT_EQ(RemoveLeftRunFolders(refused), 0);
+  EXPECT_TRUE(TempWorld::Exists(data + "_plntmp/100/_launcher_PellanorAutoInstall.exe"));
+}
+
 TEST(RunTempFolderTest, CleanUpOfAMissingRootDoesNothing) {
   TempWorld w;
   EXPECT_EQ(0, RemoveUnusedRunFolders(DataFolder(w) + "_plntmp/", nullptr));
@@ -244,4 +281,42 @@ TEST(RunTempFolderSafety, WhatAnotherUserPlantsIsNeitherUsedNorRemoved) {
       EXPECT_EQ(st.st_uid, 65534u);
     }
   }
+}
+
+// The root's owner counts even when nobody else may write into it: a _plntmp of another
+// user is theirs to rearrange, so it is neither used nor cleaned.
+TEST(RunTempFolderSafety, APlntmpOfAnotherUserIsRefusedEvenWhenOnlyTheyMayWriteIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+  TempWorld w;
+  const std::string data = DataFolder(w);
+  w.WriteFile(data + "_plntmp/100/_launcher_PellanorAutoInstall.exe", "kept");
+  ASSERT_EQ(chown((data + "_plntmp").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod((data + "_plntmp").c_str(), 0755), 0);
+  RunTempFolder run;
+  std::string why;
+  EXPECT_FALSE(run.Create(data, 300));
+  EXPECT_FALSE(run.Usable(&why));
+  EXPECT_NE(why.find("owned by another user"), std::string::npos) << why;
+  EXPECT_EQ(RemoveLeftRunFolders(run), 0);
+  RemoveUnusedRunFolders(data + "_plntmp/", &run);
+  EXPECT_EQ(TempWorld::ReadFile(data + "_plntmp/100/_launcher_PellanorAutoInstall.exe"), "kept");
+  EXPECT_FALSE(TempWorld::Exists(data + "_plntmp/300"));
+}
+
+// The root is compared with what its name leads to without following a link: moved away
+// and replaced by a link to itself after the run began, it is no longer the run's folder.
+TEST(RunTempFolderSafety, ARootReplacedByALinkToItselfIsNoticed) {
+  TempWorld w;
+  const std::string data = DataFolder(w);
+  RunTempFolder run;
+  ASSERT_TRUE(run.Create(data, 300));
+  w.WriteFile(run.Path() + "_launcher_PellanorAutoInstall.exe", "received");
+  ASSERT_TRUE(run.Usable());
+  ASSERT_EQ(rename((data + "_plntmp").c_str(), (data + "moved").c_str()), 0);
+  ASSERT_EQ(symlink((data + "moved").c_str(), (data + "_plntmp").c_str()), 0);
+  std::string why;
+  EXPECT_FALSE(run.Usable(&why));
+  EXPECT_NE(why.find("no longer the folder this run made"), std::string::npos) << why;
+  EXPECT_FALSE(run.RemoveFile("_launcher_PellanorAutoInstall.exe"));
+  EXPECT_EQ(TempWorld::ReadFile(data + "moved/300/_launcher_PellanorAutoInstall.exe"), "received");
 }

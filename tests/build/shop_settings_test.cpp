@@ -108,6 +108,10 @@ TEST_F(ShopSettingsTest, EachBadValueStopsTheCheckWithItsMessage) {
       {"developer package on purpose", {"LAUNCHER_PACKAGE_BUILD=ON", "LAUNCHER_DEVELOPER_PACKAGE=ON"}, ""},
       {"package with key and anchors", {"LAUNCHER_PACKAGE_BUILD=ON", "LAUNCHER_PUBLIC_KEY=" + kGoodKey,
                                         "LAUNCHER_TRUST_ANCHORS=" + ca}, ""},
+      {"access code without the form page", {"LAUNCHER_AUTH_LOGIN_PASSWORD=OFF"},
+       "LAUNCHER_AUTH_LOGIN_PASSWORD: OFF (an access code) needs LAUNCHER_HAS_HOME_AND_FORM=ON"},
+      {"access code with the form page",
+       {"LAUNCHER_AUTH_LOGIN_PASSWORD=OFF", "LAUNCHER_HAS_HOME_AND_FORM=ON"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -280,18 +280,45 @@ TEST_F(AccountStoreTest, LoadAllReadsBackWhatSaveAllWrote) {
   EXPECT_EQ(store.services[1].accountCounter, 2);
 }
 
-TEST_F(AccountStoreTest, DamagedCountsAreBelievedAsFarAsTheSectionsGo) {
-  struct Case { const char* count; int loaded; };
-  const Case cases[] = {{"-3", 0}, {"abc", 0}, {"1", 1}, {"2junk", 2}, {"3", 2}, {"99999999", 2}, {"2147483647", 2}};
+TEST_F(AccountStoreTest, EveryCountedSectionIsAnAccountAndAGapKeepsItsNumber) {
+  struct Case { const char* count; int loaded; int counted; };
+  const Case cases[] = {{"-3", 0, 0},       {"abc", 0, 0},      {"1", 1, 1},
+                        {"2junk", 2, 2},    {"3", 2, 3},        {"4", 3, 4},
+                        {"99999999", 3, 99999999}, {"2147483647", 3, 2147483647}};
   for (const auto& c : cases) {
-    // ZRN1.3 is missing: ZRN1.4 lies beyond the first gap and is not an account.
+    // ZRN1.3 is missing: an empty account, ZRN1.4 still counted when the count reaches it.
     world_.WriteFile(UserPath(), std::string("[ZRN1]\r\nAccounts=") + c.count +
-                                     "\r\n[ZRN1.1]\r\nLogin=one\r\n[zrn1.2]\r\nLogin=two\r\n[ZRN1.4]\r\nLogin=four\r\n");
+                                     "\r\n[ZRN1.1]\r\nLogin=one\r\n[zrn1.2]\r\nLogin=two\r\n[ZRN1.4]\r\nLogin=four\r\n"
+                                     "[ZRN1.04]\r\nLogin=not the spelling of a number\r\n");
     AccountStore store(ini_);
     store.LoadServices();
     store.LoadAll();
     EXPECT_EQ(static_cast<int>(store.accounts.size()), c.loaded) << c.count;
-    EXPECT_EQ(store.services[0].accountCounter, c.loaded) << c.count;
+    EXPECT_EQ(store.services[0].accountCounter, c.counted) << c.count;
+  }
+}
+
+TEST_F(AccountStoreTest, ANewAccountIsCountedAfterAGapAndTheAccountsBeyondItStay) {
+  struct Case { const char* name; std::string sections; int count; int newNumber; };
+  const Case cases[] = {
+      {"gap inside", "[ZRN1.1]\r\nLogin=one\r\n[ZRN1.3]\r\nLogin=three\r\n", 3, 4},
+      {"gap at the end", "[ZRN1.1]\r\nLogin=one\r\n", 3, 4},
+      {"only gaps", "", 2, 3},
+  };
+  for (const auto& c : cases) {
+    const std::string before = "[ZRN1]\r\nAccounts=" + std::to_string(c.count) + "\r\n" + c.sections;
+    world_.WriteFile(UserPath(), before);
+    ASSERT_TRUE(MergeUnderLock(ini_, "", [&](AccountStore& store) { store.Append(Make("ZRN1", "new")); },
+                               LockRetry{1, 0}))
+        << c.name;
+    const std::string n = std::to_string(c.newNumber);
+    EXPECT_EQ(ini_.ReadInt("ZRN1", "Accounts", 0), c.newNumber) << c.name;
+    EXPECT_EQ(ini_.ReadString(("ZRN1." + n).c_str(), "Login", ""), "new") << c.name;
+    // Nothing is written into the gaps, and the account beyond one is still there.
+    EXPECT_EQ(UserText().find("[ZRN1.2]"), std::string::npos) << c.name;
+    if (c.sections.find("three") != std::string::npos) {
+      EXPECT_NE(UserText().find("[ZRN1.3]\r\nLogin=three\r\n"), std::string::npos) << c.name;
+    }
   }
 }
 
@@ -370,10 +397,13 @@ TEST_F(AccountStoreTest, AMergeIsStoredOnlyWhenEveryAccountReadsBackAsWritten) {
   struct Case { const char* name; std::string login; bool stored; };
   const Case cases[] = {
       {"plain", "jean@example.org", true},
-      {"blanks around", " jean ", false},          // the reader trims them
-      {"enclosing quotes", "\"jean\"", false},     // the reader drops them
+      {"blanks around", " jean\t", true},           // stored inside quotes, read back as they are
+      {"enclosing quotes", "\"jean\"", true},
+      {"enclosing single quotes", "'jean'", true},
+      {"a quote at one end", "\"jean", true},
       {"longer than a value", std::string(4096, 'j'), false},  // the reader cuts it
       {"as long as a value", std::string(4095, 'j'), true},
+      {"as long as a value with a blank", " " + std::string(4094, 'j'), true},
   };
   for (const auto& c : cases) {
     world_.WriteFile(UserPath(), "[ZRN1]\r\nAccounts=1\r\n[ZRN1.1]\r\nLogin=kept\r\n");
@@ -382,6 +412,9 @@ TEST_F(AccountStoreTest, AMergeIsStoredOnlyWhenEveryAccountReadsBackAsWritten) {
               c.stored)
         << c.name;
     EXPECT_EQ(ini_.ReadString("ZRN1.1", "Login", ""), "kept") << c.name;
+    if (c.stored) {
+      EXPECT_EQ(ini_.ReadString("ZRN1.2", "Login", ""), c.login) << c.name;
+    }
   }
 }
 

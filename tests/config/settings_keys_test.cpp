@@ -1,8 +1,11 @@
 #include "config/settings_keys.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 #include "config/folder_layout.h"
@@ -84,11 +87,78 @@ TEST(SettingsKeys, TestServerOverrideCutsHostAndPort) {
   }
 }
 
-TEST(SettingsKeys, DebugLogPathIsInTheLogsFolder) {
-  const std::string saved = Layout().LogsFolder;
-  Layout().LogsFolder = "/var/tmp/example-data/pellanor/logs";
-  EXPECT_EQ(DebugLogPath(), "/var/tmp/example-data/pellanor/logs/ManagerDebug.LOG");
-  Layout().LogsFolder = saved;
+// The debug log goes only into the user's own logs folder: pellanor/logs below the data
+// folder, reached without a link, the user's, writable by nobody else. A folder that is not
+// is refused and no log is written (nothing planted there receives one).
+TEST(SettingsKeys, DebugLogPathLeadsOnlyIntoTheUsersOwnLogsFolder) {
+  struct Case {
+    const char* name;
+    int debug;
+    std::function<void(const TempWorld&, const std::string& data)> plant;
+    bool written;
+  } cases[] = {
+      {"a private logs folder", 1, [](const TempWorld& w, const std::string& data) { w.WriteFile(data + "pellanor/logs/.keep", ""); }, true},
+      {"a missing one is made when the log is on", 1, [](const TempWorld&, const std::string&) {}, true},
+      {"a missing one is not made when the log is off", 0, [](const TempWorld&, const std::string&) {}, false},
+      {"logs is a link to another folder", 1,
+       [](const TempWorld& w, const std::string& data) {
+         w.WriteFile(w.Root() + "/elsewhere/.keep", "");
+         w.WriteFile(data + "pellanor/.keep", "");
+         symlink((w.Root() + "/elsewhere").c_str(), (data + "pellanor/logs").c_str());
+       },
+       false},
+      {"pellanor is a link to another folder", 1,
+       [](const TempWorld& w, const std::string& data) {
+         w.WriteFile(w.Root() + "/elsewhere/logs/.keep", "");
+         symlink((w.Root() + "/elsewhere").c_str(), (data + "pellanor").c_str());
+       },
+       false},
+      {"logs writable by others", 1,
+       [](const TempWorld& w, const std::string& data) {
+         w.WriteFile(data + "pellanor/logs/.keep", "");
+         chmod((data + "pellanor/logs").c_str(), 0777);
+       },
+       false},
+      {"pellanor writable by its group", 1,
+       [](const TempWorld& w, const std::string& data) {
+         w.WriteFile(data + "pellanor/logs/.keep", "");
+         chmod((data + "pellanor").c_str(), 0775);
+       },
+       false},
+      {"logs of another user", 1,
+       [](const TempWorld& w, const std::string& data) {
+         w.WriteFile(data + "pellanor/logs/.keep", "");
+         if (chown((data + "pellanor/logs").c_str(), 65534, 65534) != 0) chmod((data + "pellanor/logs").c_str(), 0777);
+       },
+       false},
+  };
+  const FolderLayout saved = Layout();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClientIniWorld w;
+    const std::string data = w.world.DataHome() + "/";
+    Layout().UserDataFolder = data;
+    Layout().LogsFolder = data + "pellanor/logs";
+    w.Put(w.user + "/client.ini", c.debug ? "[Manager]\r\nDebug=1\r\n" : nullptr);
+    c.plant(w.world, data);
+    const std::string path = DebugLogPath();
+    EXPECT_EQ(path.empty(), !c.written) << path;
+    if (!path.empty()) {
+      FILE* f = fopen(path.c_str(), "a");
+      ASSERT_NE(f, nullptr) << path;
+      fputs("line\n", f);
+      fclose(f);
+    }
+    EXPECT_EQ(TempWorld::Exists(data + "pellanor/logs/ManagerDebug.LOG"), c.written);
+    EXPECT_FALSE(TempWorld::Exists(w.world.Root() + "/elsewhere/ManagerDebug.LOG"));
+    EXPECT_FALSE(TempWorld::Exists(w.world.Root() + "/elsewhere/logs/ManagerDebug.LOG"));
+    if (c.written) {
+      struct stat st {};
+      ASSERT_EQ(lstat((data + "pellanor/logs").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 022, 0u);  // writable by nobody else
+    }
+  }
+  Layout() = saved;
 }
 
 }  // namespace

@@ -129,9 +129,11 @@ std::vector<FaultCase> Cases() {
        "SendRequest", kOldInstaller, false},
       {"ServerNeverAnswers", Step::CheckFlags, Server::Responder, "@stall\n", Disk::Normal, 0, 501, SERR_SendRequest,
        "SendRequest", kOldInstaller, false},
-      {"ResetInTheMiddleOfAReply", Step::CheckFlags, Server::Responder,
-       "HTTP/1.1 200 OK\nContent-Length: 200\n\nOK\nDRMSERVER: 127.0.0.1:1\n@reset\n", Disk::Normal, 0, 501,
-       SERR_InternetReadFile, "InternetReadFile", kOldInstaller, false},
+      // A service reply cut before its announced length is what came, as the service's
+      // miscounting servers need; only the installer's reception insists on its length.
+      {"ResetInTheMiddleOfAReplyReadsWhatCame", Step::CheckFlags, Server::Responder,
+       "HTTP/1.1 200 OK\nContent-Length: 200\n\nOK\nDRMSERVER: 127.0.0.1:1\n@reset\n", Disk::Normal, 1, 200, 0,
+       nullptr, kOldInstaller, false},
       // Only the announced bytes are the reply: the line after them is never seen.
       {"ReplyLargerThanAnnounced", Step::CheckFlags, Server::Responder,
        RawReply(4, "OK\r\nDRMSERVER: 127.0.0.1:1\r\n"), Disk::Normal, 1, 200, 0, nullptr, kOldInstaller, false},

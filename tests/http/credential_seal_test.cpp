@@ -92,6 +92,27 @@ TEST_F(CredentialSeal, SealingTheSameTextTwiceGivesDifferentChunks) {
   EXPECT_EQ(Unseal(a.chunk[0]), Unseal(b.chunk[0]));
 }
 
+// The clear credential text is overwritten where it lay once it is sealed, whether the
+// sealing worked or not.
+TEST_F(CredentialSeal, TheClearTextIsWipedOnceSealed) {
+  struct Case { const char* name; std::string modulus; bool ok; };
+  const Case cases[] = {{"sealed", key_->ModulusHex(), true}, {"unusable key", "00", false}};
+  for (const Case& c : cases) {
+    std::string text = "BSHOPID:2/login:jean@example.org;pwd:0123456789abcdef0123456789abcdef";
+    const std::string copy = text;
+    const char* where = text.data();  // clearing keeps the buffer, so it can be read after
+    const size_t size = text.size();
+    SealedText sealed = SealAndForget(text, c.modulus);
+    EXPECT_EQ(sealed.ok, c.ok) << c.name;
+    if (c.ok) {
+      EXPECT_EQ(Unseal(sealed.chunk[0]), copy) << c.name;
+    }
+    EXPECT_TRUE(text.empty()) << c.name;
+    ASSERT_EQ(text.data(), where) << c.name;
+    EXPECT_EQ(std::string(where, size), std::string(size, '\0')) << c.name;
+  }
+}
+
 TEST_F(CredentialSeal, AnUnusableKeyGivesFailureWithoutChunks) {
   const std::string good = key_->ModulusHex();
   std::string even = good;

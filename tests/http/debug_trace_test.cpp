@@ -65,8 +65,8 @@ TEST(RequestLogs, HoldNoSealedValuesAndAreTheOwnersOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ClientWorld world;  // its folders private, as the launcher makes them
     ScopedUmask open(0);  // the logs must not take their mode from it
-    ClientWorld world;
     world.SetDebugLevel(1);
     const std::string contextLog = Layout().LogsFolder + "/ManagerErrors_T0.log";
     TheErrorContext().SetContextLog(contextLog.c_str());

@@ -160,12 +160,8 @@ TEST(UserAgent, ManagerVersionFromItsTextFile) {
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(world.ProgramDir().c_str()), 0);
-  // Without the Manager's version the agent carries the launcher's own.
-  const int launcher[4] = LAUNCHER_VERSION_PARTS;
-  const std::string own = std::to_string(launcher[0]) + "." + std::to_string(launcher[1]) + "." +
-                          std::to_string(launcher[2]) + "." + std::to_string(launcher[3]);
-  EXPECT_NE(own, "0.0.0.0");
-  EXPECT_EQ(UserAgent().rfind("PellanorManager/" + own + " (WIN.", 0), 0u) << UserAgent();
+  // Without a Manager the agent says 0.0.0.0, whatever the launcher's own version.
+  EXPECT_EQ(UserAgent().rfind("PellanorManager/0.0.0.0 (WIN.", 0), 0u) << UserAgent();
   world.WriteFile(world.ProgramDir() + "PellanorManager.EXE.TXT", "2.1.7\n");
   EXPECT_EQ(UserAgent().rfind("PellanorManager/2.1.7.0 (WIN.", 0), 0u) << UserAgent();
   ASSERT_EQ(chdir(previous), 0);

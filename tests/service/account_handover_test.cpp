@@ -77,8 +77,9 @@ TEST(AccountHandover, FieldsThatCannotBeDecipheredStayAsTheyArrived) {
 }
 
 // The settings writer would take any of these line ends as the end of a value, so every
-// one of them, in any of the three texts, keeps the account out of services.ini.
-TEST(AccountHandover, TextsWithALineEndAreNotStorable) {
+// one of them, in any of the three texts, keeps the account out of services.ini; so does a
+// text longer than a stored value. Blanks and quotes are stored inside quotes.
+TEST(AccountHandover, TextsWithALineEndOrTooLongAreNotStorable) {
   struct Case {
     const char* name;
     std::string shopName, login, password;
@@ -92,6 +93,12 @@ TEST(AccountHandover, TextsWithALineEndAreNotStorable) {
       {"lone CR in the password", "Librairie Trevan", "lecteur@trevan.example", "0123\rPasswordLen=9", false},
       {"lone CR at the end of the password", "Librairie Trevan", "lecteur@trevan.example", "0123\r", false},
       {"LF in the password", "Librairie Trevan", "lecteur@trevan.example", "0123\nPasswordLen=9", false},
+      {"login as long as a stored value", "Librairie Trevan", std::string(4095, 'l'), "0123456789abcdef", true},
+      {"login longer than a stored value", "Librairie Trevan", std::string(4096, 'l'), "0123456789abcdef", false},
+      {"shop name longer than a stored value", std::string(4096, 's'), "lecteur", "0123456789abcdef", false},
+      {"password longer than a stored value", "Librairie Trevan", "lecteur", std::string(4096, 'p'), false},
+      {"blanks around the login", " Librairie Trevan\t", " lecteur ", " 0123 ", true},
+      {"texts in quotes", "'Librairie Trevan'", "\"lecteur\"", "\"\"", true},
   };
   for (const Case& c : cases) {
     HandedOverAccount a;

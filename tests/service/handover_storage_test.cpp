@@ -40,7 +40,11 @@ enum class World {
   WriteFails,      // the settings folder takes no new file
   Oversized,       // services.ini is larger than a settings file may be
   CaseCollision,   // the stored service is "zrn1", the service says "ZRN1"
-  OverlongLogin,   // one handed-over login is longer than a stored value can hold
+  ExtraAccount,    // a second account is handed over first (Case::extraLogin)
+  ForeignFile,     // services.ini as other programs leave it: a gap, quotes, comments, their keys
+  LinkedSettings,  // another user replaced Pellanor/settings by a link to a folder of theirs
+  SharedSettings,  // Pellanor is writable by others, who could swap its settings folder
+  ForeignSettings, // Pellanor/settings belongs to another user (mode 0755)
 };
 
 struct Case {
@@ -49,6 +53,8 @@ struct Case {
   bool stored;          // the account handed over with the normal login is in services.ini
   bool acknowledged;    // ... and the stand-in received its acknowledgement
   const char* logLine;  // a piece of the debug log, or null
+  std::string extraLogin = std::string();  // World::ExtraAccount: its login
+  bool extraKept = false;                  // ... stored exactly and acknowledged
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -60,7 +66,16 @@ const Case kCases[] = {
     {"WriteFails", World::WriteFails, false, false, "not acknowledged"},
     {"OversizedSettingsFile", World::Oversized, false, false, "cannot lock or read"},
     {"ServiceNameInAnotherCase", World::CaseCollision, true, true, nullptr},
-    {"OverlongLoginRefusedOthersKept", World::OverlongLogin, true, true, "longer than a stored value"},
+    {"FileOfOtherProgramsKeepsEveryByte", World::ForeignFile, true, true, nullptr},
+    {"SettingsFolderReplacedByALink", World::LinkedSettings, false, false, "the settings folder is refused"},
+    {"SettingsParentWritableByOthers", World::SharedSettings, false, false, "the settings folder is refused"},
+    {"SettingsFolderOfAnotherUser", World::ForeignSettings, false, false, "the settings folder is refused"},
+    {"OverlongLoginRefusedOthersKept", World::ExtraAccount, true, true, "longer than a stored value",
+     std::string(4096, 'x'), false},
+    {"LoginAsLongAsAStoredValueKept", World::ExtraAccount, true, true, nullptr, std::string(4095, 'x'), true},
+    {"LoginWithBlankEndsKept", World::ExtraAccount, true, true, nullptr, "  blanks@trevan.example ", true},
+    {"LoginInQuotesKept", World::ExtraAccount, true, true, nullptr, "\"quoted@trevan.example\"", true},
+    {"LoginInSingleQuotesKept", World::ExtraAccount, true, true, nullptr, "'single@trevan.example'", true},
 };
 
 // Points XDG_RUNTIME_DIR into the test's world so the account lock is the world's own.
@@ -79,6 +94,40 @@ class RuntimeDir {
   bool had_ = false;
   std::string old_;
 };
+
+// services.ini as the Manager and the Reader leave it: account 2 is gone, values in quotes,
+// comments and keys the launcher does not know. One account is handed over: the count and a
+// new section are all that may change.
+const char* const kForeignServices =
+    "; accounts of the Pellanor programs\r\n"
+    "[ZRN1]\r\n"
+    "Name=\"les serveurs Pellanor\"\r\n"
+    "Accounts=3\r\n"
+    "  ReaderCookie = kept by the Reader  \r\n"
+    "\r\n"
+    "[ZRN1.1]\r\n"
+    "Login=stored1@trevan.example\r\n"
+    "Password=\"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\"\r\n"
+    "PasswordLen=1\r\n"
+    "UserID=0\r\n"
+    "LastStatusDate=2026-01-02 03:04:05\r\n"
+    "BShop='Librairie Trevan'\r\n"
+    "BShopID=7\r\n"
+    "LastStatusFlags=0\r\n"
+    "ManagerSeen=2026-01-03\r\n"
+    "; the Manager's note inside an account\r\n"
+    "\r\n"
+    "[ZRN1.3]\r\n"
+    "login = stored3@trevan.example\r\n"
+    "Password=dddddddddddddddddddddddddddddddd\r\n"
+    "PasswordLen=1\r\n"
+    "UserID=0\r\n"
+    "LastStatusDate=2026-01-02 03:04:05\r\n"
+    "BShop=Librairie Trevan\r\n"
+    "BShopID=7\r\n"
+    "LastStatusFlags=0\r\n"
+    "[Reader]\r\n"
+    "Window=\" 10 20 \"\r\n";
 
 // Stored accounts of a customer who has used the launcher before.
 std::string StoredAccounts(const char* service, int count) {
@@ -101,8 +150,8 @@ class HandoverStorage : public ::testing::TestWithParam<Case> {
     // The base copy turns the debug log on, so that even a first run has one.
     world_.WriteFile(world_.ProgramDir() + "settings/client.ini", "[Manager]\r\nDebug=1\r\n");
     std::string handover = std::string("7,Librairie Trevan,") + kHandedLogin + "," + kHandedPassword;
-    if (GetParam().world == World::OverlongLogin)
-      handover = "7,Librairie Trevan," + std::string(4096, 'x') + "," + kHandedPassword + "|" + handover;
+    if (GetParam().world == World::ExtraAccount)
+      handover = "7,Librairie Trevan," + GetParam().extraLogin + "," + kHandedPassword + "|" + handover;
     world_.WriteFile("accounts.txt", std::string(kDemoLogin) + ";" + kDemoPassword + ";2;4242;" + handover + "\n");
     standin_ = std::make_unique<StandinProcess>(
         std::vector<std::string>{"--write-settings", world_.ProgramDir(), "--accounts", world_.Root() + "/accounts.txt"});
@@ -113,6 +162,7 @@ class HandoverStorage : public ::testing::TestWithParam<Case> {
       std::string stored = StoredAccounts(service, 2);
       if (GetParam().world == World::DiskFull) stored = StoredAccounts(service, 200);
       if (GetParam().world == World::Oversized) stored += "; padding\r\n" + std::string(4u << 20, ';') + "\r\n";
+      if (GetParam().world == World::ForeignFile) stored = kForeignServices;
       world_.WriteFile(ServicesPath(), stored);
       chmod(ServicesPath().c_str(), 0600);
     }
@@ -157,6 +207,25 @@ class HandoverStorage : public ::testing::TestWithParam<Case> {
       default:
         break;
     }
+    const std::string planted = world_.Root() + "/planted";
+    switch (GetParam().world) {
+      case World::LinkedSettings:
+        // The folder it points at holds what the user's did, so nothing else tells them apart.
+        fs::create_directories(planted);
+        fs::copy_file(ServicesPath(), planted + "/services.ini");
+        fs::rename(settings_, settings_ + ".moved");
+        fs::create_directory_symlink(planted, settings_);
+        break;
+      case World::SharedSettings:
+        chmod((world_.DataHome() + "/Pellanor").c_str(), 0777);
+        break;
+      case World::ForeignSettings:
+        EXPECT_EQ(chown(settings_.c_str(), 65534, 65534), 0);
+        chmod(settings_.c_str(), 0755);
+        break;
+      default:
+        break;
+    }
     int result = dir.DrmReqLogin(&account, 0);
     if (GetParam().world == World::DiskFull) setrlimit(RLIMIT_FSIZE, &oldLimit);
     return result;
@@ -180,13 +249,18 @@ class HandoverStorage : public ::testing::TestWithParam<Case> {
 
 TEST_P(HandoverStorage, AcknowledgedOnlyOnceStored) {
   const Case& c = GetParam();
+  if (c.world == World::ForeignSettings && geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
   EXPECT_EQ(Login(), -1);
 
   const std::string after = TempWorld::ReadFile(ServicesPath());
   std::vector<std::string> acks = Acknowledged();
   const std::string expectedAck = std::string("BSHOPID:7/login:") + kHandedLogin + ";pwd:" + kHandedPassword;
   if (c.acknowledged) {
-    EXPECT_EQ(acks, std::vector<std::string>{expectedAck});
+    std::vector<std::string> expected;
+    // A sealed credential text carries at most 258 bytes: a longer one arrives cut.
+    if (c.extraKept) expected.push_back(("BSHOPID:7/login:" + c.extraLogin + ";pwd:" + kHandedPassword).substr(0, 258));
+    expected.push_back(expectedAck);
+    EXPECT_EQ(acks, expected);
   } else {
     EXPECT_TRUE(acks.empty()) << acks.size() << " acknowledgement(s)";
   }
@@ -201,16 +275,33 @@ TEST_P(HandoverStorage, AcknowledgedOnlyOnceStored) {
     store.LoadAll();
     const size_t storedBefore = c.world == World::FirstRun ? 0 : 2;
     ASSERT_EQ(store.services.size(), 1u) << after;
-    EXPECT_EQ(store.accounts.size(), storedBefore + 1) << after;
+    EXPECT_EQ(store.accounts.size(), storedBefore + 1 + (c.extraKept ? 1 : 0)) << after;
+    const int storedNumbers[] = {1, c.world == World::ForeignFile ? 3 : 2};
     for (size_t k = 1; k <= storedBefore && k <= store.accounts.size(); ++k)
-      EXPECT_EQ(store.accounts[k - 1]->login, "stored" + std::to_string(k) + "@trevan.example");
+      EXPECT_EQ(store.accounts[k - 1]->login, "stored" + std::to_string(storedNumbers[k - 1]) + "@trevan.example");
     Account* handed = store.FindByLoginAndShop(kHandedLogin, "Librairie Trevan");
     ASSERT_NE(handed, nullptr) << after;
     EXPECT_EQ(handed->password, kHandedPassword);
-    EXPECT_EQ(after.find(std::string(4096, 'x')), std::string::npos);
+    if (c.world == World::ExtraAccount && !c.extraKept) {
+      EXPECT_EQ(after.find(c.extraLogin), std::string::npos);
+    } else if (c.extraKept) {
+      Account* extra = store.FindByLoginAndShop(c.extraLogin, "Librairie Trevan");
+      ASSERT_NE(extra, nullptr) << after;
+      EXPECT_EQ(extra->login, c.extraLogin);  // reads back exactly, blanks and quotes included
+    }
     struct stat st {};
     ASSERT_EQ(stat(ServicesPath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+  if (c.world == World::ForeignFile) {
+    // Byte for byte the file it was, the count excepted, then the new account after the gap.
+    std::string head = kForeignServices;
+    head.replace(head.find("Accounts=3"), 10, "Accounts=4");
+    ASSERT_GE(after.size(), head.size());
+    EXPECT_EQ(after.substr(0, head.size()), head);
+    const std::string tail = after.substr(head.size());
+    EXPECT_EQ(tail.rfind(std::string("[ZRN1.4]\r\nLogin=") + kHandedLogin + "\r\n", 0), 0u) << tail;
+    EXPECT_EQ(tail.find('[', 1), std::string::npos) << tail;
   }
   if (c.world == World::FirstRun) {
     for (const std::string& folder : {world_.DataHome() + "/Pellanor", settings_}) {

@@ -331,6 +331,21 @@ TEST_F(ReplyResults, CheckFlagsReplyKeysSetTheirValues) {
   }
 }
 
+// A check-flags reply whose Content-Length overstates its body (400 announced, the lines
+// sent, then the connection closed): what came is the reply, and the login is known.
+TEST_F(ReplyResults, CheckFlagsReadsAReplyCutBeforeItsAnnouncedLength) {
+  ResponderProcess responder("HTTP/1.1 200 OK\nContent-Length: 400\n\nOK\nDRMSERVER: drm.example:8080\nUSERID: 61\n");
+  ASSERT_TRUE(responder.Ready()) << responder.Error();
+  ClientIni("[TestServer]\r\nSWIserver=" + responder.HostPort() + "\r\n");
+  ServerDirectory dir;
+  Account account = CallerAccount("lecteur@trevan.example");
+  EXPECT_EQ(dir.SwiCheckFlags(&account), 0x800B);
+  EXPECT_EQ(account.drmHost, "drm.example");
+  EXPECT_EQ(account.drmPort, 8080);
+  EXPECT_EQ(account.userId, 61);
+  EXPECT_EQ(responder.Requests().size(), 1u);
+}
+
 // The outcome of the last attempt in the account's last status, and the log line of a
 // reply that was not accepted (debugging on: client.ini "Manager" / "Debug" = 1).
 TEST_F(ReplyResults, CheckFlagsLastStatusAndTheRejectedReplyLog) {
@@ -415,6 +430,10 @@ TEST_F(ReplyResults, LoginReplyKeysAndHandedOverAccounts) {
        {}},
       {"a BSHOPID that is no number gives 0", Reply("HTTP/1.1 200 OK", "OK\nBSHOPID: none"), "", 1, 12, "Pellanor", 0,
        0x8012, "", {}, {}},
+      // Real servers miscount: 400 announced, the lines sent, then the connection closed.
+      {"a reply cut before its announced length is read as it came",
+       "HTTP/1.1 200 OK\nContent-Length: 400\n\nOK\nUSERID: 4242\nBSHOP: Trevan\n", "", 1, 4242, "Trevan", 2, 0x8012,
+       "", {}, {}},
       {"keys are compared with case", Reply("HTTP/1.1 200 OK", "OK\nuserid: 5\nBShop: x\naddaccount: " + lecteur), "",
        1, 12, "Pellanor", 2, 0x8012, "", {}, {}},
       {"no OK line: nothing taken, the reply still read", Reply("HTTP/1.1 200 OK", "USERID: 5\nADDACCOUNT: " + lecteur),
@@ -575,8 +594,10 @@ TEST_F(ReplyResults, AccessRequestSealsSixFieldsAndMapsTheFirstLine) {
       {"an empty reply", Reply("HTTP/1.1 200 OK", ""), 404},
       {"a reply of two bytes holds no line", "HTTP/1.1 200 OK\n@body\nOK\\\n", 404},
       {"no answer", "", 404},
-      {"a failed request with a first line: its status",
-       "HTTP/1.1 200 OK\nContent-Length: 50\n\nshort", 501},
+      {"a reply cut before its announced length with a first line: its status",
+       "HTTP/1.1 200 OK\nContent-Length: 50\n\nshort", 200},
+      {"a reply cut before its announced length: its OK line counts",
+       "HTTP/1.1 200 OK\nContent-Length: 400\n\nOK", 200},
       {"a value longer than one slice", Reply("HTTP/1.1 200 OK", "OK"), 200, longName.c_str()},
   };
   for (const Case& c : cases) {

@@ -12,10 +12,13 @@
 #include "config/ini_engine.h"
 #include "config/settings_keys.h"
 #include "download/digest.h"
+#include "download/receive_sink.h"
 #include "service/account_flags.h"
 #include "testkit/standin_process.h"
 #include "testkit/temp_world.h"
 #include "testkit/world_layout.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -198,6 +201,32 @@ TEST_F(ServerDirectoryTest, GetUpdateReceivesTheInstallerIntoTheApplicationFolde
   EXPECT_EQ(TempWorld::ReadFile(world_.ProgramDir() + "_launcher_PellanorAutoInstall.exe"), "installer bytes\n");
   EXPECT_EQ(dir.GetUpdate("missing.exe"), 0);
   EXPECT_FALSE(TempWorld::Exists(world_.ProgramDir() + "missing.exe"));
+}
+
+// The wizard names its run folder: the application folder is never swapped for it, so
+// nothing received meanwhile (nor after a failure) lands anywhere else.
+TEST_F(ServerDirectoryTest, GetUpdateReceivesIntoTheGivenFolderAndLeavesTheApplicationFolderAlone) {
+  struct RootWatch : ReceiveSink {
+    std::vector<std::string> roots;
+    bool Begin(long long) override { roots.push_back(Layout().AppRoot); return true; }
+    bool Take(const void*, size_t) override { roots.push_back(Layout().AppRoot); return true; }
+  };
+  const std::string root = Layout().AppRoot;
+  const std::string run = world_.DataHome() + "/_plntmp/1234/";
+  fs::create_directories(run);
+  struct Case { const char* name; int result; };
+  for (const Case& c : {Case{"_launcher_PellanorAutoInstall.exe", 1}, Case{"missing.exe", 0}}) {
+    ServerDirectory dir;
+    dir.Start();
+    dir.encodeCredentials = 1;
+    RootWatch watch;
+    EXPECT_EQ(dir.GetUpdate(c.name, &watch, run.c_str()), c.result) << c.name;
+    EXPECT_EQ(Layout().AppRoot, root) << c.name;
+    for (const std::string& seen : watch.roots) EXPECT_EQ(seen, root) << c.name;
+    EXPECT_EQ(TempWorld::Exists(run + c.name), c.result == 1) << c.name;
+    EXPECT_FALSE(TempWorld::Exists(root + c.name)) << c.name;
+  }
+  EXPECT_EQ(TempWorld::ReadFile(run + "_launcher_PellanorAutoInstall.exe"), "installer bytes\n");
 }
 
 TEST_F(ServerDirectoryTest, NoSwitchAnswerLeavesTheLoginUnrecognised) {

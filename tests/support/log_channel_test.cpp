@@ -1,6 +1,7 @@
 #include "support/log_channel.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -149,6 +150,37 @@ TEST_F(LogChannelTest, OpenTruncatesOrAppendsByTheAppendFlag) {
     EXPECT_STREQ(channel.Path(), "");
     EXPECT_EQ(channel.Flags(), c.flags);
     EXPECT_EQ(TempWorld::ReadFile(path), c.expected);
+  }
+}
+
+// A log an earlier version left readable to others is closed to them when it is opened
+// again, appended to or truncated, and a new one is the user's alone whatever the umask.
+TEST_F(LogChannelTest, AnOpenedLogIsTheUsersAlone) {
+  struct Case { const char* name; uint32_t flags; int before; const char* expected; };
+  const Case cases[] = {
+      {"existing 0644 log appended to", LOG_FILE | LOG_APPEND, 0644, "old\nnew\r\n"},
+      {"existing 0666 log reopened for each write", LOG_FILE | LOG_APPEND | LOG_REOPEN, 0666, "old\nnew\r\n"},
+      {"existing 0644 log truncated", LOG_FILE, 0644, "new\r\n"},
+      {"new log under umask 0", LOG_FILE | LOG_APPEND, -1, "new\r\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = File("ManagerDebug.LOG");
+    unlink(path.c_str());
+    if (c.before >= 0) {
+      world_.WriteFile(path, "old\n");
+      ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(c.before)), 0);
+    }
+    const mode_t mask = umask(0);
+    LogChannel channel(c.flags);
+    const bool opened = channel.Open(path.c_str());
+    channel.WriteLine("new");
+    channel.Close();
+    umask(mask);
+    ASSERT_TRUE(opened) << c.name;
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0) << c.name;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << c.name;
+    EXPECT_EQ(TempWorld::ReadFile(path), c.expected) << c.name;
   }
 }
 
