@@ -142,8 +142,9 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   // The image received beside the file is checked (and run) when it is whole; otherwise
   // the file is read once into one.
   if (!image.Complete() && !image.Error().empty()) DebugNote("Installer image not kept in memory: " + image.Error());
-  SignatureCheck check = image.Complete() ? VerifyProgramImage(image.Release(), settings.publisher, anchors)
-                                          : VerifyCodeSignature(m_strInstallerPath, settings.publisher, anchors);
+  SignatureCheck check =
+      image.Complete() ? VerifyProgramImage(image.Release(), image.Digest(), settings.publisher, anchors)
+                       : VerifyCodeSignature(m_strInstallerPath, settings.publisher, anchors);
   if (!check.ok()) {
     WarnShownFailure("Installer rejected", check.detail);
     DebugNote("Installer rejected: " + check.detail);

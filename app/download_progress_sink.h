@@ -16,6 +16,7 @@ class DownloadProgressSink : public ReceiveSink {
 
   bool Begin(long long fileSize) override;
   bool Take(const void* data, size_t size) override;
+  void WaitPending(size_t pending) override;
 
  private:
   ReceiveSink* next_;

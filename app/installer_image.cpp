@@ -4,7 +4,14 @@
 
 #include "platform/code_signature.h"
 
+InstallerImage::InstallerImage()
+    : worker_([this](const void* data, size_t size) {
+        digest_.Add(data, size);
+        return true;
+      }) {}
+
 bool InstallerImage::Begin(long long fileSize) {
+  worker_.WaitPending(0);
   image_.Close();
   failed_ = false;
   error_.clear();
@@ -15,6 +22,8 @@ bool InstallerImage::Begin(long long fileSize) {
     return false;
   }
   if (!image_.Create(&error_)) failed_ = true;  // the file on disk is still checked
+  // Without a digest the check reads the image instead.
+  if (!failed_) digest_.Begin(static_cast<unsigned long long>(fileSize));
   return true;
 }
 
@@ -24,7 +33,10 @@ bool InstallerImage::Take(const void* data, size_t size) {
     // A full memory limit is no reason to lose the download: the file is checked instead.
     image_.Close();
     failed_ = true;
+    return true;
   }
+  // Exactly the bytes just written into the image, from the same buffer.
+  worker_.Add(data, size);
   return true;
 }
 
@@ -36,4 +48,9 @@ bool InstallerImage::Complete() const {
 SealedProgram InstallerImage::Release() {
   expected_ = -1;
   return std::move(image_);
+}
+
+const ContentDigest& InstallerImage::Digest() {
+  worker_.Finish();
+  return digest_;
 }

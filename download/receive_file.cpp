@@ -236,7 +236,8 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
 
   // Each block is read straight from the transport into a slot of the ring, written with
   // one call, handed to the sink and queued for the digest while still in cache; a slot is
-  // reused only once its digest is done. The digest is thus that of the bytes written.
+  // reused only once its digest (and the sink's own work on it) is done. The digest is thus
+  // that of the bytes written.
   OverlappedDigest digest;
   long long received = 0;
   long long remaining = fileSize;
@@ -248,6 +249,7 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
     if (remaining != 0) {
       char* block = ring.get() + slot * kReceiveBlockBytes;
       digest.WaitPending(kRingBlocks - 1);
+      if (sink) sink->WaitPending(kRingBlocks - 1);
       // Waits for the next bytes: 0 when the body ended before its length, -1 when the
       // transfer failed or stalled past the time-out.
       long got = request.Read(block, static_cast<size_t>(limit));
@@ -272,6 +274,7 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
     PumpMessages();
     if (received >= fileSize) break;
   }
+  if (sink) sink->WaitPending(0);  // the ring goes with this call
   const std::string actualDigest = digest.FinishHex();
   if (!partial.Close()) broken = true;  // the last bytes may not have reached the file
   if (broken || received < fileSize) {
