@@ -21,6 +21,7 @@
 #include "config/localisation_table.h"
 #include "config/settings_keys.h"
 #include "platform/code_signature.h"
+#include "platform/memory_file_system.h"
 #include "platform/user_folders.h"
 #include "service/account_flags.h"
 #include "service/server_directory.h"
@@ -101,7 +102,7 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   // or read by another local user. The Install page follows its progress.
   RunTempFolder& runFolder = TheRunTempFolder();
   std::string refusal;
-  InstallerImage image;
+  InstallerImage image(OnMemoryFileSystem(m_strTempFolder));
   DownloadProgressSink progress(&image, [this](long long done, long long total) { OnDownloadProgress(done, total); });
   m_nDownloadPercent = -1;
   int received = 0;

@@ -4,8 +4,9 @@
 
 #include "platform/code_signature.h"
 
-InstallerImage::InstallerImage()
-    : worker_([this](const void* data, size_t size) {
+InstallerImage::InstallerImage(bool alone)
+    : alone_(alone),
+      worker_([this](const void* data, size_t size) {
         digest_.Add(data, size);
         return true;
       }) {}
@@ -21,7 +22,10 @@ bool InstallerImage::Begin(long long fileSize) {
     error_ = "installer of " + std::to_string(fileSize) + " bytes is larger than any accepted";
     return false;
   }
-  if (!image_.Create(&error_)) failed_ = true;  // the file on disk is still checked
+  if (!image_.Create(&error_)) {
+    if (alone_) return false;  // nothing else would hold the file
+    failed_ = true;            // the file on disk is still checked
+  }
   // Without a digest the check reads the image instead.
   if (!failed_) digest_.Begin(static_cast<unsigned long long>(fileSize));
   return true;
@@ -30,10 +34,11 @@ bool InstallerImage::Begin(long long fileSize) {
 bool InstallerImage::Take(const void* data, size_t size) {
   if (failed_) return true;
   if (!image_.Append(data, size, kMaxSignedFileBytes, &error_)) {
-    // A full memory limit is no reason to lose the download: the file is checked instead.
+    // A full memory limit is no reason to lose the download: the file is checked instead
+    // (when there is one).
     image_.Close();
     failed_ = true;
-    return true;
+    return !alone_;
   }
   // Exactly the bytes just written into the image, from the same buffer.
   worker_.Add(data, size);

@@ -15,11 +15,15 @@
 
 class InstallerImage : public ReceiveSink {
  public:
-  InstallerImage();
+  // alone: the image is the installer's only copy (the run folder is on a memory file
+  // system, where a file would cost the same memory again): no file is written, and a
+  // failure to make or fill the image fails the reception.
+  explicit InstallerImage(bool alone = false);
 
   bool Begin(long long fileSize) override;
   bool Take(const void* data, size_t size) override;
   void WaitPending(size_t pending) override { worker_.WaitPending(pending); }
+  bool HoldsFile() const override { return alone_; }
 
   // True when the image holds every byte of the received file. Otherwise (no memory file
   // could be made) the caller reads the file instead.
@@ -32,6 +36,7 @@ class InstallerImage : public ReceiveSink {
 
  private:
   SealedProgram image_;
+  bool alone_;
   long long expected_ = -1;
   bool failed_ = false;
   std::string error_;

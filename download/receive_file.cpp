@@ -111,6 +111,25 @@ int PlaceReceivedFile(ServiceClient& client, const std::string& partialPath, con
   return PlaceCheckedFile(client, partialPath, finalPath, actual, expectedDigest);
 }
 
+namespace {
+
+// The digest comparison of a file held by its sink alone: the same status and failures as
+// for a file on disk, with nothing to place.
+int AcceptHeldFile(ServiceClient& client, const std::string& actual, const std::string& expectedDigest) {
+  client.httpStatus = kReceiveFailed;
+  if (actual.empty()) {
+    client.ReportFailure(SERR_GetMD5, 0, __LINE__, "file held in memory");
+  } else if (!DigestsMatch(actual, expectedDigest)) {
+    client.ReportFailure(SERR_BadMD5, 0, __LINE__, nullptr);
+  } else {
+    client.httpStatus = kReceived;
+    CopyField(client.statusText, sizeof client.statusText, "OK");
+  }
+  return client.httpStatus;
+}
+
+}  // namespace
+
 int PlaceCheckedFile(ServiceClient& client, const std::string& partialPath, const std::string& finalPath,
                      const std::string& actual, const std::string& expectedDigest) {
   client.httpStatus = kReceiveFailed;
@@ -228,8 +247,11 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
     client.ReportFailure(SERR_Alloc, 0, __LINE__, nullptr);
     return finish();
   }
+  // A sink that holds the file itself (the installer's image on a memory file system) is
+  // its only copy: no partial file, nothing placed.
+  const bool toFile = !(sink && sink->HoldsFile());
   PartialFile partial;
-  if (!partial.Open(partialPath.c_str())) {
+  if (toFile && !partial.Open(partialPath.c_str())) {
     client.ReportFailure(SERR_CreateFile, 0, __LINE__, partialPath.c_str());
     return finish();
   }
@@ -258,8 +280,8 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
         break;
       }
       received += got;
-      size_t written = 0;
-      const bool whole = partial.Write(block, static_cast<size_t>(got), &written);
+      size_t written = static_cast<size_t>(got);
+      const bool whole = !toFile || partial.Write(block, static_cast<size_t>(got), &written);
       // The sink gets what reached the file, also the start of a block cut short.
       const bool taken = !sink || written == 0 || sink->Take(block, written);
       if (!whole || !taken) {
@@ -276,9 +298,13 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
   }
   if (sink) sink->WaitPending(0);  // the ring goes with this call
   const std::string actualDigest = digest.FinishHex();
-  if (!partial.Close()) broken = true;  // the last bytes may not have reached the file
+  if (toFile && !partial.Close()) broken = true;  // the last bytes may not have reached the file
   if (broken || received < fileSize) {
-    partial.Remove();  // nothing resumes from it, and a full disk gets its room back
+    if (toFile) partial.Remove();  // nothing resumes from it, and a full disk gets its room back
+    return finish();
+  }
+  if (!toFile) {
+    AcceptHeldFile(client, actualDigest, expectedDigest);
     return finish();
   }
 

@@ -18,4 +18,8 @@ class ReceiveSink {
   // until at most `pending` of its blocks are still in use: the reception reuses a block's
   // memory only after this.
   virtual void WaitPending(size_t pending) { (void)pending; }
+  // True when the sink keeps every byte itself and no file is wanted: the reception then
+  // writes no partial file and places nothing, and a Take that fails breaks it off. Asked
+  // after Begin.
+  virtual bool HoldsFile() const { return false; }
 };

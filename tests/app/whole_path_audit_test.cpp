@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "download/digest.h"
+#include "platform/memory_file_system.h"
 #include "testkit/demo_service.h"
 #include "testkit/file_modes.h"
 #include "testkit/launcher_run.h"
@@ -168,7 +169,11 @@ TEST_F(WholePathTest, UnderAnOpenUmaskFoldersFilesAndCoreStayPrivate) {
   EXPECT_EQ(ModeOf(world_.DataHome() + "/_plntmp"), 0700u);
   EXPECT_EQ(ModeOf(runFolder), 0700u);
   EXPECT_EQ(ModeOf(runFolder + "/.lock"), 0600u);
-  EXPECT_EQ(ModeOf(runFolder + "/_launcher_PellanorAutoInstall.exe"), 0600u);
+  // On a memory file system the sealed image is the installer's only copy: no file at all.
+  if (OnMemoryFileSystem(runFolder))
+    EXPECT_FALSE(fs::exists(runFolder + "/_launcher_PellanorAutoInstall.exe"));
+  else
+    EXPECT_EQ(ModeOf(runFolder + "/_launcher_PellanorAutoInstall.exe"), 0600u);
   const std::string debugLog = world_.DataHome() + "/pellanor/logs/ManagerDebug.LOG";
   EXPECT_EQ(ModeOf(debugLog), 0600u);
   const std::string log = TempWorld::ReadFile(debugLog);
