@@ -21,6 +21,7 @@
 #include "config/localisation_table.h"
 #include "config/settings_keys.h"
 #include "platform/code_signature.h"
+#include "platform/memory_file_system.h"
 #include "platform/user_folders.h"
 #include "service/account_flags.h"
 #include "service/server_directory.h"
@@ -129,7 +130,7 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   // or read by another local user. The Install page follows its progress.
   RunTempFolder& runFolder = TheRunTempFolder();
   std::string refusal;
-  InstallerImage image;
+  InstallerImage image(OnMemoryFileSystem(m_strTempFolder));
   DownloadProgressSink progress(&image, [this](long long done, long long total) { OnDownloadProgress(done, total); });
   m_nDownloadPercent = -1;
   int received = 0;
@@ -167,8 +168,9 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   // The image received beside the file is checked (and run) when it is whole; otherwise
   // the file is read once into one.
   if (!image.Complete() && !image.Error().empty()) DebugNote("Installer image not kept in memory: " + image.Error());
-  SignatureCheck check = image.Complete() ? VerifyProgramImage(image.Release(), settings.publisher, anchors)
-                                          : VerifyCodeSignature(m_strInstallerPath, settings.publisher, anchors);
+  SignatureCheck check =
+      image.Complete() ? VerifyProgramImage(image.Release(), image.Digest(), settings.publisher, anchors)
+                       : VerifyCodeSignature(m_strInstallerPath, settings.publisher, anchors);
   if (!check.ok()) {
     WarnShownFailure("Installer rejected", check.detail);
     runFolder.RemoveFile(m_strInstallerName);

@@ -19,3 +19,7 @@ bool DownloadProgressSink::Take(const void* data, size_t size) {
   if (report_) report_(received_, total_);
   return true;
 }
+
+void DownloadProgressSink::WaitPending(size_t pending) {
+  if (next_) next_->WaitPending(pending);
+}

@@ -16,6 +16,8 @@ class DownloadProgressSink : public ReceiveSink {
 
   bool Begin(long long fileSize) override;
   bool Take(const void* data, size_t size) override;
+  void WaitPending(size_t pending) override;
+  bool HoldsFile() const override { return next_ && next_->HoldsFile(); }
 
  private:
   ReceiveSink* next_;

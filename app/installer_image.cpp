@@ -4,7 +4,15 @@
 
 #include "platform/code_signature.h"
 
+InstallerImage::InstallerImage(bool alone)
+    : alone_(alone),
+      worker_([this](const void* data, size_t size) {
+        digest_.Add(data, size);
+        return true;
+      }) {}
+
 bool InstallerImage::Begin(long long fileSize) {
+  worker_.WaitPending(0);
   image_.Close();
   failed_ = false;
   error_.clear();
@@ -14,17 +22,26 @@ bool InstallerImage::Begin(long long fileSize) {
     error_ = "installer of " + std::to_string(fileSize) + " bytes is larger than any accepted";
     return false;
   }
-  if (!image_.Create(&error_)) failed_ = true;  // the file on disk is still checked
+  if (!image_.Create(&error_)) {
+    if (alone_) return false;  // nothing else would hold the file
+    failed_ = true;            // the file on disk is still checked
+  }
+  // Without a digest the check reads the image instead.
+  if (!failed_) digest_.Begin(static_cast<unsigned long long>(fileSize));
   return true;
 }
 
 bool InstallerImage::Take(const void* data, size_t size) {
   if (failed_) return true;
   if (!image_.Append(data, size, kMaxSignedFileBytes, &error_)) {
-    // A full memory limit is no reason to lose the download: the file is checked instead.
+    // A full memory limit is no reason to lose the download: the file is checked instead
+    // (when there is one).
     image_.Close();
     failed_ = true;
+    return !alone_;
   }
+  // Exactly the bytes just written into the image, from the same buffer.
+  worker_.Add(data, size);
   return true;
 }
 
@@ -36,4 +53,9 @@ bool InstallerImage::Complete() const {
 SealedProgram InstallerImage::Release() {
   expected_ = -1;
   return std::move(image_);
+}
+
+const ContentDigest& InstallerImage::Digest() {
+  worker_.Finish();
+  return digest_;
 }

@@ -111,6 +111,25 @@ int PlaceReceivedFile(ServiceClient& client, const std::string& partialPath, con
   return PlaceCheckedFile(client, partialPath, finalPath, actual, expectedDigest);
 }
 
+namespace {
+
+// The digest comparison of a file held by its sink alone: the same status and failures as
+// for a file on disk, with nothing to place.
+int AcceptHeldFile(ServiceClient& client, const std::string& actual, const std::string& expectedDigest) {
+  client.httpStatus = kReceiveFailed;
+  if (actual.empty()) {
+    client.ReportFailure(SERR_GetMD5, 0, __LINE__, "file held in memory");
+  } else if (!DigestsMatch(actual, expectedDigest)) {
+    client.ReportFailure(SERR_BadMD5, 0, __LINE__, nullptr);
+  } else {
+    client.httpStatus = kReceived;
+    CopyField(client.statusText, sizeof client.statusText, "OK");
+  }
+  return client.httpStatus;
+}
+
+}  // namespace
+
 int PlaceCheckedFile(ServiceClient& client, const std::string& partialPath, const std::string& finalPath,
                      const std::string& actual, const std::string& expectedDigest) {
   client.httpStatus = kReceiveFailed;
@@ -229,15 +248,19 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
     client.ReportFailure(SERR_Alloc, 0, __LINE__, nullptr);
     return finish();
   }
+  // A sink that holds the file itself (the installer's image on a memory file system) is
+  // its only copy: no partial file, nothing placed.
+  const bool toFile = !(sink && sink->HoldsFile());
   PartialFile partial;
-  if (!partial.Open(partialPath.c_str())) {
+  if (toFile && !partial.Open(partialPath.c_str())) {
     client.ReportFailure(SERR_CreateFile, 0, __LINE__, partialPath.c_str());
     return finish();
   }
 
   // Each block is read straight from the transport into a slot of the ring, written with
   // one call, handed to the sink and queued for the digest while still in cache; a slot is
-  // reused only once its digest is done. The digest is thus that of the bytes written.
+  // reused only once its digest (and the sink's own work on it) is done. The digest is thus
+  // that of the bytes written.
   OverlappedDigest digest;
   long long received = 0;
   long long remaining = fileSize;
@@ -249,6 +272,7 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
     if (remaining != 0) {
       char* block = ring.get() + slot * kReceiveBlockBytes;
       digest.WaitPending(kRingBlocks - 1);
+      if (sink) sink->WaitPending(kRingBlocks - 1);
       // Waits for the next bytes: 0 when the body ended before its length, -1 when the
       // transfer failed or stalled past the time-out.
       long got = request.Read(block, static_cast<size_t>(limit));
@@ -257,8 +281,8 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
         break;
       }
       received += got;
-      size_t written = 0;
-      const bool whole = partial.Write(block, static_cast<size_t>(got), &written);
+      size_t written = static_cast<size_t>(got);
+      const bool whole = !toFile || partial.Write(block, static_cast<size_t>(got), &written);
       // The sink gets what reached the file, also the start of a block cut short.
       const bool taken = !sink || written == 0 || sink->Take(block, written);
       if (!whole || !taken) {
@@ -273,10 +297,15 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
     PumpMessages();
     if (received >= fileSize) break;
   }
+  if (sink) sink->WaitPending(0);  // the ring goes with this call
   const std::string actualDigest = digest.FinishHex();
-  if (!partial.Close()) broken = true;  // the last bytes may not have reached the file
+  if (toFile && !partial.Close()) broken = true;  // the last bytes may not have reached the file
   if (broken || received < fileSize) {
-    partial.Remove();  // nothing resumes from it, and a full disk gets its room back
+    if (toFile) partial.Remove();  // nothing resumes from it, and a full disk gets its room back
+    return finish();
+  }
+  if (!toFile) {
+    AcceptHeldFile(client, actualDigest, expectedDigest);
     return finish();
   }
 

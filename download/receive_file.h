@@ -24,7 +24,9 @@ constexpr int kReceiveRenameFailed = 404;
 // -1 without entry, 501 when there was no session, the transfer failed or the check
 // failed, 404 when the final rename failed, or the service's status when it was not 200.
 // The final file is only ever replaced by a file whose digest matched. The digest is
-// computed over the bytes as they are written; a sink, when given, gets the same bytes.
+// computed over the bytes as they are written; a sink, when given, gets the same bytes. A
+// sink that holds the file itself (ReceiveSink::HoldsFile) gets them instead of any file:
+// 200 then says that the sink holds every byte and the digest matched.
 int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* sink = nullptr);
 
 // The last step on its own: checks the digest of what was written (empty: none could be

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <openssl/cms.h>
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
@@ -228,9 +229,36 @@ Verdict CheckUsage(X509* signer) {
   return {SignatureStatus::Ok, {}};
 }
 
+// --- security-critical: the check of a signature over signed attributes, content digested ---
+// The signer's signature over its signed attributes (OpenSSL's own check, which also holds
+// the attributes to their rules), then the message digest among them against the content's
+// SHA-256 taken as it was written. Null when this way does not apply: the caller streams
+// the content through CMS_verify instead.
+std::unique_ptr<Verdict> VerifyDigestedContent(CMS_SignerInfo* info, X509* signer, const SealedProgram& content,
+                                               const ContentDigest* digest) {
+  if (!digest || CMS_signed_get_attr_count(info) < 0) return nullptr;
+  X509_ALGOR* digestAlgorithm = nullptr;
+  CMS_SignerInfo_get0_algs(info, nullptr, nullptr, &digestAlgorithm, nullptr);
+  const ASN1_OBJECT* object = nullptr;
+  X509_ALGOR_get0(&object, nullptr, nullptr, digestAlgorithm);
+  unsigned char actual[kSha256Bytes];
+  if (OBJ_obj2nid(object) != NID_sha256 || !digest->Finish(content, content.Size(), actual)) return nullptr;
+  CMS_SignerInfo_set1_signer_cert(info, signer);
+  if (CMS_SignerInfo_verify(info) != 1)
+    return std::make_unique<Verdict>(
+        Reject(SignatureStatus::BadSignature, "signature over the signed attributes does not match: " + OpenSslError()));
+  ASN1_OCTET_STRING* signedDigest = static_cast<ASN1_OCTET_STRING*>(CMS_signed_get0_data_by_OBJ(
+      info, OBJ_nid2obj(NID_pkcs9_messageDigest), -3, V_ASN1_OCTET_STRING));
+  if (!signedDigest || ASN1_STRING_length(signedDigest) != static_cast<int>(kSha256Bytes) ||
+      CRYPTO_memcmp(ASN1_STRING_get0_data(signedDigest), actual, kSha256Bytes) != 0)
+    return std::make_unique<Verdict>(
+        Reject(SignatureStatus::BadSignature, "signature does not match the content: message digest differs"));
+  return std::make_unique<Verdict>(Verdict{SignatureStatus::Ok, {}});
+}
+
 // --- security-critical: the signature check proper ---
 Verdict VerifySignature(const SealedProgram& content, const std::vector<unsigned char>& der,
-                        const std::string& publisher, const TrustAnchors& anchors) {
+                        const std::string& publisher, const TrustAnchors& anchors, const ContentDigest* digest) {
   const unsigned char* p = der.data();
   Cms cms(d2i_CMS_ContentInfo(nullptr, &p, static_cast<long>(der.size())));
   if (!cms || p != der.data() + der.size())
@@ -279,8 +307,15 @@ Verdict VerifySignature(const SealedProgram& content, const std::vector<unsigned
                   names == 1 ? "signer is \"" + name + "\", expected \"" + publisher + "\""
                              : "signer has " + std::to_string(names) + " common names");
 
-  // The content is streamed to CMS_verify from the sealed memory file, which digests it as
-  // it reads: the image is read once, in large pieces through a buffering BIO, and never
+  // The chain was checked above against the same store CMS_verify uses; with the content
+  // digested as it arrived, what remains is the signer's signature and the digest it names.
+  if (std::unique_ptr<Verdict> digested = VerifyDigestedContent(info, signer, content, digest)) {
+    if (digested->status != SignatureStatus::Ok) return *digested;
+    return {SignatureStatus::Ok, "signed by \"" + name + "\" (" + source + "), content digested as it arrived"};
+  }
+
+  // Otherwise the content is streamed to CMS_verify from the sealed memory file, which
+  // digests it as it reads: the image is read once, in large pieces through a buffering BIO, and never
   // held in the process's memory. (A descriptor BIO reads from the file's offset, which
   // nothing else uses.)
   if (lseek(content.Fd(), 0, SEEK_SET) != 0)
@@ -316,9 +351,10 @@ namespace {
 
 // The trailer, the seal and the order of the steps are shared (signature_trailer); only the
 // check of the signature itself is this platform's.
-SignatureCheck CheckImage(SignatureCheck check, const std::string& publisher, const TrustAnchors& anchors) {
+SignatureCheck CheckImage(SignatureCheck check, const std::string& publisher, const TrustAnchors& anchors,
+                          const ContentDigest* digest = nullptr) {
   return CheckSealedImage(std::move(check), [&](const SealedProgram& content, const std::vector<unsigned char>& der) {
-    Verdict verdict = VerifySignature(content, der, publisher, anchors);
+    Verdict verdict = VerifySignature(content, der, publisher, anchors, digest);
     ERR_clear_error();
     return verdict;
   });
@@ -350,4 +386,12 @@ SignatureCheck VerifyProgramImage(SealedProgram image, const std::string& publis
   SignatureCheck check;
   check.program = std::move(image);
   return CheckImage(std::move(check), publisher, anchors);
+}
+
+SignatureCheck VerifyProgramImage(SealedProgram image, const ContentDigest& digest, const std::string& publisher,
+                                  const TrustAnchors& anchors) {
+  ERR_clear_error();
+  SignatureCheck check;
+  check.program = std::move(image);
+  return CheckImage(std::move(check), publisher, anchors, &digest);
 }

@@ -15,6 +15,7 @@
 
 #include <string>
 
+#include "platform/content_digest.h"
 #include "platform/sealed_program.h"
 #include "platform/signed_file_limit.h"
 
@@ -56,3 +57,10 @@ SignatureCheck VerifyCodeSignature(const std::string& path, const std::string& p
 // The same checks for a file whose bytes are already in an unsealed memory file (filled
 // while the file was received): it is sealed and its content read once by the check.
 SignatureCheck VerifyProgramImage(SealedProgram image, const std::string& publisher, const TrustAnchors& anchors);
+// The same, with the content's digest taken while the image was written (digest fed the
+// image's bytes in order, content_digest.h). A signature over signed attributes with
+// SHA-256 is then checked without reading the content again: the signer's signature over
+// its attributes, and the message digest they carry against this one. Any other signature
+// (none of its own attributes, another digest) or an incomplete digest is checked as above.
+SignatureCheck VerifyProgramImage(SealedProgram image, const ContentDigest& digest, const std::string& publisher,
+                                  const TrustAnchors& anchors);

@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/crypto.h"
 #include "platform/message_pump.h"
@@ -47,10 +49,87 @@ int NetworkStartup() {
   return 0;
 }
 
+// The handles of finished requests, kept with their open connection so the next request
+// to the same host (scheme, name and port) goes out on it, as the requests' Keep-Alive
+// header invites: one idle connection per host, a few hosts at most. The library checks a
+// kept connection before using it and opens a new one when the server has closed it.
+namespace {
+
+struct IdleHandles {
+  std::string key;
+  CURLM* multi;
+  CURL* easy;
+};
+constexpr size_t kIdleHosts = 4;
+std::mutex g_idleMutex;
+// Never destroyed: kept handles stay reachable until the library's shutdown frees them.
+std::vector<IdleHandles>& Idle() {
+  static auto* idle = new std::vector<IdleHandles>;
+  return *idle;
+}
+
+void FreeHandles(CURLM* multi, CURL* easy) {
+  if (easy) curl_easy_cleanup(easy);
+  if (multi) curl_multi_cleanup(multi);
+}
+
+bool TakeIdle(const std::string& key, CURLM** multi, CURL** easy) {
+  std::lock_guard<std::mutex> lock(g_idleMutex);
+  std::vector<IdleHandles>& idle = Idle();
+  for (auto it = idle.begin(); it != idle.end(); ++it) {
+    if (it->key != key) continue;
+    *multi = it->multi;
+    *easy = it->easy;
+    idle.erase(it);
+    return true;
+  }
+  return false;
+}
+
+void KeepIdle(std::string key, CURLM* multi, CURL* easy) {
+  std::vector<IdleHandles> dropped;
+  {
+    std::lock_guard<std::mutex> lock(g_idleMutex);
+    std::vector<IdleHandles>& idle = Idle();
+    for (auto it = idle.begin(); it != idle.end();) {
+      if (it->key == key) {
+        dropped.push_back(*it);
+        it = idle.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (idle.size() >= kIdleHosts) {
+      dropped.push_back(idle.front());
+      idle.erase(idle.begin());
+    }
+    idle.push_back({std::move(key), multi, easy});
+  }
+  for (const IdleHandles& h : dropped) FreeHandles(h.multi, h.easy);
+}
+
+void FreeIdle() {
+  std::vector<IdleHandles> all;
+  {
+    std::lock_guard<std::mutex> lock(g_idleMutex);
+    all.swap(Idle());
+  }
+  for (const IdleHandles& h : all) FreeHandles(h.multi, h.easy);
+}
+
+std::string HostKey(bool secure, const std::string& host, int port) {
+  return (secure ? "https://" : "http://") + host + ":" + std::to_string(port);
+}
+
+}  // namespace
+
 void NetworkShutdown() {
   std::lock_guard<std::mutex> lock(g_networkMutex);
   if (g_networkUsers == 0) return;
-  if (--g_networkUsers == 0) curl_global_cleanup();
+  if (--g_networkUsers == 0) {
+    FreeIdle();
+    curl_global_cleanup();
+  }
 }
 
 bool NetworkAvailable() {
@@ -96,6 +175,7 @@ struct HttpConnection::Handles {
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
   bool attached = false;
+  bool reusable = false;  // the last request ended well: its connection is worth keeping
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   ~Handles() {
@@ -148,15 +228,26 @@ std::string ProxyHostPort(const std::string& proxyUrl) {
 
 }  // namespace
 
-HttpConnection::~HttpConnection() { CloseRequest(); }
+HttpConnection::~HttpConnection() {
+  // Only a request that ended well leaves a connection worth keeping; an abandoned or failed
+  // transfer's connection is closed with its handles.
+  CloseRequest();
+  if (!handles_ || !handles_->multi || !handles_->easy || !handles_->reusable) return;
+  curl_easy_reset(handles_->easy);  // nothing of this object stays referenced; the connection does
+  KeepIdle(HostKey(secure_, host_, port_), handles_->multi, handles_->easy);
+  handles_->multi = nullptr;
+  handles_->easy = nullptr;
+}
 
 std::unique_ptr<HttpConnection> HttpConnection::Open(const HttpSession& session, const char* host, int port) {
   HttpTarget to;
   if (!ParseHttpTarget(host, port, session.Secure(), &to)) return nullptr;
   std::unique_ptr<HttpConnection> c(new HttpConnection);
   c->handles_ = std::make_unique<Handles>();
-  c->handles_->multi = curl_multi_init();
-  c->handles_->easy = curl_easy_init();
+  if (!TakeIdle(HostKey(to.secure, to.host, to.port), &c->handles_->multi, &c->handles_->easy)) {
+    c->handles_->multi = curl_multi_init();
+    c->handles_->easy = curl_easy_init();
+  }
   if (!c->handles_->multi || !c->handles_->easy) return nullptr;
   c->userAgent_ = session.UserAgent();
   c->timeoutMs_ = session.TimeoutMs();
@@ -300,7 +391,10 @@ bool HttpConnection::Send(const std::string& extraHeaders, const void* body, siz
 }
 
 void HttpConnection::CloseRequest() {
-  if (handles_) handles_->Detach();
+  if (handles_) {
+    if (running_ || finished_) handles_->reusable = finished_ && !failed_;
+    handles_->Detach();
+  }
   requestOpen_ = running_ = finished_ = failed_ = givenUp_ = paused_ = headComplete_ = isPost_ = false;
   proxyStatus_ = 0;
   exchangeLimitMs_ = deadlineMs_ = 0;

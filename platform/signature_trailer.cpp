@@ -12,9 +12,6 @@ namespace {
 constexpr size_t kDescriptorSize = 12;
 constexpr size_t kTrailerSize = kDescriptorSize + kSignatureMarkerSize;
 constexpr unsigned char kIdTypePkcs7 = 2;
-// A signature with its certificate chain is a few kilobytes; the bound keeps a forged
-// length from making the check hold a large part of the file in memory.
-constexpr uint32_t kMaxSignatureBytes = 1 << 20;
 
 SignatureStatus Reject(SignatureStatus status, std::string text, std::string* detail) {
   *detail = std::move(text);

@@ -13,6 +13,12 @@
 // The marker that ends a signed file; a file shorter than it cannot carry a signature.
 constexpr char kSignatureMarker[] = "~Module signature appended~\n";
 constexpr size_t kSignatureMarkerSize = sizeof kSignatureMarker - 1;  // 28
+// A signature with its certificate chain is a few kilobytes; the bound keeps a forged
+// length from making the check hold a large part of the file in memory.
+constexpr size_t kMaxSignatureBytes = size_t(1) << 20;
+// The most an image's end can hold besides its content: the largest signature, the 12-byte
+// descriptor and the marker.
+constexpr size_t kMaxSignatureTrailerBytes = kMaxSignatureBytes + 12 + kSignatureMarkerSize;
 
 // Length of the outer DER object (tag, length octets and contents) at data, or 0 when its
 // header cannot be read; *cut is set when the header claims more than size bytes.

@@ -1,6 +1,7 @@
 // Whole runs of the product looked at from outside: no secret reaches any file or the
 // debugger output, and two wizards running at once leave each other's files alone.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "download/digest.h"
+#include "platform/memory_file_system.h"
 #include "testkit/demo_service.h"
 #include "testkit/file_modes.h"
 #include "testkit/launcher_run.h"
@@ -168,7 +170,11 @@ TEST_F(WholePathTest, UnderAnOpenUmaskFoldersFilesAndCoreStayPrivate) {
   EXPECT_EQ(ModeOf(world_.DataHome() + "/_plntmp"), 0700u);
   EXPECT_EQ(ModeOf(runFolder), 0700u);
   EXPECT_EQ(ModeOf(runFolder + "/.lock"), 0600u);
-  EXPECT_EQ(ModeOf(runFolder + "/_launcher_PellanorAutoInstall.exe"), 0600u);
+  // On a memory file system the sealed image is the installer's only copy: no file at all.
+  if (OnMemoryFileSystem(runFolder))
+    EXPECT_FALSE(fs::exists(runFolder + "/_launcher_PellanorAutoInstall.exe"));
+  else
+    EXPECT_EQ(ModeOf(runFolder + "/_launcher_PellanorAutoInstall.exe"), 0600u);
   const std::string debugLog = world_.DataHome() + "/pellanor/logs/ManagerDebug.LOG";
   EXPECT_EQ(ModeOf(debugLog), 0600u);
   const std::string log = TempWorld::ReadFile(debugLog);
@@ -186,6 +192,31 @@ TEST_F(WholePathTest, UnderAnOpenUmaskFoldersFilesAndCoreStayPrivate) {
 // another user planted the coming run folders, each with a link at the installer's partial
 // name: the wizard refuses the folder, the download fails with its message, nothing is
 // written or removed through the planted links, and no installer runs.
+// With the run folders on a memory file system the installer exists once: as the sealed
+// image that runs, never also as a file in its folder.
+TEST_F(WholePathTest, OnAMemoryFileSystemTheSealedImageIsTheOnlyCopy) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a memory file system needs root";
+  const std::string runFolders = world_.DataHome() + "/_plntmp";
+  fs::create_directories(runFolders);
+  if (mount("tmpfs", runFolders.c_str(), "tmpfs", 0, "size=64m,mode=0700") != 0)
+    GTEST_SKIP() << "no memory file system can be mounted here";
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{runFolders};
+  ASSERT_TRUE(OnMemoryFileSystem(runFolders));
+  LauncherRun run(world_, world_.ProgramDir());
+  ASSERT_TRUE(run.Start({"PELLANOR_DEMO_PACE_MS=5"})) << run.Error();
+  ASSERT_NO_FATAL_FAILURE(LogIn(run, kLogin, kMarker));
+  std::string report;
+  ASSERT_TRUE(WaitUntil([&] { return !(report = FindInstallerReport(world_.DataHome(), true)).empty(); }, 60000));
+  const std::string runFolder = report.substr(0, report.rfind('/'));
+  EXPECT_FALSE(fs::exists(runFolder + "/_launcher_PellanorAutoInstall.exe"));
+  EXPECT_FALSE(fs::exists(runFolder + "/_launcher_PellanorAutoInstall.exe.partial"));
+  ASSERT_TRUE(run.Click(kEndX, kEndY));
+  EXPECT_EQ(run.WaitForExit(20000), 0);
+}
+
 TEST_F(WholePathTest, ASharedTemporaryFolderIsRefusedAndTheDownloadFails) {
   if (geteuid() != 0) GTEST_SKIP() << "acting as another user needs root (setpriv to uid 65534)";
   int rc = -1;

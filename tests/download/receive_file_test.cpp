@@ -290,6 +290,8 @@ class RecordingSink : public ReceiveSink {
     bytes.append(static_cast<const char*>(data), size);
     return breakAfter < 0 || static_cast<long long>(bytes.size()) < breakAfter;
   }
+  bool HoldsFile() const override { return holds; }
+  bool holds = false;
   bool refuse = false;
   long long breakAfter = -1;
   long long announced = -1;
@@ -306,14 +308,21 @@ TEST_F(ReceiveFileTest, SinkGetsExactlyTheBytesWritten) {
     int status;
     bool finalIsNew;
     bool partialLeft;
+    bool holds = false;
+    bool wrongDigest = false;
   } cases[] = {
       {"whole file", "big.bin", false, -1, 200, true, false},
       {"empty file", "empty.bin", false, -1, 200, true, false},
       {"refused before anything is written", "big.bin", true, -1, 501, false, false},
       // A broken transfer leaves no partial file: nothing resumes from one.
       {"broken off by the sink", "big.bin", false, 200000, 501, false, false},
+      // A sink holding the file itself is its only copy: nothing is written or placed.
+      {"held by the sink", "big.bin", false, -1, 200, false, false, true},
+      {"held by the sink, broken off", "big.bin", false, 200000, 501, false, false, true},
+      {"held by the sink, digest differs", "big.bin", false, -1, 501, false, false, true, true},
   };
   for (const Case& c : cases) {
+    ASSERT_TRUE(c.wrongDigest ? standin_->SetFault(FileFault(0, true, -1)) : standin_->ClearFaults());
     const std::string final = world_.Root() + "/dest/" + c.file;
     const std::string partial = final + ".partial";
     fs::remove_all(partial);
@@ -326,7 +335,11 @@ TEST_F(ReceiveFileTest, SinkGetsExactlyTheBytesWritten) {
     RecordingSink sink;
     sink.refuse = c.refuse;
     sink.breakAfter = c.breakAfter;
+    sink.holds = c.holds;
     EXPECT_EQ(ReceiveFile(client, &entry, REQ_BLVL, &sink), c.status) << c.name;
+    if (c.wrongDigest) {
+      EXPECT_EQ(client.lastFailure, SERR_BadMD5) << c.name;
+    }
     EXPECT_EQ(sink.announced, static_cast<long long>(files_[c.file].size())) << c.name;
     EXPECT_TRUE(TempWorld::ReadFile(final) == (c.finalIsNew ? files_[c.file] : std::string(kOldContent))) << c.name;
     EXPECT_EQ(TempWorld::Exists(partial), c.partialLeft) << c.name;

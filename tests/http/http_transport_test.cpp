@@ -4,8 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/http/client_world.h"
 #include "testkit/standin_process.h"
@@ -131,6 +140,89 @@ TEST(HttpTransport, PostSendsHeadersAndBody) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].rfind("POST /form HTTP/1.1\r\n", 0), 0u);
   EXPECT_NE(requests[0].find("\r\nContent-Length: 3000\r\n"), std::string::npos);
+}
+
+// A server on 127.0.0.1 that answers every request of a connection with "ok" and keeps the
+// connection open, counting the connections and requests it got.
+class KeepAliveServer {
+ public:
+  KeepAliveServer() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener_, 8) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+      return;
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~KeepAliveServer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    close(listener_);
+  }
+  int Port() const { return port_; }
+  int Connections() const { return connections_; }
+  int Requests() const { return requests_; }
+
+ private:
+  void Serve() {
+    std::vector<pollfd> fds = {{listener_, POLLIN, 0}};
+    std::vector<std::string> pending = {""};
+    while (!stop_) {
+      if (poll(fds.data(), fds.size(), 50) <= 0) continue;
+      if (fds[0].revents & POLLIN) {
+        fds.push_back({accept(listener_, nullptr, nullptr), POLLIN, 0});
+        pending.emplace_back();
+        ++connections_;
+      }
+      for (size_t i = 1; i < fds.size(); ++i) {
+        if (!(fds[i].revents & (POLLIN | POLLHUP)) || fds[i].fd < 0) continue;
+        char buffer[4096];
+        ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+        if (got <= 0) {
+          close(fds[i].fd);
+          fds[i].fd = -1;
+          continue;
+        }
+        pending[i].append(buffer, static_cast<size_t>(got));
+        for (size_t end; (end = pending[i].find("\r\n\r\n")) != std::string::npos;) {
+          pending[i].erase(0, end + 4);
+          ++requests_;
+          const char reply[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+          if (write(fds[i].fd, reply, sizeof reply - 1) < 0) break;
+        }
+      }
+    }
+    for (size_t i = 1; i < fds.size(); ++i)
+      if (fds[i].fd >= 0) close(fds[i].fd);
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+  std::atomic<int> requests_{0};
+  std::thread thread_;
+};
+
+TEST(HttpTransport, RequestsToOneHostShareAKeptAliveConnection) {
+  KeepAliveServer server;
+  ASSERT_GT(server.Port(), 0);
+  HttpSession session("agent", 5000);
+  for (int i = 0; i < 3; ++i) {
+    auto connection = HttpConnection::Open(session, "127.0.0.1", server.Port());
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(connection->OpenRequest("GET", ("/ack" + std::to_string(i)).c_str()));
+    ASSERT_TRUE(connection->Send(std::string(), nullptr, 0)) << connection->ErrorText();
+    char text[8] = {};
+    EXPECT_EQ(connection->Read(text, sizeof text), 2);
+    EXPECT_EQ(connection->Read(text, sizeof text), 0);
+  }
+  EXPECT_EQ(server.Requests(), 3);
+  EXPECT_EQ(server.Connections(), 1) << "each request opened its own connection";
 }
 
 }  // namespace

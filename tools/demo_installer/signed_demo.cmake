@@ -1,7 +1,8 @@
 # The demo installer signed at build time, for the native and the Windows build alike:
-#   demo_installer_signed(PROGRAM_TARGET SIGNER)
+#   demo_installer_signed(PROGRAM_TARGET SIGNER [SIGNER_OPTION...])
 # SIGNER is the pellanor-sign that signs it: the target in the native build, the native
-# build's file in the Windows build (the signer always runs on the build machine). The
+# build's file in the Windows build (the signer always runs on the build machine); the
+# options go to it before the files. The
 # throw-away PKI is made in the build folder when it is missing; the CA certificate is
 # demo/pki/ca.pem, the signed program demo/files/_launcher_PellanorAutoInstall.exe, made by
 # the target demo-installer-signed of the default build. The publisher is LAUNCHER_PUBLISHER.
@@ -19,7 +20,7 @@ function(demo_installer_signed program signer)
   add_custom_command(
     OUTPUT ${signed}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${files_dir}
-    COMMAND ${signer} --cert ${pki_dir}/publisher.pem --key ${pki_dir}/publisher.key
+    COMMAND ${signer} --cert ${pki_dir}/publisher.pem --key ${pki_dir}/publisher.key ${ARGN}
             $<TARGET_FILE:${program}> ${signed}
     DEPENDS ${program} ${signer} ${pki_dir}/publisher.pem ${pki_dir}/publisher.key
     COMMENT "Signing the demo installer"

@@ -1,10 +1,13 @@
-// pellanor-sign --cert CERT.pem --key KEY.pem [--chain CA.pem] IN OUT
+// pellanor-sign --cert CERT.pem --key KEY.pem [--chain CA.pem] [--signed-attributes] IN OUT
 //
 // Appends a code signature in the signed-module layout: IN's bytes, a DER CMS SignedData
 // signature over them (detached, binary, no signed attributes, SHA-256, the signer
 // certificate embedded and the --chain certificates added), the 12-byte descriptor and the
 // marker "~Module signature appended~\n". The same signature as
 //   openssl cms -sign -binary -noattr -outform DER -md sha256 [-certfile CA.pem]
+// With --signed-attributes the signer signs the attributes content type, signing time and
+// message digest instead (openssl cms -sign without -noattr, with -nosmimecap), which lets
+// the launcher check the installer from the digest it took while the bytes arrived.
 // OUT is written beside itself and renamed into place, with IN's file mode.
 #include <openssl/cms.h>
 #include <openssl/err.h>
@@ -45,7 +48,8 @@ int Fail(const std::string& message) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: pellanor-sign --cert CERT.pem --key KEY.pem [--chain CA.pem] IN OUT\n");
+  std::fprintf(stderr,
+               "usage: pellanor-sign --cert CERT.pem --key KEY.pem [--chain CA.pem] [--signed-attributes] IN OUT\n");
   return 2;
 }
 
@@ -74,6 +78,7 @@ bool WriteFileAtomically(const std::string& path, const std::vector<unsigned cha
 
 int main(int argc, char** argv) {
   std::string certPath, keyPath, chainPath;
+  bool signedAttributes = false;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -88,6 +93,8 @@ int main(int argc, char** argv) {
       if (!value(&keyPath)) return Usage();
     } else if (arg == "--chain") {
       if (!value(&chainPath)) return Usage();
+    } else if (arg == "--signed-attributes") {
+      signedAttributes = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Usage();
     } else {
@@ -124,7 +131,7 @@ int main(int argc, char** argv) {
       std::memcmp(content.data() + content.size() - kMarkerSize, kMarker, kMarkerSize) == 0)
     return Fail(files[0] + " is already signed");
 
-  const unsigned int flags = CMS_BINARY | CMS_DETACHED | CMS_NOATTR;
+  const unsigned int flags = CMS_BINARY | CMS_DETACHED | (signedAttributes ? CMS_NOSMIMECAP : CMS_NOATTR);
   std::unique_ptr<CMS_ContentInfo, CmsFree> cms(
       CMS_sign(nullptr, nullptr, chain.get(), nullptr, flags | CMS_PARTIAL));
   if (!cms) return Fail("cannot start the signature");

@@ -43,6 +43,12 @@ StandinService::StandinService(const ServiceKey& key, const AccountBook& account
   };
   server_->Get(".*", handler);
   server_->Post(".*", handler);
+  // As a web server in front of the service would (Apache's defaults): a kept-alive
+  // connection serves up to 100 requests, not the library's 5.
+  server_->set_keep_alive_max_count(100);
+  // Its head and body go out in separate writes: without this, each reply on a kept-alive
+  // connection would wait for the client's delayed acknowledgement (some 40 ms).
+  server_->set_tcp_nodelay(true);
 }
 
 bool StandinService::Bind(int port, std::string* error) {
