@@ -51,7 +51,9 @@ CLauncher2Dlg::CLauncher2Dlg(const WizardFlow& flow, std::unique_ptr<DialogContr
 }
 
 CLauncher2Dlg::~CLauncher2Dlg() {
-  // 1. An installer still running would outlive the wizard that follows it.
+  // 1. An installer still running would outlive the wizard that follows it; its end is
+  //    no news any more.
+  m_installerWatch.Stop();
   if (m_processInfo.IsRunning()) m_processInfo.Terminate();
   // The message hook calls back into this dialog.
   if (m_bMessagesHooked) InstallNamedMessageHandler({});

@@ -19,12 +19,14 @@
 #include "app/wizard_flow.h"
 #include "config/ini_file.h"
 #include "platform/child_process.h"
+#include "platform/child_watch.h"
 #include "platform/window_shape.h"
 #include "service/server_directory.h"
 
 class CLauncher2DlgAutoProxy;
 class DialogWindow;
 class PagePainter;
+class SealedProgram;
 
 class CLauncher2Dlg {
  public:
@@ -103,6 +105,19 @@ class CLauncher2Dlg {
   // with the text of key (IDS_ERROR_DOWNLOAD, IDS_ERROR_SIGNATURE, IDS_ERROR_START), and
   // Previous enabled to go back to the input page for another try.
   void ShowInstallFailure(const char* key);
+  // The same page with a text already made (formatted with a code, for example).
+  void ShowInstallFailureText(const std::string& text);
+  // Starts the verified installer in the run's temporary folder and watches for its end
+  // from the event loop; false with *error when it could not start.
+  bool StartInstaller(const SealedProgram& program, const std::vector<std::string>& argv, std::string* error);
+  // The installer has ended and been reaped. One that ended before reporting how it ended
+  // (finished, no documents, gave up) leaves the install failure page with its exit code
+  // (IDS_INSTALLER_STOPPED); after such a report its end changes nothing.
+  virtual void OnInstallerEnded();
+  // The named messages as they come from other programs: the installer's (dim-) only
+  // while the installer this wizard started runs, so another wizard's installer, or any
+  // other sender, never moves this one's pages.
+  bool OnNamedMessage(const char* name, long p1, long p2);
   // Previous enabled with its normal picture, the password emptied and the error flags
   // cleared, m_nPage at 3: Previous goes back to the input page for another try.
   void OfferAnotherTry();
@@ -206,6 +221,12 @@ class CLauncher2Dlg {
   // The installer process (started from its verified, sealed image); ended by the
   // destructor when still running.
   ChildProcess m_processInfo;
+  // Notices the installer's end inside the event loop's wait (OnInstallerEnded).
+  ChildExitWatch m_installerWatch;
+  // The installer this wizard started runs, or its end has not been handled yet.
+  bool m_bInstallerRunning = false;
+  // The installer reported how it ended: finished, no documents, or gave up.
+  bool m_bInstallerReported = false;
 
   // The page flow this dialog follows (the build constants unless a test says otherwise).
   WizardFlow m_flow;
