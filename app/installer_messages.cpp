@@ -9,6 +9,7 @@
 #include "app/launcher2_dlg.h"
 #include "config/localisation_table.h"
 #include "platform/named_messages.h"
+#include "platform/wizard_instance.h"
 #include "support/log_channel.h"
 
 namespace {
@@ -31,7 +32,7 @@ const char* const kMessageNames[] = {
     "dim-gettingdocuments", "dim-nodocuments", "dim-getcatalogfailed",
     "dim-documentsfinished", "dim-documentdownload", "dim-updatedownload",
     "dim-reqdocretry", "dim-reqdocnomoreretry", "dim-reqencryptretry",
-    "dim-reqencryptnomoreretry", "dim-autoinstallfinished",
+    "dim-reqencryptnomoreretry", "dim-autoinstallfinished", kRaiseWizardMessage,
 };
 
 std::string WithDots(const char* text, int count) {
@@ -71,6 +72,8 @@ bool CLauncher2Dlg::WindowProc(const char* name, long p1, long p2) {
   } else if (is("dim-pellanorinstalled")) {
     SetItemProgress(IDC_PROGRESS, 0);
     Invalidate();
+  } else if (is(kRaiseWizardMessage)) {
+    BringToFront();  // the customer started the launcher again
   } else if (is(kReaderQuit)) {
     // Sent by the dialog itself to the Reader; nothing to do here.
   } else if (is("dim-gettingdocuments")) {

@@ -60,6 +60,8 @@ class CLauncher2Dlg {
   virtual void OnCancel();   // Escape and the Close button
   void OnClose();            // the window manager's close request
   void OnMinimize();         // the Minimise button: iconifies the window
+  // Another start of the launcher in this session: de-iconified, raised and focused.
+  void BringToFront();
   bool CanExit();
   // While the installer runs, asks the customer whether to stop it (IDS_CONFIRM_QUIT);
   // true when nothing runs or the customer said yes.

@@ -118,6 +118,14 @@ void CLauncher2Dlg::OnMinimize() {
   if (m_pWindow && m_pWindow->Handle()) ShowWindow(m_pWindow->Handle(), SW_MINIMIZE);
 }
 
+void CLauncher2Dlg::BringToFront() {
+  if (!m_pWindow || !m_pWindow->Handle() || m_bEnded || !IsWindowVisible(m_pWindow->Handle())) return;
+  HWND window = m_pWindow->Handle();
+  if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+  SetForegroundWindow(window);
+  BringWindowToTop(window);
+}
+
 void CLauncher2Dlg::HideWindow() {
   if (m_pWindow && m_pWindow->Handle()) ShowWindow(m_pWindow->Handle(), SW_HIDE);
 }
