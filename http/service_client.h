@@ -113,6 +113,9 @@ class ServiceClient : public SocketOwner {
   // The HTTP library's text for the last failed step of the current request ("Connection
   // refused", a time-out...); empty when the step failed without one.
   std::string lastTransportError;
+  // What went wrong in the last file reception, in one line for the logs ("digest
+  // mismatch: ...", "short body: ...", ...); empty after a success.
+  std::string failureDetail;
   std::unique_ptr<HttpConnection> connectHandle;
   std::unique_ptr<HttpSession> internetHandle;
 
