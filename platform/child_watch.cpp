@@ -57,8 +57,10 @@ bool ChildExitWatch::Watch(ChildProcess* child, Handler onExit, std::string* err
   }
   int fd = -1;
 #ifdef SYS_pidfd_open
-  fd = static_cast<int>(syscall(SYS_pidfd_open, child->Pid(), 0));
-  if (fd >= 0) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  if (mechanism_ == Mechanism::Best) {
+    fd = static_cast<int>(syscall(SYS_pidfd_open, child->Pid(), 0));
+    if (fd >= 0) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
 #endif
   selfPipe_ = fd < 0;
   if (selfPipe_) {

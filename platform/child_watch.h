@@ -12,8 +12,12 @@ class ChildProcess;
 class ChildExitWatch {
  public:
   using Handler = std::function<void()>;
+  // How Linux learns of the end: a pidfd where the kernel has one (Best), else the SIGCHLD
+  // self-pipe, which Signal asks for everywhere (the form older kernels get). Windows
+  // always waits on the process handle.
+  enum class Mechanism { Best, Signal };
 
-  ChildExitWatch() = default;
+  explicit ChildExitWatch(Mechanism mechanism = Mechanism::Best) : mechanism_(mechanism) {}
   ~ChildExitWatch();  // stops watching
   ChildExitWatch(const ChildExitWatch&) = delete;
   ChildExitWatch& operator=(const ChildExitWatch&) = delete;
@@ -30,6 +34,7 @@ class ChildExitWatch {
   void Notify();
 
  private:
+  Mechanism mechanism_;
   ChildProcess* child_ = nullptr;
   Handler onExit_;
   long long source_ = -1;  // Linux: the pidfd or the self-pipe's read end; Windows: unused
