@@ -13,6 +13,11 @@
 #     the same with an installer that stops half-way (the demo installer's stop-once
 #     sequence, exit code 4): each wizard notices the end from its own wait and shows the
 #     install failure page with the code, the two pages alike; Escape then closes each.
+#   end-to-end.sh second WINDOWS_BUILD HOST_BUILD
+#     starts the Windows wizard and starts it again: the second start ends with 0, the
+#     first stays, and no second window ever opens. (Without a window manager Wine keeps a
+#     minimised window on the screen, so the restore is not seen here; the Linux test
+#     sees it under openbox.)
 # Run by run-tests.sh (which gives Wine its prefix and server and the display); each run
 # has its own program folder and, for the Linux wizard, its own HOME.
 set -uo pipefail
@@ -252,8 +257,29 @@ case $mode in
       "${area[@]}" "$page_level" "$page_max_percent" ||
       fail "the Windows page differs from the Linux one (page-*-stopped.png in $win)"
     ;;
+  second)
+    start_standin windows "$win/demo/files"
+    cp "$win/pellanor-launcher.exe" "$world/windows/"
+    (cd "$world/windows" && exec wine pellanor-launcher.exe >"$world/first.out" 2>&1) &
+    first=$!
+    pids+=("$first")
+    wait_for 600 find_window pellanor-launcher.exe || fail "the wizard did not open"
+    first_window=$window
+    viewable() { xwininfo -id "$first_window" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+    (cd "$world/windows" && timeout 60 wine pellanor-launcher.exe >"$world/second.out" 2>&1)
+    second_exit=$?
+    [ "$second_exit" -eq 0 ] || fail "the second start ended with $second_exit"
+    kill -0 "$first" 2>/dev/null || fail "the first wizard ended"
+    viewable || fail "the first wizard left the screen"
+    count=$(xdotool search --onlyvisible --classname '^pellanor-launcher.exe$' 2>/dev/null | wc -l)
+    [ "$count" -eq 1 ] || fail "$count wizard windows on the screen"
+    window=$first_window
+    xdotool windowfocus --sync "$window" key Escape
+    wait_for 300 eval '! kill -0 "$first" 2>/dev/null' || fail "Escape did not close the wizard"
+    echo "end-to-end: a second start brought the first wizard back and ended"
+    ;;
   *)
-    echo "usage: end-to-end.sh run|pages|stopped WINDOWS_BUILD HOST_BUILD" >&2
+    echo "usage: end-to-end.sh run|pages|stopped|second WINDOWS_BUILD HOST_BUILD" >&2
     exit 2
     ;;
 esac
