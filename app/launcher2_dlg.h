@@ -115,7 +115,7 @@ class CLauncher2Dlg {
   // The installer has ended and been reaped. One that ended before reporting how it ended
   // (finished, no documents, gave up) leaves the install failure page with its exit code
   // (IDS_INSTALLER_STOPPED); after such a report its end changes nothing.
-  virtual void OnInstallerEnded();
+  void OnInstallerEnded();
   // The named messages as they come from other programs: the installer's (dim-) only
   // while the installer this wizard started runs, so another wizard's installer, or any
   // other sender, never moves this one's pages.

@@ -57,12 +57,20 @@ void WaitForMessageOrChildExit() {
   std::vector<HANDLE> handles;
   std::vector<ChildExitWatch*> owners;
   for (ChildExitWatch* watch : Watches()) {
+    HANDLE process = static_cast<HANDLE>(watch->Child()->ProcessHandle());
+    if (!process) {
+      // Reaped by someone else meanwhile (a check whether it still runs): its end is due
+      // now. Its handler may change the watches, so the wait comes at the next call.
+      watch->Notify();
+      return;
+    }
     if (handles.size() >= MAXIMUM_WAIT_OBJECTS - 1) break;
     owners.push_back(watch);
-    handles.push_back(static_cast<HANDLE>(watch->Child()->ProcessHandle()));
+    handles.push_back(process);
   }
   // MWMO_INPUTAVAILABLE: a message already queued (seen by an earlier peek) still wakes it.
   DWORD r = MsgWaitForMultipleObjectsEx(static_cast<DWORD>(handles.size()), handles.empty() ? nullptr : handles.data(),
                                         INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   if (r >= WAIT_OBJECT_0 && r < WAIT_OBJECT_0 + handles.size()) owners[r - WAIT_OBJECT_0]->Notify();
+  else if (r == WAIT_FAILED) WaitMessage();  // never a busy loop, whatever the handles
 }

@@ -59,6 +59,24 @@ TEST(WindowsChildWatch, TheChildsEndWakesTheWaitAndIsReaped) {
   DeleteFileA(report.c_str());
 }
 
+// Reaped by a check whether it runs (the close confirmation asks that) before the wait
+// saw it end: the end is still noticed, at the next wait.
+TEST(WindowsChildWatch, AChildReapedElsewhereIsStillNoticed) {
+  const std::string report = TempFolder() + "watch-reaped-" + std::to_string(GetCurrentProcessId()) + ".txt";
+  SealedProgram program = HeldProbe();
+  ChildProcess child;
+  std::string error;
+  ASSERT_TRUE(child.Start(program, {"installer.exe", report}, TempFolder(), &error)) << error;
+  ChildExitWatch watch;
+  int calls = 0;
+  ASSERT_TRUE(watch.Watch(&child, [&] { ++calls; }, &error)) << error;
+  ASSERT_TRUE(child.WaitForExit(20000));
+  WaitForMessageOrChildExit();
+  EXPECT_EQ(1, calls);
+  EXPECT_EQ(7, child.ExitCode());
+  DeleteFileA(report.c_str());
+}
+
 TEST(WindowsChildWatch, AQueuedMessageStillWakesTheWait) {
   PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, 0);
   WaitForMessageOrChildExit();  // returns: the message is there
