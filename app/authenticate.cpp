@@ -179,7 +179,7 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   }
   m_bKeyError = false;
   std::string error;
-  if (!m_processInfo.Start(check.program, argv, m_strTempFolder, &error)) {
+  if (!StartInstaller(check.program, argv, &error)) {
     WarnShownFailure("Installer not started", error);
     ShowInstallFailure("IDS_ERROR_START");
   } else if (!m_flow.authLoginPassword) {

@@ -9,6 +9,7 @@
 #include "app/launcher2_dlg.h"
 #include "config/localisation_table.h"
 #include "platform/named_messages.h"
+#include "platform/wizard_instance.h"
 #include "support/log_channel.h"
 
 namespace {
@@ -31,7 +32,7 @@ const char* const kMessageNames[] = {
     "dim-gettingdocuments", "dim-nodocuments", "dim-getcatalogfailed",
     "dim-documentsfinished", "dim-documentdownload", "dim-updatedownload",
     "dim-reqdocretry", "dim-reqdocnomoreretry", "dim-reqencryptretry",
-    "dim-reqencryptnomoreretry", "dim-autoinstallfinished",
+    "dim-reqencryptnomoreretry", "dim-autoinstallfinished", kRaiseWizardMessage,
 };
 
 std::string WithDots(const char* text, int count) {
@@ -71,6 +72,8 @@ bool CLauncher2Dlg::WindowProc(const char* name, long p1, long p2) {
   } else if (is("dim-pellanorinstalled")) {
     SetItemProgress(IDC_PROGRESS, 0);
     Invalidate();
+  } else if (is(kRaiseWizardMessage)) {
+    BringToFront();  // the customer started the launcher again
   } else if (is(kReaderQuit)) {
     // Sent by the dialog itself to the Reader; nothing to do here.
   } else if (is("dim-gettingdocuments")) {
@@ -88,13 +91,16 @@ bool CLauncher2Dlg::WindowProc(const char* name, long p1, long p2) {
     state.lastPercent = 0;
     state.abandoned = false;
     state.retryCount = 0;
+    m_bInstallerReported = false;  // it goes on
   } else if (is("dim-nodocuments") || is("dim-getcatalogfailed")) {
     m_strTitle = Tr("IDS_RECNODOC");
     SetItemProgress(IDC_PROGRESS, 100);
     OfferAnotherTry();
+    m_bInstallerReported = true;
     Invalidate();
   } else if (is("dim-documentsfinished") || is("dim-autoinstallfinished")) {
     if (state.abandoned) return true;
+    m_bInstallerReported = true;
     bool installation = is("dim-autoinstallfinished");
     m_strText.clear();
     m_rcTitle.top = 150;
@@ -133,6 +139,7 @@ bool CLauncher2Dlg::WindowProc(const char* name, long p1, long p2) {
     m_strTitle = Tr(is("dim-reqdocnomoreretry") ? "IDS_REQDOCNOMORERETRY" : "IDS_REQENCRYPTNOMORERETRY");
     // The installer stopped trying: without this the page would have no way out but Close.
     OfferAnotherTry();
+    m_bInstallerReported = true;
     InvalidateRect(m_rcTitle);
     InvalidateRect(ItemRect(IDC_BTN_PREV));
   } else {
@@ -144,7 +151,7 @@ bool CLauncher2Dlg::WindowProc(const char* name, long p1, long p2) {
 void CLauncher2Dlg::InstallMessageHandler() {
   if (!MarkForMessages()) return;
   for (const char* name : kMessageNames) RegisterNamedMessage(name);
-  InstallNamedMessageHandler([this](const char* name, long p1, long p2) { return WindowProc(name, p1, p2); });
+  InstallNamedMessageHandler([this](const char* name, long p1, long p2) { return OnNamedMessage(name, p1, p2); });
   m_bMessagesHooked = true;
 }
 
@@ -160,7 +167,9 @@ void CLauncher2Dlg::OfferAnotherTry() {
   m_nPage = 3;  // Previous goes back to the input page
 }
 
-void CLauncher2Dlg::ShowInstallFailure(const char* key) {
+void CLauncher2Dlg::ShowInstallFailure(const char* key) { ShowInstallFailureText(Tr(key)); }
+
+void CLauncher2Dlg::ShowInstallFailureText(const std::string& text) {
   // The page says what happened: its own title, no progress, and the reason in the body
   // font of the login page, in a block that fits the text above the page buttons.
   m_strTitle = Tr("IDS_INSTALL_FAILED");
@@ -169,7 +178,7 @@ void CLauncher2Dlg::ShowInstallFailure(const char* key) {
   ShowItem(IDC_PROGRESS, false);
   ShowItem(IDC_BTN_END, false);  // nothing will run that End could follow
   SetBodyFont(kFailureWeight, kFailureHeight);
-  ShowMessage(Tr(key));
+  ShowMessage(text);
   m_rcMessage = FittedMessageRect(m_strMessage, kFailureMessageArea);
   OfferAnotherTry();
   Invalidate();

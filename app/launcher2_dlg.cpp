@@ -53,8 +53,10 @@ CLauncher2Dlg::CLauncher2Dlg(const WizardFlow& flow, std::unique_ptr<DialogContr
 }
 
 CLauncher2Dlg::~CLauncher2Dlg() {
-  // 1. An installer still running would outlive the wizard that follows it.
-  //    (Unless the session ends: it ends the installer itself, and not half-way through.)
+  // 1. An installer still running would outlive the wizard that follows it; its end is
+  //    no news any more. (Unless the session ends: it ends the installer itself, and not
+  //    half-way through.)
+  m_installerWatch.Stop();
   if (!m_bLeaveInstaller && m_processInfo.IsRunning()) m_processInfo.Terminate();
   // The message hook calls back into this dialog.
   if (m_bMessagesHooked) InstallNamedMessageHandler({});

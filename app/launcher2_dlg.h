@@ -20,6 +20,7 @@
 #include "config/ini_file.h"
 #include "platform/child_process.h"
 #include "platform/sealed_program.h"
+#include "platform/child_watch.h"
 #include "platform/window_shape.h"
 #include "service/server_directory.h"
 #include "service/service_failure.h"
@@ -27,6 +28,7 @@
 class CLauncher2DlgAutoProxy;
 class DialogWindow;
 class PagePainter;
+class SealedProgram;
 
 class CLauncher2Dlg {
  public:
@@ -63,6 +65,8 @@ class CLauncher2Dlg {
   // running installer to the session.
   void EndBySignal();
   void OnMinimize();         // the Minimise button: iconifies the window
+  // Another start of the launcher in this session: de-iconified, raised and focused.
+  void BringToFront();
   bool CanExit();
   // While the installer runs, asks the customer whether to stop it (IDS_CONFIRM_QUIT);
   // true when nothing runs or the customer said yes.
@@ -121,6 +125,19 @@ class CLauncher2Dlg {
   // with the text of key (IDS_ERROR_DOWNLOAD, IDS_ERROR_SIGNATURE, IDS_ERROR_START), and
   // Previous enabled to go back to the input page for another try.
   void ShowInstallFailure(const char* key);
+  // The same page with a text already made (formatted with a code, for example).
+  void ShowInstallFailureText(const std::string& text);
+  // Starts the verified installer in the run's temporary folder and watches for its end
+  // from the event loop; false with *error when it could not start.
+  bool StartInstaller(const SealedProgram& program, const std::vector<std::string>& argv, std::string* error);
+  // The installer has ended and been reaped. One that ended before reporting how it ended
+  // (finished, no documents, gave up) leaves the install failure page with its exit code
+  // (IDS_INSTALLER_STOPPED); after such a report its end changes nothing.
+  void OnInstallerEnded();
+  // The named messages as they come from other programs: the installer's (dim-) only
+  // while the installer this wizard started runs, so another wizard's installer, or any
+  // other sender, never moves this one's pages.
+  bool OnNamedMessage(const char* name, long p1, long p2);
   // Previous enabled with its normal picture, the password emptied and the error flags
   // cleared, m_nPage at 3: Previous goes back to the input page for another try.
   void OfferAnotherTry();
@@ -232,6 +249,12 @@ class CLauncher2Dlg {
   // The installer's verified, sealed image, kept after its start in the access-code flow,
   // where End starts it once more to open the last document.
   SealedProgram m_verifiedInstaller;
+  // Notices the installer's end inside the event loop's wait (OnInstallerEnded).
+  ChildExitWatch m_installerWatch;
+  // The installer this wizard started runs, or its end has not been handled yet.
+  bool m_bInstallerRunning = false;
+  // The installer reported how it ended: finished, no documents, or gave up.
+  bool m_bInstallerReported = false;
 
   // The page flow this dialog follows (the build constants unless a test says otherwise).
   WizardFlow m_flow;

@@ -61,6 +61,10 @@ void CLauncher2Dlg::OnMinimize() {
   if (m_pWindow && m_pWindow->shown()) m_pWindow->iconize();
 }
 
+void CLauncher2Dlg::BringToFront() {
+  if (m_pWindow && m_pWindow->shown() && !m_bEnded) BringWindowToFront(m_pWindow);
+}
+
 void CLauncher2Dlg::HideWindow() {
   if (m_pWindow) m_pWindow->hide();
 }

@@ -8,6 +8,7 @@
 #include "config/folder_layout.h"
 #include "config/localisation_table.h"
 #include "platform/message_box.h"
+#include "platform/wizard_instance.h"
 #include "support/error_context.h"
 #include "support/log_channel.h"
 
@@ -49,6 +50,13 @@ bool CLauncherApp::InitInstance() {
   // 1. The object system.
   if (!InitialiseObjectSystem()) {
     MessageBox("", kOleFailureText);
+    return false;
+  }
+  // One wizard per customer session: a second start brings the running one to the front
+  // and ends, so two wizards never follow the same installer's messages.
+  WizardInstance instance;
+  if (!instance.Claim()) {
+    WizardInstance::RaiseRunning();
     return false;
   }
   // 2. Control container and 3-D look: nothing to enable with FLTK.

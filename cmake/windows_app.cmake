@@ -82,8 +82,15 @@ add_test(NAME win32.EndToEnd
 # The Windows build's login and finished pages against the Linux build's, on one screen.
 add_test(NAME win32.EndToEndPagesAgainstLinux
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/end-to-end.sh pages ${CMAKE_BINARY_DIR} ${LAUNCHER_HOST_BUILD})
+# An installer that stops half-way: the failure page on both builds, alike.
+add_test(NAME win32.EndToEndInstallerStopped
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/end-to-end.sh stopped ${CMAKE_BINARY_DIR} ${LAUNCHER_HOST_BUILD})
+# One wizard per session: a second start brings the first back and ends.
+add_test(NAME win32.EndToEndSecondStart
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/end-to-end.sh second ${CMAKE_BINARY_DIR} ${LAUNCHER_HOST_BUILD})
 # Alone: they share the prefix's application-data folder and the screen.
-set_tests_properties(win32.EndToEnd win32.EndToEndPagesAgainstLinux PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
+set_tests_properties(win32.EndToEnd win32.EndToEndPagesAgainstLinux win32.EndToEndInstallerStopped
+  win32.EndToEndSecondStart PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
 
 # The application's shared suites that need no window, over the Windows build of them.
 target_sources(win32_shared_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/app/installer_command_line_test.cpp

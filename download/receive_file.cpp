@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -24,6 +26,7 @@
 #include "http/service_client.h"
 #include "http/socket_scope.h"
 #include "http/url_canonicalizer.h"
+#include "platform/message_pump.h"
 #include "platform/signed_file_limit.h"
 #include "support/file_utils.h"
 #include "support/system_info.h"
@@ -105,6 +108,7 @@ int PlaceReceivedFile(ServiceClient& client, const std::string& partialPath, con
   std::string actual;
   if (!FileDigest(partialPath.c_str(), &actual)) {
     // Without a digest of what arrived nothing may replace the final file.
+    client.failureDetail = "no digest of " + partialPath;
     client.ReportFailure(SERR_GetMD5, 0, __LINE__, partialPath.c_str());
     return client.httpStatus;
   }
@@ -118,8 +122,10 @@ namespace {
 int AcceptHeldFile(ServiceClient& client, const std::string& actual, const std::string& expectedDigest) {
   client.httpStatus = kReceiveFailed;
   if (actual.empty()) {
+    client.failureDetail = "no digest of the file held in memory";
     client.ReportFailure(SERR_GetMD5, 0, __LINE__, "file held in memory");
   } else if (!DigestsMatch(actual, expectedDigest)) {
+    client.failureDetail = "digest mismatch: expected " + expectedDigest + ", received " + actual;
     client.ReportFailure(SERR_BadMD5, 0, __LINE__, nullptr);
   } else {
     client.httpStatus = kReceived;
@@ -134,10 +140,12 @@ int PlaceCheckedFile(ServiceClient& client, const std::string& partialPath, cons
                      const std::string& actual, const std::string& expectedDigest) {
   client.httpStatus = kReceiveFailed;
   if (actual.empty()) {
+    client.failureDetail = "no digest of " + partialPath;
     client.ReportFailure(SERR_GetMD5, 0, __LINE__, partialPath.c_str());
     return client.httpStatus;
   }
   if (!DigestsMatch(actual, expectedDigest)) {
+    client.failureDetail = "digest mismatch: expected " + expectedDigest + ", received " + actual;
     std::remove(partialPath.c_str());
     client.ReportFailure(SERR_BadMD5, 0, __LINE__, nullptr);
     return client.httpStatus;
@@ -151,6 +159,7 @@ int PlaceCheckedFile(ServiceClient& client, const std::string& partialPath, cons
   // without one, and a failure leaves the old file in place.
   if (std::rename(partialPath.c_str(), finalPath.c_str()) != 0) {
     std::string comment = "file " + partialPath + " into " + finalPath;
+    client.failureDetail = "cannot rename " + comment + ": " + std::strerror(errno);
     client.ReportFailure(SERR_RenameFile, 0, __LINE__, comment.c_str());
     client.httpStatus = kReceiveRenameFailed;
   }
@@ -160,6 +169,7 @@ int PlaceCheckedFile(ServiceClient& client, const std::string& partialPath, cons
 int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* sink) {
   SocketScope scope(&client, SOCK_ReceiveFile);
   client.lastFailure = SERR_OK;
+  client.failureDetail.clear();
   if (!entry) {
     client.ReportFailure(SERR_NULLdata, 0, __LINE__, "CatEntry is NULL in ReceiveFile");
     return kReceiveNoEntry;
@@ -211,11 +221,14 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
   }
   client.CheckStatus(request);
   if (client.httpStatus != kReceived) {
+    client.failureDetail = "reply status " + std::to_string(client.httpStatus) +
+                           (client.statusText[0] ? std::string(" ") + client.statusText : std::string());
     client.ReportFailure(SERR_StatusNot200, 0, __LINE__, nullptr);
     return finish();
   }
   long long contentLength = 0;
   if (!ReplyContentLength(request, &contentLength)) {
+    client.failureDetail = "no content length";
     client.ReportFailure(SERR_QueryInfo, 0, __LINE__, nullptr);
     client.httpStatus = kReceiveFailed;
     return finish();
@@ -224,14 +237,20 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
   // Nothing larger than the signature check takes is written at all.
   if (contentLength - static_cast<long long>(kDigestHeaderBytes) > static_cast<long long>(kMaxSignedFileBytes)) {
     const std::string comment = "announced length " + std::to_string(contentLength) + " above the largest file taken";
+    client.failureDetail = comment;
     client.ReportFailure(SERR_QueryInfo, 0, __LINE__, comment.c_str());
     client.httpStatus = kReceiveFailed;
     return finish();
   }
   unsigned char header[kDigestHeaderBytes];
   // A body shorter than the digest header cannot hold a file.
-  if (contentLength < static_cast<long long>(kDigestHeaderBytes) ||
-      ReadExactly(request, header, sizeof header) != sizeof header) {
+  const size_t headerBytes =
+      contentLength < static_cast<long long>(kDigestHeaderBytes) ? 0 : ReadExactly(request, header, sizeof header);
+  if (headerBytes != sizeof header) {
+    client.failureDetail = contentLength < static_cast<long long>(kDigestHeaderBytes)
+                               ? "announced length " + std::to_string(contentLength) + " below the digest header"
+                               : "short body: " + std::to_string(headerBytes) + " of " +
+                                     std::to_string(kDigestHeaderBytes) + " digest header bytes";
     client.ReportFailure(SERR_Read16Bytes, 0, __LINE__, nullptr);
     client.httpStatus = kReceiveFailed;
     return finish();
@@ -242,7 +261,10 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
   // The wizard handles what came while the reply began before the first block.
   PumpMessages();
 
-  if (sink && !sink->Begin(fileSize)) return finish();  // refused before anything is written
+  if (sink && !sink->Begin(fileSize)) {  // refused before anything is written
+    client.failureDetail = "the receiver refused a file of " + std::to_string(fileSize) + " bytes";
+    return finish();
+  }
   std::unique_ptr<char[]> ring(new (std::nothrow) char[kRingBlocks * kReceiveBlockBytes]);
   if (!ring) {
     client.ReportFailure(SERR_Alloc, 0, __LINE__, nullptr);
@@ -253,6 +275,7 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
   const bool toFile = !(sink && sink->HoldsFile());
   PartialFile partial;
   if (toFile && !partial.Open(partialPath.c_str())) {
+    client.failureDetail = "cannot create " + partialPath + ": " + std::strerror(errno);
     client.ReportFailure(SERR_CreateFile, 0, __LINE__, partialPath.c_str());
     return finish();
   }
@@ -267,6 +290,9 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
   long long limit = static_cast<long long>(kReceiveBlockBytes);
   size_t slot = 0;
   bool broken = false;
+  // Why the loop stopped short, for the logs.
+  enum class Stop { None, Short, Write, Sink } stop = Stop::None;
+  int writeError = 0;
   for (;;) {
     limit = std::min(limit, remaining);
     if (remaining != 0) {
@@ -278,15 +304,19 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
       long got = request.Read(block, static_cast<size_t>(limit));
       if (got <= 0) {
         broken = true;
+        stop = Stop::Short;
         break;
       }
       received += got;
       size_t written = static_cast<size_t>(got);
       const bool whole = !toFile || partial.Write(block, static_cast<size_t>(got), &written);
       // The sink gets what reached the file, also the start of a block cut short.
+      if (!whole) writeError = errno;
       const bool taken = !sink || written == 0 || sink->Take(block, written);
       if (!whole || !taken) {
         broken = true;
+        stop = whole ? Stop::Sink : Stop::Write;
+        received -= got - static_cast<long long>(written);  // what reached the file
         break;
       }
       digest.Add(block, static_cast<size_t>(got));
@@ -299,8 +329,34 @@ int ReceiveFile(ServiceClient& client, CatEntry* entry, int flags, ReceiveSink* 
   }
   if (sink) sink->WaitPending(0);  // the ring goes with this call
   const std::string actualDigest = digest.FinishHex();
-  if (toFile && !partial.Close()) broken = true;  // the last bytes may not have reached the file
+  if (toFile && !partial.Close() && !broken) {  // the last bytes may not have reached the file
+    broken = true;
+    stop = Stop::Write;
+    writeError = errno;
+  }
   if (broken || received < fileSize) {
+    const std::string counts = std::to_string(received) + " of " + std::to_string(fileSize) + " bytes";
+    switch (stop) {
+      case Stop::Write:
+        // A full disk (or the file size limit): the step is named so support sees it.
+        client.failureDetail = "writing " + partialPath + " failed after " + counts + ": " + std::strerror(writeError);
+        client.ReportFailure(SERR_WriteFile, 0, __LINE__, partialPath.c_str());
+        break;
+      case Stop::Sink:
+        client.failureDetail = "the receiver refused the bytes after " + counts;
+        break;
+      default:
+        if (WaitsCancelled()) {
+          client.failureDetail = "cancelled after " + counts;
+        } else {
+          // The body ended before its length: closed, reset or stalled, as the transport says.
+          client.failureDetail = "short body: " + counts + " received";
+          const std::string transport = request.ErrorText();
+          if (!transport.empty()) client.failureDetail += " (" + transport + ")";
+          client.ReportFailure(SERR_InternetReadFile, 0, __LINE__, nullptr);
+        }
+        break;
+    }
     if (toFile) partial.Remove();  // nothing resumes from it, and a full disk gets its room back
     return finish();
   }

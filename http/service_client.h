@@ -119,6 +119,9 @@ class ServiceClient : public SocketOwner {
   // answered or refused instead of the service, its status (HttpConnection::ProxyStatus).
   std::string proxyName;
   int proxyStatus = 0;
+  // What went wrong in the last file reception, in one line for the logs ("digest
+  // mismatch: ...", "short body: ...", ...); empty after a success.
+  std::string failureDetail;
   std::unique_ptr<HttpConnection> connectHandle;
   std::unique_ptr<HttpSession> internetHandle;
 

@@ -164,6 +164,13 @@ bool ChildProcess::Start(const SealedProgram& program, const std::vector<std::st
 
 bool ChildProcess::Reap() { return WaitForExit(0); }
 
+int ChildProcess::ExitCode() const {
+  if (status_ < 0) return -1;
+  if (WIFEXITED(status_)) return WEXITSTATUS(status_);
+  if (WIFSIGNALED(status_)) return 128 + WTERMSIG(status_);
+  return -1;
+}
+
 bool ChildProcess::WaitForExit(int timeoutMs) {
   if (pid_ <= 0) return true;
   int status = 0;

@@ -43,11 +43,17 @@ class ChildProcess {
   int Pid() const { return pid_; }  // 0 when no child runs
   // The wait status of the last child that ended (as waitpid gives it), -1 when none.
   int WaitStatus() const { return status_; }
+  // How the last child ended, as the customer is told: its exit code, or 128 plus the
+  // signal's number for a child killed by a signal (as shells report it); -1 when none.
+  int ExitCode() const;
+  // Windows: the running child's process handle, for a wait on it; null otherwise.
+  void* ProcessHandle() const { return process_; }
 
  private:
   int pid_ = 0;
   int status_ = -1;
   void* process_ = nullptr;  // Windows: the child's process handle, kept to wait for it
+  int code_ = -1;            // Windows: the whole exit code of the last child
 };
 
 // The shell's "open" verb: runs xdg-open on path in folder (empty: the current folder).

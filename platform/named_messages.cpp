@@ -76,14 +76,14 @@ std::vector<Window> Children(Display* display, Window window) {
 
 // Looks for the marked client window below a top-level frame; a marked window ends the
 // search of its own subtree.
-void FindMarkedBelow(Display* display, Window window, Atom mark, int depth,
+void FindMarkedBelow(Display* display, Window window, Atom mark, int depth, bool hiddenToo,
                      std::vector<unsigned long>* found) {
   for (Window child : Children(display, window)) {
-    if (!IsMapped(display, child, false)) continue;
+    if (!hiddenToo && !IsMapped(display, child, false)) continue;
     if (IsMarked(display, child, mark))
       found->push_back(child);
     else if (depth > 1)
-      FindMarkedBelow(display, child, mark, depth - 1, found);
+      FindMarkedBelow(display, child, mark, depth - 1, hiddenToo, found);
   }
 }
 
@@ -130,7 +130,7 @@ void MarkWindowForMessages(void* display, unsigned long window) {
   XSync(dpy, False);
 }
 
-std::vector<unsigned long> FindMessageWindows(void* display) {
+std::vector<unsigned long> FindMessageWindows(void* display, bool hiddenToo) {
   Display* dpy = static_cast<Display*>(display);
   std::vector<unsigned long> found;
   if (!dpy) return found;
@@ -139,22 +139,22 @@ std::vector<unsigned long> FindMessageWindows(void* display) {
   if (mark == None) return found;
   XErrorTrap trap(dpy);
   for (Window top : Children(dpy, DefaultRootWindow(dpy))) {
-    if (!IsMapped(dpy, top, true)) continue;
+    if (!hiddenToo && !IsMapped(dpy, top, true)) continue;
     if (IsMarked(dpy, top, mark))
       found.push_back(top);
     else
-      FindMarkedBelow(dpy, top, mark, kClientSearchDepth, &found);
+      FindMarkedBelow(dpy, top, mark, kClientSearchDepth, hiddenToo, &found);
   }
   return found;
 }
 
 unsigned long BroadcastNamedMessage(void* display, const char* name, long p1, long p2,
-                                    int* reached) {
+                                    int* reached, bool hiddenToo) {
   if (reached) *reached = 0;
   Display* dpy = static_cast<Display*>(display);
   unsigned long atom = RegisterNamedMessage(dpy, name);
   if (!atom) return 0;
-  std::vector<unsigned long> windows = FindMessageWindows(dpy);
+  std::vector<unsigned long> windows = FindMessageWindows(dpy, hiddenToo);
   XErrorTrap trap(dpy);
   for (unsigned long window : windows) {
     XEvent event = {};

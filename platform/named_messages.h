@@ -31,13 +31,15 @@ unsigned long RegisterNamedMessage(void* display, const char* name);
 void MarkWindowForMessages(void* display, unsigned long window);
 
 // The windows a broadcast reaches now: mapped top-level windows carrying the mark, or the
-// marked client windows (up to two levels below a top-level frame).
-std::vector<unsigned long> FindMessageWindows(void* display);
+// marked client windows (up to two levels below a top-level frame). With hiddenToo, also
+// the unmapped ones (an iconified window is unmapped, with its frame).
+std::vector<unsigned long> FindMessageWindows(void* display, bool hiddenToo = false);
 
 // Registers the name and sends the message to every window FindMessageWindows lists.
 // Returns the message identifier (0 on failure); *reached, when given, counts the windows.
+// (On Windows the broadcast reaches hidden windows either way.)
 unsigned long BroadcastNamedMessage(void* display, const char* name, long p1, long p2,
-                                    int* reached = nullptr);
+                                    int* reached = nullptr, bool hiddenToo = false);
 
 struct NamedMessage {
   const char* name = nullptr;  // the registered name (stays valid for the process)

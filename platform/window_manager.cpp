@@ -13,6 +13,7 @@ namespace {
 constexpr long kNetWmStateRemove = 0;
 constexpr long kMoveResizeMove = 8;
 constexpr long kSourceApplication = 1;
+constexpr long kSourcePager = 2;
 
 std::vector<Atom> AtomList(Display* d, Window w, Atom property) {
   std::vector<Atom> out;
@@ -119,6 +120,30 @@ bool BeginWindowManagerMove(Fl_Window* window, int xRoot, int yRoot) {
   XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
   XFlush(d);
   return true;
+}
+
+void BringWindowToFront(Fl_Window* window) {
+  if (!window || !fl_display || !window->shown()) return;
+  Display* d = fl_display;
+  // FLTK maps an iconified window again (and raises it) when it is shown once more.
+  window->show();
+  Window xid = fl_xid(window);
+  if (WindowManagerAlive(d)) {
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = xid;
+    e.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = kSourcePager;
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  } else {
+    XRaiseWindow(d, xid);
+    XWindowAttributes a;
+    // Focus only a viewable window: anything else is an X error.
+    if (XGetWindowAttributes(d, xid, &a) && a.map_state == IsViewable) XSetInputFocus(d, xid, RevertToParent, CurrentTime);
+  }
+  XFlush(d);
 }
 
 bool HasSkipTaskbarState(void* display, unsigned long window) {

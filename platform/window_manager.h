@@ -24,6 +24,12 @@ bool WindowManagerCanMove();
 // window manager can move windows; the caller then follows the drag itself.
 bool BeginWindowManagerMove(Fl_Window* window, int xRoot, int yRoot);
 
+// Brings the shown window to the front as a second start of the wizard asks: maps it again
+// when it is iconified, raises it and gives it the focus (through the window manager's
+// _NET_ACTIVE_WINDOW when one runs, as a pager asks, so focus-stealing prevention lets the
+// request through: the customer asked for the window by starting the launcher again).
+void BringWindowToFront(Fl_Window* window);
+
 // Whether the window's _NET_WM_STATE currently lists _NET_WM_STATE_SKIP_TASKBAR
 // (display: an X Display*, or null for FLTK's connection).
 bool HasSkipTaskbarState(void* display, unsigned long window);

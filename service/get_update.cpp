@@ -2,10 +2,12 @@
 #include "config/debug_log.h"
 #include "download/cat_entry.h"
 #include "download/receive_file.h"
+#include "http/service_client.h"
 #include "http/failure_cause.h"
 #include "http/request_flags.h"
 #include "service/client_scope.h"
 #include "service/server_directory.h"
+#include "support/error_context.h"
 #include "support/log_channel.h"
 
 namespace {
@@ -30,6 +32,12 @@ int ServerDirectory::GetUpdate(const char* fileName, ReceiveSink* sink, const ch
   }
   if (status == 200) return 1;
   NoteFailure(updateClient, JudgeFailure(updateClient));
-  log.WriteLine("Failed, cancelling");
+  const std::string& detail = updateClient.failureDetail;
+  if (!detail.empty()) failureCause += ", " + detail;
+  // Each failure says its own cause: support tells a proxy's page from a full disk.
+  std::string row = detail.empty() ? "no cause recorded" : detail;
+  if (updateClient.lastFailure != 0 && *SocketErrorName(updateClient.lastFailure))
+    row += std::string(", failed step ") + SocketErrorName(updateClient.lastFailure);
+  log.WriteLine("Failed, cancelling: %s", row.c_str());
   return 0;
 }

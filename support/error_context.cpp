@@ -29,7 +29,7 @@ const char* const kSocketErrorNames[] = {
     "RenameFile", "GetMD5", "InternetAttemptConnect", "InternetOpen", "InternetConnect", "HTTPOpenRequest",
     "InternetSetOption", "SendRequest", "Alloc", "EmptyContent", "InternetReadFile", "MD5Control",
     "ProxySendRequest", "GenericFailed", "MD5notfound", "UnknownDownloadType", "NULLdata", "ReceiveFile",
-    "OpenReadFile", "OpenAppendFile",
+    "OpenReadFile", "OpenAppendFile", "WriteFile",
 };
 const char* const kFunctionContextNames[] = {
     "NotInFunction", "CryptInfos_SetMetafileFromFile", "CryptInfos_SetMetafileFromData",

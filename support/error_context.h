@@ -32,6 +32,8 @@ enum SocketErrorCode {
   SERR_EmptyContent = 17, SERR_InternetReadFile = 18, SERR_MD5Control = 19, SERR_ProxySendRequest = 20,
   SERR_GenericFailed = 21, SERR_MD5notfound = 22, SERR_UnknownDownloadType = 23, SERR_NULLdata = 24,
   SERR_ReceiveFile = 25, SERR_OpenReadFile = 26, SERR_OpenAppendFile = 27,
+  // Writing a received file failed (a full disk, the file size limit).
+  SERR_WriteFile = 28,
 };
 
 enum FunctionContextId { FUNC_NotInFunction = 0 };

@@ -4,6 +4,7 @@
 // is the window system's own (a press on the face is a press on the caption).
 #include "app/launcher2_dlg.h"
 #include "app/win32/dialog_window.h"
+#include "platform/child_watch.h"
 #include "platform/named_messages.h"
 
 namespace {
@@ -101,8 +102,12 @@ int CLauncher2Dlg::DoModal() {
   ShowDialog();
   MSG msg;
   while (!m_bEnded) {
-    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got <= 0) break;  // WM_QUIT, or no queue any more
+    // The wait also wakes when the installer ends, so its end is noticed at once.
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      WaitForMessageOrChildExit();
+      continue;
+    }
+    if (msg.message == WM_QUIT) break;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
@@ -111,6 +116,14 @@ int CLauncher2Dlg::DoModal() {
 
 void CLauncher2Dlg::OnMinimize() {
   if (m_pWindow && m_pWindow->Handle()) ShowWindow(m_pWindow->Handle(), SW_MINIMIZE);
+}
+
+void CLauncher2Dlg::BringToFront() {
+  if (!m_pWindow || !m_pWindow->Handle() || m_bEnded || !IsWindowVisible(m_pWindow->Handle())) return;
+  HWND window = m_pWindow->Handle();
+  if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+  SetForegroundWindow(window);
+  BringWindowToTop(window);
 }
 
 void CLauncher2Dlg::HideWindow() {

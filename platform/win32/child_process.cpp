@@ -73,11 +73,14 @@ bool ChildProcess::Reap() {
   DWORD code = 0;
   GetExitCodeProcess(process_, &code);
   status_ = static_cast<int>((code & 0xFF) << 8);
+  code_ = static_cast<int>(code);
   CloseHandle(process_);
   process_ = nullptr;
   pid_ = 0;
   return true;
 }
+
+int ChildProcess::ExitCode() const { return status_ < 0 ? -1 : code_; }
 
 bool ChildProcess::WaitForExit(int timeoutMs) {
   if (!pid_ || !process_) return true;

@@ -66,14 +66,14 @@ void MarkWindowForMessages(void* /*display*/, unsigned long window) {
   if (window) SetPropA(reinterpret_cast<HWND>(static_cast<uintptr_t>(window)), kNamedMessageMark, reinterpret_cast<HANDLE>(1));
 }
 
-std::vector<unsigned long> FindMessageWindows(void* /*display*/) {
+std::vector<unsigned long> FindMessageWindows(void* /*display*/, bool /*hiddenToo*/) {
   std::vector<unsigned long> windows;
   EnumWindows(CollectMarked, reinterpret_cast<LPARAM>(&windows));
   return windows;
 }
 
 // Parameters travel as 32-bit values, as on X: a receiver gets them back sign-extended.
-unsigned long BroadcastNamedMessage(void* display, const char* name, long p1, long p2, int* reached) {
+unsigned long BroadcastNamedMessage(void* display, const char* name, long p1, long p2, int* reached, bool) {
   unsigned long id = RegisterNamedMessage(display, name);
   if (!id) return 0;
   if (reached) *reached = static_cast<int>(FindMessageWindows(display).size());

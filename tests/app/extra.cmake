@@ -9,3 +9,15 @@ if(TARGET app_tests)
   find_library(XFIXES_LIB Xfixes REQUIRED)
   target_link_libraries(app_tests PRIVATE ${XFIXES_LIB})
 endif()
+
+# An installer that cannot load a library: linked against one that is left out of every
+# path the loader searches (no run path), so the loader stops it before main.
+if(TARGET app_tests)
+  add_library(app_vanished_library SHARED ${CMAKE_CURRENT_LIST_DIR}/missing_library/vanished.cpp)
+  set_target_properties(app_vanished_library PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/vanished)
+  add_executable(app_missing_library_probe ${CMAKE_CURRENT_LIST_DIR}/missing_library/probe.cpp)
+  target_link_libraries(app_missing_library_probe PRIVATE app_vanished_library)
+  set_target_properties(app_missing_library_probe PROPERTIES SKIP_BUILD_RPATH TRUE)
+  add_dependencies(app_tests app_missing_library_probe pellanor-notify pellanor-sign)
+  target_compile_definitions(app_tests PRIVATE MISSING_LIBRARY_PROBE="$<TARGET_FILE:app_missing_library_probe>")
+endif()

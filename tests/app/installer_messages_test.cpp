@@ -214,20 +214,54 @@ TEST(ProgressPercentTest, Table) {
   }
 }
 
-// The messages arrive as X client messages from another program and reach WindowProc.
-TEST_F(InstallerMessagesTest, MessagesFromAnotherConnectionReachTheDialog) {
+// A program that waits to be ended, sealed as a verified installer is.
+SealedProgram SleepingInstaller() {
+  const std::string script = "#!/bin/sh\nexec sleep 30\n";
+  SealedProgram program;
+  std::string error;
+  EXPECT_TRUE(program.Create(&error) && program.Append(script.data(), script.size(), script.size(), &error) &&
+              program.Seal(&error))
+      << error;
+  return program;
+}
+
+// The messages arrive as X client messages from another program: while the installer this
+// wizard started runs they reach WindowProc; without one, a foreign broadcaster (another
+// wizard's installer, any program of the session) moves nothing.
+TEST_F(InstallerMessagesTest, MessagesFromAnotherConnectionReachTheDialogOnlyWhileItsInstallerRuns) {
   TestDialog d;
-  Prepare(d);
   ASSERT_TRUE(ShowAndPaint(d));
   Display* other = XOpenDisplay(xvfb->DisplayName().c_str());
   ASSERT_NE(nullptr, other);
   int reached = 0;
+  // Idle on its login page: a whole installer's story from a stranger changes nothing.
+  const std::string loginTitle = d.m_strTitle;
+  for (const char* name : {"dim-installingpellanor", "dim-gettingdocuments", "dim-documentdownload",
+                           "dim-nodocuments", "dim-autoinstallfinished", "dim-documentsfinished"})
+    EXPECT_NE(0u, BroadcastNamedMessage(other, name, 3, 100, &reached));
+  EXPECT_GE(reached, 1);
+  // A message of ours after them: once it is handled, so are the strangers' before it.
+  XSync(other, False);
+  Settle();
+  EXPECT_EQ(2, d.m_nPage);
+  EXPECT_EQ(loginTitle, d.m_strTitle);
+  EXPECT_EQ(0, d.m_nDocCount);
+  EXPECT_FALSE(d.IsItemEnabled(IDC_BTN_END));
+  EXPECT_TRUE(d.IsItemVisible(IDC_EDIT_LOGIN));
+
+  // With its own installer running, the same messages are followed.
+  d.onAuthenticate = SucceedAuthentication;
+  d.SetItemText(IDC_EDIT_LOGIN, "a@b.fr");
+  d.SetItemText(IDC_EDIT_PASSWORD, "pw");
+  d.OnOK();
+  std::string error;
+  ASSERT_TRUE(d.StartInstaller(SleepingInstaller(), {"installer"}, &error)) << error;
   EXPECT_NE(0u, BroadcastNamedMessage(other, "dim-gettingdocuments", 3, 0, &reached));
   EXPECT_NE(0u, BroadcastNamedMessage(other, "dim-documentdownload", 40, 100, &reached));
-  EXPECT_GE(reached, 1);
   EXPECT_TRUE(WaitFor([&] { return TheInstallProgress().lastPercent == 40; }, Pump));
   EXPECT_EQ(FormatText(Tr("IDS_RECDOCDL_PLURAL"), 1, 3, 40), d.m_strTitle);
   EXPECT_EQ(3, d.m_nDocCount);
+  d.m_processInfo.Terminate();
   XCloseDisplay(other);
 }
 

@@ -95,16 +95,19 @@ TEST_F(WholePathTest, NoSecretInAnyFileOrTheDebuggerOutputAtDebugLevelTwo) {
             std::string::npos);
 }
 
+// The same user in two desktop sessions (two displays): one wizard in each, sharing the
+// user's data folder.
 TEST_F(WholePathTest, TwoWizardsAtOnceBothFinishAndKeepEachOthersFiles) {
+  const std::string firstDisplay = getenv("DISPLAY");
+  Xvfb otherSession;
+  ASSERT_TRUE(otherSession.Start());
+  setenv("DISPLAY", firstDisplay.c_str(), 1);  // Start made the new server this process's
   LauncherRun first(world_, world_.ProgramDir());
-  LauncherRun second(world_, world_.ProgramDir());
+  LauncherRun second(world_, LauncherRun::Installed{world_.ProgramDir() + "pellanor-launcher"});
+  second.UseDisplay(otherSession.DisplayName());
   ASSERT_TRUE(first.Start({"PELLANOR_DEMO_PACE_MS=5"})) << first.Error();
   ASSERT_TRUE(second.Start({"PELLANOR_DEMO_PACE_MS=5"})) << second.Error();
-  // Both open centred; side by side, each gets its own clicks.
-  ASSERT_TRUE(first.Xdo({"windowmove", "%W", "0", "0"}));
-  ASSERT_TRUE(second.Xdo({"windowmove", "%W", "590", "400"}));
-  // The installers' messages go to every wizard on the display (the installer knows no
-  // window), so both log in before either installer runs: the first download is slowed.
+  // Both log in before either installer runs: the first download is slowed.
   StandinFault slowFirstFile;
   slowFirstFile.endpoint = "file";
   slowFirstFile.slowMs = 100;

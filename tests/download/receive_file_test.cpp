@@ -15,6 +15,7 @@
 #include <csignal>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "http/request_flags.h"
 #include "http/service_client.h"
 #include "platform/crypto.h"
+#include "platform/message_pump.h"
 #include "platform/signed_file_limit.h"
 #include "support/system_info.h"
 #include "tests/http/client_world.h"
@@ -142,12 +144,12 @@ TEST_F(ReceiveFileTest, OutcomesAndWhatTheyLeaveOnDisk) {
        kOld, true},
       // Nothing resumes from a partial file: a reception that does not end with the file in
       // place leaves none behind.
-      {"transfer breaks off", kStandin, "app.bin", kPlain, true, FileFault(0, false, 16 + 40000), "", 501, 0, kOld,
-       false},
+      {"transfer breaks off", kStandin, "app.bin", kPlain, true, FileFault(0, false, 16 + 40000), "", 501,
+       SERR_InternetReadFile, kOld, false},
       {"transfer stalls past the time-out", kResponder, "app.bin", kPlain, false, {},
-       head + Escaped(header + app.substr(0, 100)) + "\n@stall", 501, 0, kOld, false},
+       head + Escaped(header + app.substr(0, 100)) + "\n@stall", 501, SERR_InternetReadFile, kOld, false},
       {"transfer reset", kResponder, "app.bin", kPlain, false, {},
-       head + Escaped(header + app.substr(0, 100)) + "\n@reset", 501, 0, kOld, false},
+       head + Escaped(header + app.substr(0, 100)) + "\n@reset", 501, SERR_InternetReadFile, kOld, false},
       // An endless reply announcing more than the signature check takes writes nothing.
       {"announced length above the largest signed file", kResponder, "app.bin", kPlain, false, {},
        "HTTP/1.1 200 OK\nContent-Length: 9007199254740992\n\n" + Escaped(header + app.substr(0, 100)) + "\n@stall",
@@ -160,7 +162,7 @@ TEST_F(ReceiveFileTest, OutcomesAndWhatTheyLeaveOnDisk) {
       {"announced length of the largest signed file", kResponder, "app.bin", kPlain, false, {},
        "HTTP/1.1 200 OK\nContent-Length: " + std::to_string(16 + kMaxSignedFileBytes) + "\n\n" +
            Escaped(header + app.substr(0, 100)) + "\n@stall",
-       501, 0, kOld, false},
+       501, SERR_InternetReadFile, kOld, false},
       {"digest mismatch", kStandin, "app.bin", kPlain, true, FileFault(0, true, -1), "", 501, SERR_BadMD5, kOld,
        false},
       {"partial file unreadable for its digest", kPlaceStep, "app.bin", kUnreadablePartial, false, {}, "", 501,
@@ -406,7 +408,11 @@ TEST_F(ReceiveFileTest, WriteFaultInTheMiddleOfABlock) {
       const bool allTaken = whole.compare(0, sink.bytes.size(), sink.bytes) == 0 && sink.bytes.size() < whole.size() &&
                            (fault == kFileSizeLimit ? static_cast<long long>(sink.bytes.size()) == kRoom
                                                     : static_cast<long long>(sink.bytes.size()) <= kDiskBytes);
-      int outcome[3] = {status, client.lastFailure, allTaken ? 1 : 0};
+      // The log's cause names the step, the file, the bytes that reached it and the system's reason.
+      const std::string cause = "writing " + partial + " failed after " + std::to_string(sink.bytes.size()) + " of " +
+                                std::to_string(whole.size()) + " bytes: " +
+                                std::strerror(fault == kFileSizeLimit ? EFBIG : ENOSPC);
+      int outcome[3] = {status, client.lastFailure, allTaken && client.failureDetail == cause ? 1 : 0};
       ssize_t written = write(results[1], outcome, sizeof outcome);
       _exit(written == static_cast<ssize_t>(sizeof outcome) ? 0 : 1);
     }
@@ -418,12 +424,43 @@ TEST_F(ReceiveFileTest, WriteFaultInTheMiddleOfABlock) {
     waitpid(child, &wstatus, 0);
     ASSERT_EQ(got, static_cast<ssize_t>(sizeof outcome)) << name;
     EXPECT_EQ(outcome[0], 501) << name;
-    EXPECT_EQ(outcome[1], SERR_OK) << name;  // a broken transfer reports no failure step
-    EXPECT_EQ(outcome[2], 1) << name << ": the sink got other bytes than reached the partial file";
+    EXPECT_EQ(outcome[1], SERR_WriteFile) << name;  // the failed step is named
+    EXPECT_EQ(outcome[2], 1) << name << ": the sink got other bytes than reached the partial file, or the cause is wrong";
     EXPECT_EQ(TempWorld::ReadFile(final), kOldContent) << name;
     EXPECT_FALSE(TempWorld::Exists(partial)) << name;
     if (!mounted.empty()) umount(mounted.c_str());
   }
+}
+
+// The wizard closed during the download: the reception ends at once, and its cause says
+// it was cancelled (no failed step: nothing failed). The server sends the start of the
+// file and then waits, so the cancel meets a reception that is still waiting.
+TEST_F(ReceiveFileTest, ACancelIsLoggedAsSuch) {
+  class CancellingSink : public RecordingSink {
+   public:
+    bool Take(const void* data, size_t size) override {
+      RecordingSink::Take(data, size);
+      CancelWaits();
+      return true;
+    }
+  };
+  const std::string app = files_["app.bin"];
+  ResponderProcess responder("HTTP/1.1 200 OK\nContent-Length: " + std::to_string(16 + app.size()) + "\n\n" +
+                             Escaped(RawDigest(app) + app.substr(0, 100)) + "\n@stall");
+  ASSERT_TRUE(responder.Ready()) << responder.Error();
+  const std::string final = world_.Root() + "/dest/app.bin";
+  ServiceClient client;
+  client.Configure("127.0.0.1", responder.Port(), nullptr, nullptr, nullptr, nullptr);
+  CatEntry entry;
+  entry.SetFileName("app.bin");
+  entry.SetDestination(final.c_str());
+  CancellingSink sink;
+  const int status = ReceiveFile(client, &entry, REQ_BLVL, &sink);
+  AllowWaits();
+  EXPECT_EQ(status, 501);
+  EXPECT_EQ(client.lastFailure, SERR_OK);
+  EXPECT_EQ(client.failureDetail, "cancelled after 100 of " + std::to_string(app.size()) + " bytes");
+  EXPECT_FALSE(TempWorld::Exists(final));
 }
 
 // A server on loopback that answers every request with a 200, the announced length, a
@@ -483,7 +520,7 @@ TEST(ReceiveFileOnASmallDisk, AnEndlessReplyLeavesNothingBehind) {
     int lastFailure;
   } cases[] = {
       {"announces 2^53 bytes", 16 + (1LL << 53), SERR_QueryInfo},
-      {"announces 64 MiB, more than the disk holds", 16 + (64LL << 20), SERR_OK},
+      {"announces 64 MiB, more than the disk holds", 16 + (64LL << 20), SERR_WriteFile},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

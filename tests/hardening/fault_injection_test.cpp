@@ -144,11 +144,11 @@ std::vector<FaultCase> Cases() {
        RawReply(16 + 5, FileBody(announced, sent)), Disk::Normal, 1, 200, 0, nullptr, announced, false},
       {"FileLargerThanAnnouncedDigestOfAll", Step::Update, Server::Responder, RawReply(16 + 5, FileBody(sent, sent)),
        Disk::Normal, 0, 501, SERR_BadMD5, "BadMD5", kOldInstaller, false},
-      // A transfer that breaks off is no reported failure, and leaves no partial file: nothing
+      // A transfer that breaks off names its step, and leaves no partial file: nothing
       // resumes from one.
       {"FileResetInTheMiddle", Step::Update, Server::Responder,
-       RawReply(16 + 1000, FileBody("x", "only a few bytes"), "@reset\n"), Disk::Normal, 0, 501, 0, nullptr,
-       kOldInstaller, false},
+       RawReply(16 + 1000, FileBody("x", "only a few bytes"), "@reset\n"), Disk::Normal, 0, 501,
+       SERR_InternetReadFile, "InternetReadFile", kOldInstaller, false},
       // Like the read-only attribute the design clears, missing write bits do not stop the
       // verified file from taking the final name.
       {"FinalFileReadOnly", Step::Update, Server::Standin, "", Disk::FinalReadOnly, 1, 200, 0, nullptr, kNewInstaller,

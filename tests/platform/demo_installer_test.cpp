@@ -152,6 +152,28 @@ TEST_F(DemoInstallerTest, PlaysEachSequenceAndReportsItsCommandLine) {
   }
 }
 
+// The demo's installer that dies: half-way through the installation at its first run in a
+// folder, whole at the next.
+TEST_F(DemoInstallerTest, StopOnceStopsTheFirstRunOnly) {
+  setenv("PELLANOR_DEMO_PACE_MS", "0", 1);
+  setenv("PELLANOR_DEMO_SEQUENCE", "stop-once", 1);
+  received_.clear();
+  Start(kArguments);
+  ASSERT_TRUE(child_.WaitForExit(20000));
+  EXPECT_EQ(4, child_.ExitCode());
+  Drain();
+  EXPECT_EQ(CollapsedNames(), (std::vector<std::string>{"dim-installingpellanor", "dim-updatedownload"}));
+  EXPECT_NE(Report().find("ended=stopped\n"), std::string::npos) << Report();
+
+  received_.clear();
+  Start(kArguments);
+  ASSERT_TRUE(child_.WaitForExit(20000));
+  EXPECT_EQ(0, child_.ExitCode());
+  Drain();
+  EXPECT_EQ(CollapsedNames().back(), "dim-autoinstallfinished");
+  EXPECT_NE(Report().find("ended=finished\n"), std::string::npos) << Report();
+}
+
 TEST_F(DemoInstallerTest, WithoutPasswordTheReportSaysSo) {
   setenv("PELLANOR_DEMO_PACE_MS", "0", 1);
   Start({"installer", "-bshopid", "2", "-mode", "pln", "-modeid", "code-1234", "-path", "/p",

@@ -364,6 +364,9 @@ TEST_F(ReplyResults, CheckFlagsLastStatusAndTheRejectedReplyLog) {
       {"200 without OK: the line ends the reading took show as ??",
        Reply("HTTP/1.1 200 OK", "ERROR;unknown\nsecond line"), 0x8003, 0x180,
        {"<<<< SWILOGIN failed - reply is:", "ERROR;unknown??second line??"}},
+      {"200 without OK: a handed-over account read already still shows its field names only",
+       Reply("HTTP/1.1 200 OK", "ERROR;unknown\nADDACCOUNT: 7/4c6962/0011aabb/ccdd2233"), 0x8003, 0x180,
+       {"<<<< SWILOGIN failed - reply is:", "ERROR;unknown??ADDACCOUNT: BShopID/BShop/Login/Password??"}},
       {"control bytes and bytes from 0x80 show as ?", Reply("HTTP/1.1 403 Forbidden", "ERROR;\\x01caf\\xe9\\ttab"),
        0x8003, 0x180, {"<<<< SWILOGIN failed - reply is:", "ERROR;?caf??tab"}},
       {"no answer at all: no reply to show", "", 0x8002, 0, {}},
@@ -440,6 +443,13 @@ TEST_F(ReplyResults, LoginReplyKeysAndHandedOverAccounts) {
        "", 1, 12, "Pellanor", 2, 0x8012, "", {}, {}},
       {"refused: nothing taken, the reply logged", Reply("HTTP/1.1 403 Forbidden", "ERROR;refused\nUSERID: 5"), "", 0,
        12, "Pellanor", 2, 0x8000, "", {}, {"<<<< REQLOGIN failed - reply is:", "ERROR;refused", "USERID: 5"}},
+      // The accounts a refused reply hands over are logged by their field names only.
+      {"refused with handed-over accounts: their values logged as field names",
+       Reply("HTTP/1.1 500 Internal Server Error",
+             "ERROR;refused\nADDACCOUNT: " + lecteur + "\naddAccount:" + second + "\nUSERID: 5\nADDACCOUNT: nonsense"),
+       "", 0, 12, "Pellanor", 2, 0x8000, "", {},
+       {"<<<< REQLOGIN failed - reply is:", "ERROR;refused", "ADDACCOUNT: BShopID/BShop/Login/Password",
+        "addAccount:BShopID/BShop/Login/Password", "USERID: 5", "ADDACCOUNT: BShopID/BShop/Login/Password"}},
       {"two ADDACCOUNT lines: two accounts, two acknowledgements in reply order",
        Reply("HTTP/1.1 200 OK", "OK\nUSERID: 4242\nADDACCOUNT: " + lecteur + "\nADDACCOUNT: " + second), "", -1, 4242,
        "Pellanor", 2, 0x8012,
@@ -648,6 +658,19 @@ TEST_F(ReplyResults, DownloadLogsItsStartAndItsFailure) {
     return "HTTP/1.1 200 OK\n@body\n" + escaped + "\\\n";
   };
   const std::string starting = "Receiving file _launcher_PellanorAutoInstall.exe ...";
+  auto md5Of = [](const std::string& text) {
+    uint8_t digest[kMd5Bytes];
+    Md5 md5;
+    md5.Update(text.data(), text.size());
+    md5.Final(digest);
+    char hex[2 * kMd5Bytes + 1];
+    for (size_t i = 0; i < kMd5Bytes; ++i) snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    return std::string(hex);
+  };
+  // A reply that announces a file of 1000 bytes and sends only the digest header and 9.
+  auto cutReply = [](const std::string& end) {
+    return "HTTP/1.1 200 OK\nContent-Length: 1016\n\n0123456789abcdef\\\ninstaller\\\n" + end;
+  };
   struct Case {
     const char* name;
     std::string script;
@@ -656,9 +679,21 @@ TEST_F(ReplyResults, DownloadLogsItsStartAndItsFailure) {
     std::vector<std::string> lines;
   } cases[] = {
       {"received", fileReply("installer", "installer"), true, 1, {starting}},
-      {"not found", Reply("HTTP/1.1 404 Not Found", "ERROR;unknown file"), true, 0, {starting, "Failed, cancelling"}},
-      {"digest wrong", fileReply("other", "installer"), true, 0, {starting, "Failed, cancelling"}},
-      {"another success code", "HTTP/1.1 204 No Content\n\n", true, 0, {starting, "Failed, cancelling"}},
+      {"not found", Reply("HTTP/1.1 404 Not Found", "ERROR;unknown file"), true, 0,
+       {starting, "Failed, cancelling: reply status 404 Not Found, failed step StatusNot200"}},
+      {"digest wrong", fileReply("other", "installer"), true, 0,
+       {starting, "Failed, cancelling: digest mismatch: expected " + md5Of("other") + ", received " +
+                      md5Of("installer") + ", failed step BadMD5"}},
+      {"another success code", "HTTP/1.1 204 No Content\n\n", true, 0,
+       {starting, "Failed, cancelling: reply status 204 No Content, failed step StatusNot200"}},
+      {"short body", cutReply("@close"), true, 0,
+       {starting, "Failed, cancelling: short body: 9 of 1000 bytes received (transfer closed with 991 bytes remaining "
+                  "to read), failed step InternetReadFile"}},
+      {"transfer cut", cutReply("@reset"), true, 0,
+       {starting, "Failed, cancelling: short body: 9 of 1000 bytes received (Recv failure: Connection reset by "
+                  "peer), failed step InternetReadFile"}},
+      {"short digest header", "HTTP/1.1 200 OK\nContent-Length: 1016\n\n0123\\\n@close\n", true, 0,
+       {starting, "Failed, cancelling: short body: 4 of 16 digest header bytes, failed step Read16Bytes"}},
       {"received, debugging off", fileReply("installer", "installer"), false, 1, {}},
       {"not found, debugging off", Reply("HTTP/1.1 404 Not Found", "ERROR"), false, 0, {}},
   };

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -21,8 +22,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 pid_t SpawnWithEnv(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, int stdoutFd) {
+  // An extra entry replaces the inherited one of its name (getenv finds the first).
+  auto overridden = [&](const char* entry) {
+    for (const std::string& extra : extraEnv) {
+      size_t eq = extra.find('=');
+      if (eq != std::string::npos && std::strncmp(entry, extra.c_str(), eq + 1) == 0) return true;
+    }
+    return false;
+  };
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.push_back(*e);
+  for (char** e = environ; *e; ++e)
+    if (!overridden(*e)) env.push_back(*e);
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   std::vector<char*> args, envp;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -73,12 +83,17 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
 }
 
 std::string RunCapture(const std::vector<std::string>& argv, int* rc, int timeoutMs) {
+  return RunCaptureWithEnv(argv, {}, rc, timeoutMs);
+}
+
+std::string RunCaptureWithEnv(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, int* rc,
+                              int timeoutMs) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     if (rc) *rc = -1;
     return "";
   }
-  pid_t pid = SpawnWithEnv(argv, {}, fds[1]);
+  pid_t pid = SpawnWithEnv(argv, extraEnv, fds[1]);
   close(fds[1]);
   std::string out;
   char buf[4096];
@@ -123,8 +138,15 @@ LauncherRun::~LauncherRun() {
   }
 }
 
+std::vector<std::string> LauncherRun::DisplayEnv() const {
+  if (display_.empty()) return {};
+  return {"DISPLAY=" + display_};
+}
+
 bool LauncherRun::Start(const std::vector<std::string>& extraEnv, int timeoutMs) {
-  pid_ = SpawnWithEnv({program_}, extraEnv, -1);
+  std::vector<std::string> env = extraEnv;
+  for (const std::string& e : DisplayEnv()) env.push_back(e);
+  pid_ = SpawnWithEnv({program_}, env, -1);
   if (!pid_) {
     error_ = "the launcher could not be started";
     return false;
@@ -132,7 +154,7 @@ bool LauncherRun::Start(const std::vector<std::string>& extraEnv, int timeoutMs)
   std::string pid = std::to_string(pid_);
   bool found = WaitUntil(
       [&] {
-        window_ = RunCapture({"xdotool", "search", "--onlyvisible", "--pid", pid}, nullptr, 2000);
+        window_ = RunCaptureWithEnv({"xdotool", "search", "--onlyvisible", "--pid", pid}, DisplayEnv(), nullptr, 2000);
         window_ = window_.substr(0, window_.find('\n'));
         return !window_.empty() || !Running();
       },
@@ -148,7 +170,7 @@ bool LauncherRun::Xdo(const std::vector<std::string>& args) const {
   std::vector<std::string> argv = {"xdotool"};
   for (const std::string& a : args) argv.push_back(a == "%W" ? window_ : a);
   int rc = 0;
-  RunCapture(argv, &rc);
+  RunCaptureWithEnv(argv, DisplayEnv(), &rc);
   return rc == 0;
 }
 

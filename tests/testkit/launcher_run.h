@@ -39,6 +39,9 @@ class LauncherRun {
   // Starts the launcher with extra environment entries ("NAME=value") and waits for its
   // mapped window; false (with Error()) when it did not appear in time.
   bool Start(const std::vector<std::string>& extraEnv = {}, int timeoutMs = 20000);
+  // Runs the launcher and its xdotool commands on another display than $DISPLAY (":N"):
+  // another customer session of the same user.
+  void UseDisplay(const std::string& display) { display_ = display; }
   const std::string& Window() const { return window_; }  // xdotool window id
   pid_t Pid() const { return pid_; }
   const std::string& Error() const { return error_; }
@@ -55,7 +58,10 @@ class LauncherRun {
   bool Running();
 
  private:
+  std::vector<std::string> DisplayEnv() const;
+
   std::string program_;
+  std::string display_;
   pid_t pid_ = 0;
   std::string window_;
   std::string error_;
@@ -63,5 +69,8 @@ class LauncherRun {
 
 // Runs a command and returns its standard output (trailing line end removed); exit code in *rc.
 std::string RunCapture(const std::vector<std::string>& argv, int* rc = nullptr, int timeoutMs = 20000);
+// The same with extra environment entries ("NAME=value"), each replacing an inherited one.
+std::string RunCaptureWithEnv(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+                              int* rc = nullptr, int timeoutMs = 20000);
 // Waits for a condition with a deadline, checking every 20 ms.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs);

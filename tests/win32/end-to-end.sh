@@ -9,6 +9,15 @@
 #   end-to-end.sh pages WINDOWS_BUILD HOST_BUILD
 #     drives the Windows and the Linux wizard the same way on the same screen and holds
 #     their login and finished pages to the same look (see the levels below).
+#   end-to-end.sh stopped WINDOWS_BUILD HOST_BUILD
+#     the same with an installer that stops half-way (the demo installer's stop-once
+#     sequence, exit code 4): each wizard notices the end from its own wait and shows the
+#     install failure page with the code, the two pages alike; Escape then closes each.
+#   end-to-end.sh second WINDOWS_BUILD HOST_BUILD
+#     starts the Windows wizard and starts it again: the second start ends with 0, the
+#     first stays, and no second window ever opens. (Without a window manager Wine keeps a
+#     minimised window on the screen, so the restore is not seen here; the Linux test
+#     sees it under openbox.)
 # Run by run-tests.sh (which gives Wine its prefix and server and the display); each run
 # has its own program folder and, for the Linux wizard, its own HOME.
 set -uo pipefail
@@ -140,6 +149,37 @@ drive() {
   wizard_exit=$?
 }
 
+# The stopped report of a data folder.
+stopped_report() {
+  grep -l '^ended=stopped$' "$1"/_plntmp/*/demo-installer-report.txt 2>/dev/null | head -n1
+}
+
+# drive_stopped NAME DATA_FOLDER SHOTS COMMAND...: one wizard whose installer stops
+# half-way, to its failure page (SHOTS-stopped.png) and out with Escape.
+drive_stopped() {
+  local name=$1 data=$2 shots=$3
+  shift 3
+  (cd "$world/$name" && PELLANOR_DEMO_SEQUENCE=stop-once PELLANOR_DEMO_PACE_MS=20 exec "$@" \
+    >"$world/$name.out" 2>&1) &
+  local pid=$!
+  pids+=("$pid")
+  local class=pellanor-launcher
+  [[ $1 == wine ]] && class=pellanor-launcher.exe
+  wait_for 600 find_window "$class" || fail "$name: the wizard did not open"
+  log_in
+  wait_for 900 eval '[ -n "$(stopped_report "$data")" ]' || fail "$name: the installer did not stop in $data/_plntmp"
+  shot "$shots-stopped.png"
+  xdotool windowfocus --sync "$window" key Escape
+  local waited=0
+  while kill -0 "$pid" 2>/dev/null && [ $waited -lt 300 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  kill -0 "$pid" 2>/dev/null && fail "$name: Escape did not close the wizard (still waiting for its installer?)"
+  wait "$pid"
+  wizard_exit=$?
+}
+
 expect_line() {
   grep -qxF -- "$1" <<<"$report_text" || fail "the installer's report lacks \"$1\": $report_text"
 }
@@ -197,8 +237,49 @@ case $mode in
     done
     [ $status -eq 0 ] || fail "the Windows pages differ from the Linux ones (page-*.png in $win)"
     ;;
+  stopped)
+    start_standin windows "$win/demo/files"
+    cp "$win/pellanor-launcher.exe" "$world/windows/"
+    rm -rf "$appdata/_plntmp"
+    drive_stopped windows "$appdata" "$world/windows" wine pellanor-launcher.exe
+    [ "$wizard_exit" -eq 0 ] || fail "the Windows wizard ended with $wizard_exit"
+    windows_area=("${area[@]}")
+    start_standin linux "$host/demo/files"
+    cp "$host/pellanor-launcher" "$world/linux/"
+    mkdir -p "$world/home/.local/share"
+    HOME=$world/home XDG_DATA_HOME=$world/home/.local/share \
+      drive_stopped linux "$world/home/.local/share" "$world/linux" "$world/linux/pellanor-launcher"
+    [ "${area[*]}" = "${windows_area[*]}" ] || fail "the windows stood at ${windows_area[*]} and ${area[*]}"
+    echo -n "end-to-end: the stopped installer's page: "
+    cp "$world/windows-stopped.png" "$win/page-windows-stopped.png"
+    cp "$world/linux-stopped.png" "$win/page-linux-stopped.png"
+    "$host/tools/image_compare/pellanor-image-compare" "$world/windows-stopped.png" "$world/linux-stopped.png" \
+      "${area[@]}" "$page_level" "$page_max_percent" ||
+      fail "the Windows page differs from the Linux one (page-*-stopped.png in $win)"
+    ;;
+  second)
+    start_standin windows "$win/demo/files"
+    cp "$win/pellanor-launcher.exe" "$world/windows/"
+    (cd "$world/windows" && exec wine pellanor-launcher.exe >"$world/first.out" 2>&1) &
+    first=$!
+    pids+=("$first")
+    wait_for 600 find_window pellanor-launcher.exe || fail "the wizard did not open"
+    first_window=$window
+    viewable() { xwininfo -id "$first_window" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+    (cd "$world/windows" && timeout 60 wine pellanor-launcher.exe >"$world/second.out" 2>&1)
+    second_exit=$?
+    [ "$second_exit" -eq 0 ] || fail "the second start ended with $second_exit"
+    kill -0 "$first" 2>/dev/null || fail "the first wizard ended"
+    viewable || fail "the first wizard left the screen"
+    count=$(xdotool search --onlyvisible --classname '^pellanor-launcher.exe$' 2>/dev/null | wc -l)
+    [ "$count" -eq 1 ] || fail "$count wizard windows on the screen"
+    window=$first_window
+    xdotool windowfocus --sync "$window" key Escape
+    wait_for 300 eval '! kill -0 "$first" 2>/dev/null' || fail "Escape did not close the wizard"
+    echo "end-to-end: a second start brought the first wizard back and ended"
+    ;;
   *)
-    echo "usage: end-to-end.sh run|pages WINDOWS_BUILD HOST_BUILD" >&2
+    echo "usage: end-to-end.sh run|pages|stopped|second WINDOWS_BUILD HOST_BUILD" >&2
     exit 2
     ;;
 esac

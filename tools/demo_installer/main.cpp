@@ -12,7 +12,10 @@
 // where a window always has a desktop, only a failed CreateWindow, "ended=no-window").
 //
 // Environment:
-//   PELLANOR_DEMO_SEQUENCE  full (default), nodocs, retries or giveup
+//   PELLANOR_DEMO_SEQUENCE  full (default), nodocs, retries, giveup or stop-once: the first
+//                           run in a folder stops half-way through the installation with
+//                           exit code 4 ("ended=stopped"), as an installer that dies does;
+//                           the next run in the same folder plays the full sequence
 //   PELLANOR_DEMO_PACE_MS   pause between messages in milliseconds (default 150)
 //
 // This file is the same on both systems; the window that sends and listens is the only
@@ -38,6 +41,7 @@ constexpr int kDocumentCount = sizeof kDocumentBytes / sizeof kDocumentBytes[0];
 constexpr int kUpdateSteps = 10;
 constexpr int kDocumentSteps = 5;
 constexpr int kRetries = 3;
+constexpr int kStoppedExitCode = 4;
 
 struct Step {
   const char* name;
@@ -117,8 +121,24 @@ void AddDocuments(std::vector<Step>* steps) {
   for (long total : kDocumentBytes) AddProgress(steps, "dim-documentdownload", total, kDocumentSteps, 0);
 }
 
+// Whether the last run in this folder was a stop-once run that stopped.
+bool LastRunStopped() {
+  FILE* in = std::fopen(kReportName, "rb");
+  if (!in) return false;
+  std::string text;
+  char buffer[512];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+  std::fclose(in);
+  return text.find("ended=stopped\n") != std::string::npos;
+}
+
 bool BuildSequence(const std::string& name, std::vector<Step>* steps) {
   steps->push_back({"dim-installingpellanor"});
+  if (name == "stop") {  // half of the installation's progress, then nothing
+    for (int k = 1; k <= kUpdateSteps / 2; ++k)
+      steps->push_back({"dim-updatedownload", kUpdateBytes * k / kUpdateSteps, kUpdateBytes});
+    return true;
+  }
   AddProgress(steps, "dim-updatedownload", kUpdateBytes, kUpdateSteps, 1);
   steps->push_back({"dim-pellanorinstalled"});
   if (name == "nodocs") {
@@ -160,8 +180,9 @@ int main(int argc, char** argv) {
   const char* chosen = std::getenv("PELLANOR_DEMO_SEQUENCE");
   std::string sequence = chosen && *chosen ? chosen : "full";
   long pace = PaceFromEnvironment();
+  const bool stopping = sequence == "stop-once" && !LastRunStopped();
   std::vector<Step> steps;
-  if (!BuildSequence(sequence, &steps)) {
+  if (!BuildSequence(sequence == "stop-once" ? (stopping ? "stop" : "full") : sequence, &steps)) {
     WriteReport(line, sequence, pace, "unknown-sequence", 0);
     std::fprintf(stderr, "pellanor-demo-installer: unknown sequence \"%s\"\n", sequence.c_str());
     return 2;
@@ -184,6 +205,10 @@ int main(int argc, char** argv) {
       ending = "quit";
       break;
     }
+  }
+  if (stopping && ending == "finished") {
+    WriteReport(line, sequence, pace, "stopped", sent);
+    return kStoppedExitCode;
   }
   WriteReport(line, sequence, pace, ending, sent);
   return 0;

@@ -110,6 +110,9 @@ ROWS = [
      "The installer received is not genuine: it was not started."),
     ("IDS_ERROR_START", "lancement impossible",
      "Le programme d'installation n'a pas pu être lancé.", "The installer could not be started."),
+    ("IDS_INSTALLER_STOPPED", "installeur arrete avant la fin (code de sortie)",
+     "Le programme d'installation s'est arrêté avant la fin (code %d).",
+     "The installer stopped before the end (code %d)."),
 ]
 FILLER_ROWS = 4  # rows of empty fields that close the table
 

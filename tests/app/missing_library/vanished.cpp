@@ -1,0 +1,1 @@
+int VanishedLibraryValue() { return 0; }
