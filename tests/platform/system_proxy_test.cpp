@@ -178,6 +178,10 @@ TEST(SystemProxy, APacFileOfTheStandinSendsTheServiceThroughTheProxy) {
   env.Set("DESKTOP_SESSION", "gnome");
   env.Set("GSETTINGS_BACKEND", "keyfile");
   env.Set("XDG_CONFIG_HOME", config);
+  // The PAC runner's JavaScript engine keeps collector threads that LeakSanitizer's
+  // stop-the-world scan crashes on at exit; the probe is a test tool, its leaks are not ours.
+  const char* asan = getenv("ASAN_OPTIONS");
+  env.Set("ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0");
   EXPECT_EQ(Probe("http://switch.pellanor.example/services/swi/SWI-C-CHECKFLAGS.PHP"), "http://127.0.0.1:3997");
   EXPECT_EQ(Probe("http://update.pellanor.example/UPD-C-REQFILE/x"), "http://127.0.0.1:3997");
   EXPECT_EQ(Probe("http://switch.pellanor.example/elsewhere"), "");
