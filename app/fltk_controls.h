@@ -1,7 +1,8 @@
 // The dialog's controls on FLTK: image buttons, inputs (the code field a ColorEdit, the
 // password masked), transparent radios and a progress bar, all children of the dialog's
 // window, which owns them; the buttons, whose images the dialog replaces, are deleted
-// with this object.
+// with this object. The dialog speaks in design pixels; the widgets are placed, sized and
+// given fonts at the display scale.
 #pragma once
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "app/dialog_controls.h"
+#include "app/display_scale.h"
 
 class Fl_Widget;
 class DialogWindow;
@@ -66,8 +68,10 @@ class FltkControls : public DialogControls {
 
  private:
   void Add(int id, Fl_Widget* widget);
+  void InvalidatePx(const CRect& rect);
 
   DialogWindow* window_;
+  Scaler scale_;
   std::map<int, Fl_Widget*> widgets_;
   std::function<void(int)> onCommand_;
   std::string windowText_;

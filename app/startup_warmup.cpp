@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include "app/display_scale.h"
 #include "platform/resource.h"
 
 namespace {
@@ -19,7 +20,7 @@ StartupWarmup::~StartupWarmup() { Join(); }
 
 void StartupWarmup::Start(const char* faceName, unsigned fillRgb) {
   if (thread_.joinable()) return;
-  ResourceBytes bytes = FindResource("PNG", faceName);
+  ResourceBytes bytes = FindResource("PNG", ScaledResourceName(faceName).c_str());
   thread_ = std::thread([this, bytes, fillRgb] {
     InitialiseFontConfiguration();
     if (!bytes || !DecodePng(bytes.data, bytes.size, &face_)) return;

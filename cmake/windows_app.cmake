@@ -6,7 +6,7 @@
 # program's entry, which the executable takes.
 file(GLOB app_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
 list(FILTER app_srcs EXCLUDE REGEX
-  "/(main|color_edit|dialog_fonts|dialog_window|fltk_controls|launcher2_dlg_fltk|page_painting|skin_button|skin_image_fltk|startup_warmup|transparent_radio)\\.cpp$")
+  "/(main|color_edit|dialog_fonts|dialog_window|fltk_controls|launcher2_dlg_fltk|page_painting|skin_button|skin_image_fltk|startup_warmup|transparent_radio|display_scale_start)\\.cpp$")
 launcher_windows_library(launcher_app_logic app launcher_service launcher_config launcher_support launcher_platform)
 # (launcher_windows_library globs the folder; the list above is what it compiles.)
 set_property(TARGET launcher_app_logic PROPERTY SOURCES ${app_srcs})
@@ -26,7 +26,8 @@ add_library(launcher_app STATIC
   ${CMAKE_SOURCE_DIR}/app/win32/launcher2_dlg_win32.cpp
   ${CMAKE_SOURCE_DIR}/app/win32/page_painting_win32.cpp
   ${CMAKE_SOURCE_DIR}/app/win32/startup_warmup_win32.cpp
-  ${CMAKE_SOURCE_DIR}/app/win32/skin_image_win32.cpp)
+  ${CMAKE_SOURCE_DIR}/app/win32/skin_image_win32.cpp
+  ${CMAKE_SOURCE_DIR}/app/win32/display_scale_start_win32.cpp)
 target_link_libraries(launcher_app PUBLIC launcher_app_logic launcher_win32_ui)
 # The dialog's logic calls its window-system part back: the two refer to each other.
 target_link_libraries(launcher_app_logic PUBLIC launcher_app)
