@@ -247,6 +247,22 @@ void FltkControls::SetImages(int id, const char* normalName, const char* hoverNa
   button->Invalidate();
 }
 
+bool FltkControls::Activate(int id) {
+  Fl_Widget* w = Widget(id);
+  if (!w || !w->active_r() || !w->visible_r()) return false;
+  if (SkinButton* button = Button(id)) {
+    button->Press();
+    return true;
+  }
+  if (auto* radio = dynamic_cast<TransparentRadio*>(w)) {
+    radio->setonly();
+    radio->Invalidate();
+    if (onCommand_) onCommand_(id);
+    return true;
+  }
+  return false;
+}
+
 // --- Keyboard focus ----------------------------------------------------------------------
 
 void FltkControls::AllowFocus(int id, bool allow) {

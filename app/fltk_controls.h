@@ -65,6 +65,9 @@ class FltkControls : public DialogControls {
   // and for tests that look at the widgets.
   Fl_Widget* Widget(int id) const;
   SkinButton* Button(int id) const;
+  // Presses a button or chooses a radio as a click would; false for anything else or a
+  // disabled control.
+  bool Activate(int id);
 
  private:
   void Add(int id, Fl_Widget* widget);

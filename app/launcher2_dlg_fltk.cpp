@@ -45,6 +45,7 @@ void CLauncher2Dlg::ShowDialog() {
   if (!m_hShapeBitmap.rects.empty()) ApplyWindowShape(m_pWindow, m_hShapeBitmap.rects);
   SetWindowClass(m_pWindow, kWindowClass);
   ShowInTaskbar(m_pWindow);
+  StartAccessibleWindow();
   // The installer's messages are hooked once the window has been painted (DialogWindow).
 }
 
@@ -63,6 +64,12 @@ void CLauncher2Dlg::HideWindow() {
 }
 
 void CLauncher2Dlg::DestroyWindow() {
+  // What the bus asks must not reach a dialog that is gone.
+  if (m_pWindow && AccessibilityActive()) {
+    Fl::remove_timeout(nullptr, this);
+    ::PublishAccessibleWindow("", 0, 0, 0, 0, {});
+    StopAccessibility();
+  }
   delete m_pWindow;
   m_pWindow = nullptr;
 }

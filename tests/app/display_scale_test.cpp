@@ -141,7 +141,9 @@ TEST(DisplayScale, TheSkinIsEmbeddedAtEveryScale) {
     EXPECT_GT(shape.rects.front().x, 0);
     int middle = shape.height / 2;
     for (const ShapeRect& r : shape.rects)
-      if (r.y == middle) EXPECT_EQ(r.width, shape.width) << percent;
+      if (r.y == middle) {
+        EXPECT_EQ(r.width, shape.width) << percent;
+      }
   }
 }
 

@@ -26,6 +26,8 @@ ROWS = [
     ("IDS_BUTTON_PREVIOUS", "bouton precedent (image du skin)", "Précédent", "Previous"),
     ("IDS_BUTTON_END", "bouton fin, large (image du skin)", "Terminer l'installation", "Finish the installation"),
     ("IDS_BUTTON_FINISHED", "bouton fin, etroit (image du skin)", "Terminer", "Finish"),
+    ("IDS_BUTTON_CLOSE", "bouton fermer, nom lu par les lecteurs d'ecran", "Fermer", "Close"),
+    ("IDS_BUTTON_MINIMIZE", "bouton reduire, nom lu par les lecteurs d'ecran", "Réduire", "Minimise"),
     (SEPARATOR, "Accueil", None, None),
     ("IDS_BOLD1", "titre accueil", "Bienvenue dans Pellanor", "Welcome to Pellanor"),
     ("IDS_TEXT1", "texte accueil", "Texte à définir, ou écran à supprimer ...", "Welcome text"),
