@@ -36,8 +36,12 @@ int ChooseScalePercent(const ScaleSources& sources, int designWidth, int designH
 int DisplayScalePercent();
 void SetDisplayScalePercent(int percent);
 // Reads the sources of this machine and sets the process's scale; the design size is the
-// face picture's. Once, at start, with the display open.
+// face picture's. Once, as the window is built (opens the display).
 void ReadDisplayScaleAtStart();
+
+// The scale as far as it is known without the display (the setting, GDK_SCALE): what
+// the display will most likely say, for work that starts before it is open.
+int GuessedDisplayScalePercent();
 
 // A resource name at the process's scale: "IDR_BACKGR1@150"; the name itself at 100.
 std::string ScaledResourceName(const std::string& name);

@@ -7,6 +7,13 @@
 #include "platform/resource.h"
 #include "platform/screen_density.h"
 
+int GuessedDisplayScalePercent() {
+  ScaleSources sources;
+  sources.setting = ScaleSetting();
+  if (const char* gdk = std::getenv("GDK_SCALE")) sources.gdkScale = gdk;
+  return ChooseScalePercent(sources, 0, 0);
+}
+
 void ReadDisplayScaleAtStart() {
   ScaleSources sources;
   sources.setting = ScaleSetting();

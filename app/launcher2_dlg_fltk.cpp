@@ -27,6 +27,8 @@ constexpr const char* kWindowClass = "pellanor-launcher";
 
 bool CLauncher2Dlg::Create() {
   if (m_pWindow) return true;
+  // The display scale, once the display is open.
+  ReadDisplayScaleAtStart();
   RegisterDialogFonts();
   const Scaler scale;
   m_pWindow = new DialogWindow(this, scale.Px(kTemplateWidth), scale.Px(kTemplateHeight));

@@ -2,7 +2,6 @@
 
 #include "app/command_line.h"
 #include "app/control_ids.h"
-#include "app/display_scale.h"
 #include "app/launcher2_dlg.h"
 #include "app/launcher2_dlg_auto_proxy.h"
 #include "app/run_temp_folder.h"
@@ -58,8 +57,7 @@ bool CLauncherApp::InitInstance() {
   // 4. Class factories: registered as running when an automation client started us.
   if (RunEmbedded()) RegisterClassFactories();
   else UpdateRegistryAll();
-  // 5. The wizard, modally; its result is not used. Its scale is the screen's.
-  ReadDisplayScaleAtStart();
+  // 5. The wizard, modally; its result is not used.
   {
     CLauncher2Dlg dialog;
     m_pMainWnd = &dialog;

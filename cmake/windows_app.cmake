@@ -26,8 +26,7 @@ add_library(launcher_app STATIC
   ${CMAKE_SOURCE_DIR}/app/win32/launcher2_dlg_win32.cpp
   ${CMAKE_SOURCE_DIR}/app/win32/page_painting_win32.cpp
   ${CMAKE_SOURCE_DIR}/app/win32/startup_warmup_win32.cpp
-  ${CMAKE_SOURCE_DIR}/app/win32/skin_image_win32.cpp
-  ${CMAKE_SOURCE_DIR}/app/win32/display_scale_start_win32.cpp)
+  ${CMAKE_SOURCE_DIR}/app/win32/skin_image_win32.cpp)
 target_link_libraries(launcher_app PUBLIC launcher_app_logic launcher_win32_ui)
 # The dialog's logic calls its window-system part back: the two refer to each other.
 target_link_libraries(launcher_app_logic PUBLIC launcher_app)
