@@ -7,9 +7,11 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/dialog_types.h"
 #include "app/skin_button_event.h"
+#include "platform/accessibility.h"
 
 // How an edit field is made: a plain one, a masked one for the password, or the code
 // field with colours of its own.
@@ -76,4 +78,11 @@ class DialogControls {
   virtual void SetWindowText(const std::string& text) = 0;
   // The height text takes word-wrapped at width in font.
   virtual int WrappedTextHeight(const std::string& text, const LogFont& font, int width) const = 0;
+
+  // --- Screen readers ------------------------------------------------------------------
+  // What the window shows, in reading order (CLauncher2Dlg::AccessibleItems), for a
+  // window system whose readers find the controls themselves: it names the controls and
+  // puts the painted texts where a reader looks. Nothing by default (on Linux the
+  // accessibility bus is fed directly).
+  virtual void DescribeForReaders(const std::vector<AccessibleItem>& items) { (void)items; }
 };
