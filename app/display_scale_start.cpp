@@ -3,6 +3,7 @@
 
 #include "app/display_scale.h"
 #include "config/settings_keys.h"
+#include "platform/message_box.h"
 #include "platform/png_image.h"
 #include "platform/resource.h"
 #include "platform/screen_density.h"
@@ -27,4 +28,5 @@ void ReadDisplayScaleAtStart() {
   ResourceBytes face = FindResource("PNG", "IDR_BACKGR1");
   if (!face || !ReadPngSize(face.data, face.size, &width, &height)) width = height = 0;
   SetDisplayScalePercent(ChooseScalePercent(sources, width, height));
+  SetMessageBoxScale(DisplayScalePercent());
 }

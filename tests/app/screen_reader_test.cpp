@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <string>
@@ -81,6 +82,43 @@ std::string PythonWithAtspi() {
     if (rc == 0) return python;
   }
   return "";
+}
+
+// The names on the session bus (dbus-send's reply, one quoted name a line).
+std::string BusNames() {
+  std::string reply = RunCapture({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                  "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"});
+  std::string names;
+  for (size_t at = reply.find("string \""); at != std::string::npos; at = reply.find("string \"", at + 1))
+    names += reply.substr(at + 8, reply.find('"', at + 8) - at - 8) + "\n";
+  return names;
+}
+
+// A session bus but no accessibility bus: the wizard asks once whether one runs, starts
+// none, stays on no bus, and comes up as it always does.
+class ScreenReaderAbsentTest : public DemoWizardTest {
+ protected:
+  void SetUp() override {
+    DemoWizardTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(session_.Start({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, true));
+    setenv("DBUS_SESSION_BUS_ADDRESS", session_.Line().c_str(), 1);
+  }
+  void TearDown() override { unsetenv("DBUS_SESSION_BUS_ADDRESS"); }
+  Daemon session_;
+};
+
+TEST_F(ScreenReaderAbsentTest, NothingIsPublishedWithoutAnAccessibilityBus) {
+  const std::string before = BusNames();
+  ASSERT_FALSE(before.empty());
+  ASSERT_NO_FATAL_FAILURE(StartLauncher());
+  // Painted and idle: whatever it asked the bus is over, and it holds no connection.
+  WaitUntil([] { return false; }, 500);
+  // (dbus-send itself is the one connection each time, under a new name.)
+  const std::string after = BusNames();
+  EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), std::count(before.begin(), before.end(), '\n')) << after;
+  EXPECT_EQ(after.find("org.a11y.Bus"), std::string::npos);
+  EXPECT_TRUE(run_->Running());
 }
 
 class ScreenReaderTest : public DemoWizardTest {
