@@ -249,7 +249,7 @@ void FltkControls::SetImages(int id, const char* normalName, const char* hoverNa
 
 bool FltkControls::Activate(int id) {
   Fl_Widget* w = Widget(id);
-  if (!w || !w->active_r() || !w->visible_r()) return false;
+  if (!w || !w->active_r() || !w->visible()) return false;
   if (SkinButton* button = Button(id)) {
     button->Press();
     return true;
