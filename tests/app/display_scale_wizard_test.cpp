@@ -126,7 +126,16 @@ TEST_P(ScaledWizardTest, TheDesignAtTheScreensScaleCentredShapedAndUsable) {
 
   // The login page: the title (14 px bold in the design, about 10 px of ink) and the body
   // text (12 px) are drawn that much larger, not the design's size.
-  WindowPixels login = Capture("login-" + std::to_string(scale_.Percent()));
+  // Once painted: the login field's white and the panel's light face are on the screen.
+  WindowPixels login;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        login = Capture("login-" + std::to_string(scale_.Percent()));
+        Rgb panel = login.At(scale_.Px(560), scale_.Px(110));
+        return login.At(scale_.Px(kLoginX), scale_.Px(kLoginY)) == Rgb{255, 255, 255} &&
+               panel.r + panel.g + panel.b > 3 * 200;
+      },
+      10000));
   int title = InkHeight(login, scale_, CRect(175, 80, 575, 100));
   EXPECT_GE(title, scale_.Px(9));
   EXPECT_LE(title, scale_.Px(13));
