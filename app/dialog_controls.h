@@ -7,9 +7,11 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/dialog_types.h"
 #include "app/skin_button_event.h"
+#include "platform/accessibility.h"
 
 // How an edit field is made: a plain one, a masked one for the password, or the code
 // field with colours of its own.
@@ -84,4 +86,10 @@ class DialogControls {
   virtual void StopTimer() {}
   // The busy (watch) cursor over the whole window, or the normal one again.
   virtual void SetBusyCursor(bool busy) { (void)busy; }
+  // --- Screen readers ------------------------------------------------------------------
+  // What the window shows, in reading order (CLauncher2Dlg::AccessibleItems), for a
+  // window system whose readers find the controls themselves: it names the controls and
+  // puts the painted texts where a reader looks. Nothing by default (on Linux the
+  // accessibility bus is fed directly).
+  virtual void DescribeForReaders(const std::vector<AccessibleItem>& items) { (void)items; }
 };

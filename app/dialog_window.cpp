@@ -28,6 +28,7 @@ void DialogWindow::draw() {
   // region damaged under a transparent button) repaints the face in the clip first.
   if (damage() & ~FL_DAMAGE_CHILD) dialog_->OnPaint();
   draw_children();
+  dialog_->AccessibleWindowChanged();
   if (!painted_) {
     painted_ = true;
     Fl::add_timeout(0.0, AfterFirstPaint, this);

@@ -67,12 +67,13 @@ void FltkControls::SetCommandHandler(std::function<void(int id)> handler) { onCo
 
 // --- Creation --------------------------------------------------------------------------
 
-void FltkControls::CreateEdit(int id, const CRect& rect, EditKind kind) {
+void FltkControls::CreateEdit(int id, const CRect& designRect, EditKind kind) {
   if (Exists(id)) {
-    Move(id, rect);
+    Move(id, designRect);
     return;
   }
   if (!window_) return;
+  const CRect rect = scale_.Px(designRect);
   Fl_Input* field = nullptr;
   if (kind == EditKind::Colored) {
     field = new ColorEdit(rect.left, rect.top, rect.Width(), rect.Height());
@@ -83,20 +84,21 @@ void FltkControls::CreateEdit(int id, const CRect& rect, EditKind kind) {
     field->color(ToFlColor(kWindowColor));
   }
   field->textfont(kBodyFont);
-  field->textsize(kControlFontSize);
+  field->textsize(scale_.Px(kControlFontSize));
   Add(id, field);
 }
 
-void FltkControls::CreateRadio(int id, const CRect& rect, const std::string& text) {
+void FltkControls::CreateRadio(int id, const CRect& designRect, const std::string& text) {
   if (Exists(id)) {
-    Move(id, rect);
+    Move(id, designRect);
     return;
   }
   if (!window_) return;
+  const CRect rect = scale_.Px(designRect);
   auto* radio = new TransparentRadio(rect.left, rect.top, rect.Width(), rect.Height());
   radio->copy_label(LabelText(text).c_str());
   radio->labelfont(kBodyFont);
-  radio->labelsize(kControlFontSize);
+  radio->labelsize(scale_.Px(kControlFontSize));
   radio->callback(
       [](Fl_Widget* widget, void* data) {
         auto* self = static_cast<FltkControls*>(data);
@@ -107,12 +109,13 @@ void FltkControls::CreateRadio(int id, const CRect& rect, const std::string& tex
   Add(id, radio);
 }
 
-void FltkControls::CreateProgress(int id, const CRect& rect) {
+void FltkControls::CreateProgress(int id, const CRect& designRect) {
   if (Exists(id)) {
-    Move(id, rect);
+    Move(id, designRect);
     return;
   }
   if (!window_) return;
+  const CRect rect = scale_.Px(designRect);
   auto* progress = new Fl_Progress(rect.left, rect.top, rect.Width(), rect.Height());
   progress->box(FL_FLAT_BOX);
   progress->color(kProgressTrack);
@@ -126,7 +129,7 @@ bool FltkControls::CreateButton(int id, const char* baseName, int x, int y, OnSk
                                 void* context, int value) {
   SkinButton* button = Button(id);
   if (!button && window_) {
-    button = ::CreateSkinButton(window_, baseName, id, x, y);
+    button = ::CreateSkinButton(window_, baseName, id, scale_.Px(x), scale_.Px(y));
     if (button) widgets_[id] = button;
   }
   if (button) button->SetCallback(callback, context, value);
@@ -162,19 +165,21 @@ bool FltkControls::IsEnabled(int id) const {
   return w && w->active();
 }
 
-void FltkControls::Move(int id, const CRect& rect) {
+void FltkControls::Move(int id, const CRect& designRect) {
   Fl_Widget* w = Widget(id);
   if (!w) return;
-  CRect old = Rect(id);
+  const CRect old(w->x(), w->y(), w->x() + w->w(), w->y() + w->h());
+  const CRect rect = scale_.Px(designRect);
   if (old == rect) return;
   w->resize(rect.left, rect.top, rect.Width(), rect.Height());
-  InvalidateRect(old);
-  InvalidateRect(rect);
+  InvalidatePx(old);
+  InvalidatePx(rect);
 }
 
-bool FltkControls::Place(int id, const CRect& rect) {
+bool FltkControls::Place(int id, const CRect& designRect) {
   Fl_Widget* w = Widget(id);
-  if (!w || Rect(id) == rect) return false;
+  const CRect rect = scale_.Px(designRect);
+  if (!w || CRect(w->x(), w->y(), w->x() + w->w(), w->y() + w->h()) == rect) return false;
   w->resize(rect.left, rect.top, rect.Width(), rect.Height());
   return true;
 }
@@ -182,7 +187,7 @@ bool FltkControls::Place(int id, const CRect& rect) {
 CRect FltkControls::Rect(int id) const {
   Fl_Widget* w = Widget(id);
   if (!w) return CRect();
-  return CRect(w->x(), w->y(), w->x() + w->w(), w->y() + w->h());
+  return scale_.Design(CRect(w->x(), w->y(), w->x() + w->w(), w->y() + w->h()));
 }
 
 // --- Content ---------------------------------------------------------------------------
@@ -244,6 +249,22 @@ void FltkControls::SetImages(int id, const char* normalName, const char* hoverNa
   button->Invalidate();
 }
 
+bool FltkControls::Activate(int id) {
+  Fl_Widget* w = Widget(id);
+  if (!w || !w->active_r() || !w->visible()) return false;
+  if (SkinButton* button = Button(id)) {
+    button->Press();
+    return true;
+  }
+  if (auto* radio = dynamic_cast<TransparentRadio*>(w)) {
+    radio->setonly();
+    radio->Invalidate();
+    if (onCommand_) onCommand_(id);
+    return true;
+  }
+  return false;
+}
+
 // --- Keyboard focus ----------------------------------------------------------------------
 
 void FltkControls::AllowFocus(int id, bool allow) {
@@ -279,7 +300,14 @@ void FltkControls::Invalidate() {
   if (window_) window_->redraw();
 }
 
-void FltkControls::InvalidateRect(const CRect& rect) {
+void FltkControls::InvalidateRect(const CRect& designRect) {
+  // One pixel more on each side: what rounding to the scale may have moved.
+  CRect rect = scale_.Px(designRect);
+  if (scale_.Percent() != 100 && !rect.IsEmpty()) rect = CRect(rect.left - 1, rect.top - 1, rect.right + 1, rect.bottom + 1);
+  InvalidatePx(rect);
+}
+
+void FltkControls::InvalidatePx(const CRect& rect) {
   if (window_ && window_->shown() && !rect.IsEmpty())
     window_->damage(FL_DAMAGE_ALL, rect.left, rect.top, rect.Width(), rect.Height());
 }
@@ -296,11 +324,11 @@ void FltkControls::SetWindowText(const std::string& text) {
 
 int FltkControls::WrappedTextHeight(const std::string& text, const LogFont& font, int width) const {
   // Measured as the paint handler lays it out.
-  SelectFont(font);
+  fl_font(FontFace(font), scale_.Px(FontSize(font)));
   std::string utf8 = Cp1252ToUtf8(text);
-  int w = width, h = 0;
+  int w = scale_.Px(width), h = 0;
   fl_measure(utf8.c_str(), w, h, 0);
-  return h;
+  return scale_.DesignCovering(h);
 }
 
 void FltkControls::StartTimer(int ms, std::function<void()> action) {

@@ -1,7 +1,8 @@
 // The dialog's controls on FLTK: image buttons, inputs (the code field a ColorEdit, the
 // password masked), transparent radios and a progress bar, all children of the dialog's
 // window, which owns them; the buttons, whose images the dialog replaces, are deleted
-// with this object.
+// with this object. The dialog speaks in design pixels; the widgets are placed, sized and
+// given fonts at the display scale.
 #pragma once
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "app/dialog_controls.h"
+#include "app/display_scale.h"
 
 class Fl_Widget;
 class DialogWindow;
@@ -66,12 +68,17 @@ class FltkControls : public DialogControls {
   // and for tests that look at the widgets.
   Fl_Widget* Widget(int id) const;
   SkinButton* Button(int id) const;
+  // Presses a button or chooses a radio as a click would; false for anything else or a
+  // disabled control.
+  bool Activate(int id);
 
  private:
   void Add(int id, Fl_Widget* widget);
   static void TimerFired(void* data);
+  void InvalidatePx(const CRect& rect);
 
   DialogWindow* window_;
+  Scaler scale_;
   std::map<int, Fl_Widget*> widgets_;
   std::function<void(int)> onCommand_;
   std::string windowText_;

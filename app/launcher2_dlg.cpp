@@ -180,6 +180,7 @@ void CLauncher2Dlg::GotoDlgCtrl(int id) {
 }
 
 void CLauncher2Dlg::ReplaceImage(int id, const char* normalName, const char* hoverName) {
+  if (id == IDC_BTN_END) m_bEndShowsFinished = std::string(normalName).rfind("BINSTALLFINISHED", 0) == 0;
   if (m_controls) m_controls->SetImages(id, normalName, hoverName);
 }
 

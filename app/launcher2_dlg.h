@@ -6,6 +6,7 @@
 // written per window system (FLTK underneath on Linux).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "app/startup_warmup.h"
 #include "app/wizard_flow.h"
 #include "config/ini_file.h"
+#include "platform/accessibility.h"
 #include "platform/child_process.h"
 #include "platform/sealed_program.h"
 #include "platform/child_watch.h"
@@ -164,6 +166,13 @@ class CLauncher2Dlg {
   void ReplaceImage(int id, const char* normalName, const char* hoverName = nullptr);
   // What a control that is no button reports (a radio chosen).
   void OnCommand(int id);
+  // What the window shows, for the accessibility bus (app/dialog_accessibility.cpp).
+  std::vector<AccessibleItem> AccessibleItems() const;
+  // The window system's part: publishing the items when a screen reader listens, again
+  // after every change, and what it asks of the controls.
+  void StartAccessibleWindow();
+  void AccessibleWindowChanged();
+  void PublishAccessibleWindow();
 
   // --- Dialog vocabulary over its controls ------------------------------------------------
   // Null until the window is built (Create), unless given to the constructor.
@@ -271,6 +280,8 @@ class CLauncher2Dlg {
   bool PaintPageContent(PagePainter& painter);
   void CreateInputField(int id, const CRect& rect, EditKind kind);
   void CreateRadio(int id, const CRect& rect, const char* textKey);
+  std::map<int, std::string> m_radioCaptions;  // Windows-1252, by control id
+  bool m_bEndShowsFinished = false;            // End shows the installation's finished picture
   // The window system's part of the life of the dialog.
   void HideWindow();
   void DestroyWindow();

@@ -6,11 +6,13 @@
 #include "build_config.h"
 #include "app/dialog_fonts.h"
 #include "app/dialog_window.h"
+#include "app/display_scale.h"
 #include "app/fltk_controls.h"
 #include "app/launcher2_dlg.h"
 #include "platform/end_signals.h"
 #include "platform/message_box.h"
 #include "platform/named_messages.h"
+#include "platform/png_image.h"
 #include "platform/resource.h"
 #include "platform/window_manager.h"
 
@@ -27,8 +29,11 @@ constexpr const char* kWindowClass = LAUNCHER_COMMAND_NAME;  // the desktop entr
 
 bool CLauncher2Dlg::Create() {
   if (m_pWindow) return true;
+  // The display scale, once the display is open.
+  ReadDisplayScaleAtStart();
   RegisterDialogFonts();
-  m_pWindow = new DialogWindow(this, kTemplateWidth, kTemplateHeight);
+  const Scaler scale;
+  m_pWindow = new DialogWindow(this, scale.Px(kTemplateWidth), scale.Px(kTemplateHeight));
   m_pWindow->xclass(kWindowClass);
   if (!m_controls) m_controls = std::make_unique<FltkControls>(m_pWindow);
   OnSize();
@@ -44,6 +49,7 @@ void CLauncher2Dlg::ShowDialog() {
   if (!m_hShapeBitmap.rects.empty()) ApplyWindowShape(m_pWindow, m_hShapeBitmap.rects);
   SetWindowClass(m_pWindow, kWindowClass);
   ShowInTaskbar(m_pWindow);
+  StartAccessibleWindow();
   // The installer's messages are hooked once the window has been painted (DialogWindow).
 }
 
@@ -70,15 +76,37 @@ void CLauncher2Dlg::HideWindow() {
 }
 
 void CLauncher2Dlg::DestroyWindow() {
+  // What the bus asks must not reach a dialog that is gone.
+  if (m_pWindow && AccessibilityActive()) {
+    Fl::remove_timeout(nullptr, this);
+    ::PublishAccessibleWindow("", 0, 0, 0, 0, {});
+    StopAccessibility();
+  }
   delete m_pWindow;
   m_pWindow = nullptr;
 }
 
+namespace {
+
+// The shape at the display scale: bitmap 132 at the design size, its PNG mask made with
+// the scaled face otherwise.
+bool LoadShape(ShapeBitmap* shape) {
+  if (DisplayScalePercent() == 100) {
+    ResourceBytes bitmap = FindResource("BITMAP", IDB_SHAPE);
+    return bitmap && ShapeFromBitmap(bitmap.data, bitmap.size, shape);
+  }
+  ResourceBytes mask = FindResource("PNG", ScaledResourceName(std::to_string(IDB_SHAPE)).c_str());
+  PngImage pixels;
+  return mask && DecodePng(mask.data, mask.size, &pixels) &&
+         ShapeFromRgba(pixels.rgba.data(), pixels.width, pixels.height, shape);
+}
+
+}  // namespace
+
 void CLauncher2Dlg::OnSize() {
   if (!m_pWindow) return;
   // 2. The shape bitmap.
-  ResourceBytes bitmap = FindResource("BITMAP", IDB_SHAPE);
-  if (!bitmap || !ShapeFromBitmap(bitmap.data, bitmap.size, &m_hShapeBitmap)) {
+  if (!LoadShape(&m_hShapeBitmap)) {
     m_hShapeBitmap = ShapeBitmap();
     MessageBox("", "Error loading bitmap");
     return;

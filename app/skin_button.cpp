@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "app/display_scale.h"
+
 SkinButton::SkinButton(int x, int y, int w, int h, int id) : Fl_Widget(x, y, w, h), id_(id) {
   box(FL_NO_BOX);
   clear_visible_focus();
@@ -57,9 +59,11 @@ void SkinButton::draw() {
     int w = image ? image->Width() : this->w();
     int h = image ? image->Height() : this->h();
     // The skin's orange shows on the dark and on the light pictures alike.
+    const Scaler scale;
+    const int inset = scale.Px(4);
     fl_color(fl_rgb_color(0xF0, 0x8C, 0x28));
-    fl_line_style(FL_DOT, 2);
-    fl_rect(x() + 4, y() + 4, w - 8, h - 8);
+    fl_line_style(FL_DOT, scale.Px(2));
+    fl_rect(x() + inset, y() + inset, w - 2 * inset, h - 2 * inset);
     fl_line_style(0);
   }
 }

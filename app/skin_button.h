@@ -42,6 +42,9 @@ class SkinButton : public Fl_Widget {
   void AllowKeyboardFocus(bool allow);
   bool TakeKeyboardFocus();
   bool HasFocusMark() const;
+  // A click on the button without the mouse (from the accessibility bus): the callbacks
+  // of a press released over it.
+  int Press() { return PressFromKeyboard(); }
 
  protected:
   void draw() override;

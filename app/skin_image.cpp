@@ -1,5 +1,6 @@
 #include "app/skin_image.h"
 
+#include "app/display_scale.h"
 #include "platform/png_image.h"
 #include "platform/resource.h"
 
@@ -72,7 +73,8 @@ std::unique_ptr<SkinImage> FromResource(const ResourceBytes& bytes) {
 }  // namespace
 
 std::unique_ptr<SkinImage> LoadSkinImage(const char* resourceName, const char* type) {
-  return FromResource(FindResource(type, resourceName));
+  // The picture made for the display scale.
+  return FromResource(FindResource(type, ScaledResourceName(resourceName).c_str()));
 }
 
 std::unique_ptr<SkinImage> LoadSkinImage(int resourceId, const char* type) {

@@ -65,7 +65,7 @@ class SkinImage {
 // Straight RGBA blended over a plain colour (0xRRGGBB): RGB, 3 bytes per pixel.
 std::vector<unsigned char> FlattenRgba(const std::vector<unsigned char>& rgba, unsigned rgb);
 
-// The resource of type "PNG" with this name (or of the given type); null when the
-// resource is missing or is no PNG.
+// The resource of type "PNG" with this name (or of the given type) at the display scale
+// (app/display_scale.h); null when the resource is missing or is no PNG.
 std::unique_ptr<SkinImage> LoadSkinImage(const char* resourceName, const char* type = "PNG");
 std::unique_ptr<SkinImage> LoadSkinImage(int resourceId, const char* type);

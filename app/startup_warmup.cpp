@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include "app/display_scale.h"
 #include "platform/resource.h"
 
 namespace {
@@ -19,7 +20,11 @@ StartupWarmup::~StartupWarmup() { Join(); }
 
 void StartupWarmup::Start(const char* faceName, unsigned fillRgb) {
   if (thread_.joinable()) return;
-  ResourceBytes bytes = FindResource("PNG", faceName);
+  // At the scale the display will most likely have: the one the setting and GDK_SCALE
+  // say, known before the display is open. TakeFace gives nothing when it turns out
+  // another.
+  percent_ = GuessedDisplayScalePercent();
+  ResourceBytes bytes = FindResource("PNG", ScaledResourceName(faceName, percent_).c_str());
   thread_ = std::thread([this, bytes, fillRgb] {
     InitialiseFontConfiguration();
     if (!bytes || !DecodePng(bytes.data, bytes.size, &face_)) return;
@@ -34,7 +39,7 @@ void StartupWarmup::Join() {
 
 std::unique_ptr<SkinImage> StartupWarmup::TakeFace() {
   Join();
-  if (!faceOk_) return nullptr;
+  if (!faceOk_ || percent_ != DisplayScalePercent()) return nullptr;
   faceOk_ = false;
   return std::make_unique<SkinImage>(face_.width, face_.height, std::move(face_.rgba), std::move(flattened_));
 }

@@ -31,6 +31,7 @@ class StartupWarmup {
  private:
   std::thread thread_;
   bool faceOk_ = false;
+  int percent_ = 100;  // the display scale the face was decoded at
   PngImage face_;
   std::vector<unsigned char> flattened_;
 };

@@ -24,6 +24,7 @@ void CLauncher2Dlg::CreateInputField(int id, const CRect& rect, EditKind kind) {
 }
 
 void CLauncher2Dlg::CreateRadio(int id, const CRect& rect, const char* textKey) {
+  m_radioCaptions[id] = Tr(textKey);
   if (m_controls) m_controls->CreateRadio(id, rect, Tr(textKey));
 }
 

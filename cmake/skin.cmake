@@ -1,6 +1,9 @@
 # The skin images are artwork: made at build time from the SVG sources of resources/skin by
 # tools/skin_build (librsvg), with the button captions of the build's localisation column.
-# Sets SKIN_OUTPUT_DIR and SKIN_OUTPUTS for the resource embedding.
+# Every image is also made at each of the display scales (SKIN_SCALE_PERCENTS), so a
+# high-density screen gets sharp pictures and nothing is scaled at run time.
+# Sets SKIN_OUTPUT_DIR, SKIN_OUTPUTS and RESOURCE_MANIFEST (resources/manifest.txt with the
+# scaled pictures added) for the resource embedding.
 if(DEFINED LAUNCHER_LOCALISATION_COLUMN)
   set(SKIN_COLUMN "${LAUNCHER_LOCALISATION_COLUMN}")
 else()
@@ -34,6 +37,8 @@ endif()
 set(SKIN_SOURCE_DIR ${skin_source_dir})
 
 set(SKIN_LIST ${skin_source_dir}/skin.txt)
+# The scales the launcher rounds a screen's density to, besides 100 (app/display_scale.cpp).
+set(SKIN_SCALE_PERCENTS 125 150 175 200 250 300)
 set(SKIN_OUTPUT_DIR ${CMAKE_BINARY_DIR}/generated/resources)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SKIN_LIST})
 file(STRINGS ${SKIN_LIST} skin_lines REGEX "^[^#]")
@@ -49,9 +54,18 @@ foreach(line ${skin_lines})
   list(GET words 1 source)
   list(APPEND SKIN_OUTPUTS ${SKIN_OUTPUT_DIR}/skin/${output})
   list(APPEND skin_sources ${skin_source_dir}/${source})
+  string(REGEX REPLACE "\\.[^.]*$" "" stem "${output}")
+  string(REGEX MATCH "\\.[^.]*$" extension "${output}")
+  foreach(percent ${SKIN_SCALE_PERCENTS})
+    list(APPEND SKIN_OUTPUTS ${SKIN_OUTPUT_DIR}/skin/${stem}@${percent}${extension})
+  endforeach()
   foreach(word ${words})
     if(word MATCHES "^shape=(.+)$")
       list(APPEND SKIN_OUTPUTS ${SKIN_OUTPUT_DIR}/skin/${CMAKE_MATCH_1})
+      string(REGEX REPLACE "\\.[^.]*$" "" shape_stem "${CMAKE_MATCH_1}")
+      foreach(percent ${SKIN_SCALE_PERCENTS})
+        list(APPEND SKIN_OUTPUTS ${SKIN_OUTPUT_DIR}/skin/${shape_stem}@${percent}.png)
+      endforeach()
     endif()
   endforeach()
 endforeach()
@@ -65,8 +79,26 @@ add_custom_command(
   OUTPUT ${SKIN_OUTPUTS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${SKIN_OUTPUT_DIR}/skin
   COMMAND skin-build ${SKIN_LIST} ${CMAKE_SOURCE_DIR}/resources/PellanorLauncher.csv "${SKIN_COLUMN}"
-          ${SKIN_OUTPUT_DIR}/skin
+          ${SKIN_OUTPUT_DIR}/skin ${SKIN_SCALE_PERCENTS}
   DEPENDS skin-build ${SKIN_LIST} ${skin_sources} ${CMAKE_SOURCE_DIR}/resources/PellanorLauncher.csv
           ${skin_column_stamp}
   COMMENT "Making the skin images (${SKIN_COLUMN})")
 add_custom_target(skin_images DEPENDS ${SKIN_OUTPUTS})
+
+# The resource manifest with every picture of the skin also at each scale: "NAME@PERCENT",
+# type PNG (the shape bitmap's scaled forms are PNG masks).
+set(RESOURCE_MANIFEST ${CMAKE_BINARY_DIR}/generated/manifest.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/manifest.txt)
+file(READ ${CMAKE_SOURCE_DIR}/resources/manifest.txt manifest_text)
+file(STRINGS ${CMAKE_SOURCE_DIR}/resources/manifest.txt manifest_lines REGEX "^(PNG|BITMAP)[ \t]+[^ \t]+[ \t]+skin/")
+string(APPEND manifest_text "# The skin at the display scales, added by the build (cmake/skin.cmake).\n")
+foreach(line ${manifest_lines})
+  string(REGEX MATCHALL "[^ \t]+" words "${line}")
+  list(GET words 1 name)
+  list(GET words 2 file)
+  string(REGEX REPLACE "\\.[^.]*$" "" stem "${file}")
+  foreach(percent ${SKIN_SCALE_PERCENTS})
+    string(APPEND manifest_text "PNG ${name}@${percent} ${stem}@${percent}.png\n")
+  endforeach()
+endforeach()
+file(CONFIGURE OUTPUT ${RESOURCE_MANIFEST} CONTENT "${manifest_text}" @ONLY)

@@ -12,6 +12,8 @@ const char* const kDefaultPort = "80";  // an override without a usable port mea
 
 int DebugLevel() { return ClientIni().ReadInt(keys::kManagerSection, keys::kDebug, 0); }
 
+std::string ScaleSetting() { return ClientIni().ReadString(keys::kManagerSection, keys::kScale, std::string()); }
+
 bool TestServerOverride(const char* key, std::string* host, std::string* port) {
   std::string value = ClientIni().ReadString(keys::kTestServerSection, key, std::string());
   if (value.empty()) return false;

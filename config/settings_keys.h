@@ -29,6 +29,7 @@ inline constexpr const char* kSecure = "Secure";
 inline constexpr const char* kManagerSection = "Manager";
 inline constexpr const char* kDebug = "Debug";
 inline constexpr const char* kBetaLevel = "BetaLevel";
+inline constexpr const char* kScale = "Scale";
 inline constexpr const char* kTestServerSection = "TestServer";
 inline constexpr const char* kSwiServer = "SWIserver";
 inline constexpr const char* kUpdServer = "UPDserver";
@@ -38,6 +39,9 @@ inline constexpr const char* kAccounts = "Accounts";
 
 // client.ini "Manager"/"Debug" (0 when absent): read afresh at every call.
 int DebugLevel();
+// client.ini "Manager"/"Scale" as written (empty when absent): the support's choice of
+// the wizard's display scale.
+std::string ScaleSetting();
 // client.ini "TestServer" override ("SWIserver" or "UPDserver"): host and port text,
 // cut at the first colon; a port that reads as 0 becomes "80". False when not set.
 bool TestServerOverride(const char* key, std::string* host, std::string* port);

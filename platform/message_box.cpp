@@ -16,12 +16,16 @@
 
 namespace {
 
-constexpr int kMargin = 15;
-constexpr int kMaxTextWidth = 440;
-constexpr int kMinTextWidth = 200;
-constexpr int kButtonWidth = 90;
-constexpr int kButtonHeight = 25;
-constexpr int kFontSize = 14;
+int g_percent = 100;
+
+// The design sizes at the display scale.
+int Scaled(int design) { return (design * g_percent + 50) / 100; }
+constexpr int kDesignMargin = 15;
+constexpr int kDesignMaxTextWidth = 440;
+constexpr int kDesignMinTextWidth = 200;
+constexpr int kDesignButtonWidth = 90;
+constexpr int kDesignButtonHeight = 25;
+constexpr int kDesignFontSize = 14;
 
 // Program texts are Windows-1252; FLTK draws UTF-8.
 std::string ToUtf8(const char* text) {
@@ -83,6 +87,9 @@ int RunBox(const char* title, const char* text, const std::vector<std::string>& 
     fprintf(stderr, "%s: %s\n", caption.c_str(), body.c_str());
     return -1;
   }
+  const int kMargin = Scaled(kDesignMargin), kMaxTextWidth = Scaled(kDesignMaxTextWidth),
+            kMinTextWidth = Scaled(kDesignMinTextWidth), kButtonWidth = Scaled(kDesignButtonWidth),
+            kButtonHeight = Scaled(kDesignButtonHeight), kFontSize = Scaled(kDesignFontSize);
   fl_font(FL_HELVETICA, kFontSize);
   int textW = kMaxTextWidth, textH = 0;
   fl_measure(body.c_str(), textW, textH, 0);
@@ -114,6 +121,7 @@ int RunBox(const char* title, const char* text, const std::vector<std::string>& 
     if (i == count - 1) b = std::make_unique<Fl_Return_Button>(x, y, kButtonWidth, kButtonHeight);
     else b = std::make_unique<Fl_Button>(x, y, kButtonWidth, kButtonHeight);
     b->copy_label(EscapeSymbols(ToUtf8(labels[i].c_str())).c_str());
+    b->labelsize(kFontSize);
     choices[i] = Choice{&pressed, i};
     b->callback(
         [](Fl_Widget* w, void* data) {
@@ -137,6 +145,8 @@ int RunBox(const char* title, const char* text, const std::vector<std::string>& 
 }
 
 }  // namespace
+
+void SetMessageBoxScale(int percent) { g_percent = percent > 0 ? percent : 100; }
 
 void MessageBox(const char* title, const char* text) { RunBox(title, text, {"OK"}); }
 

@@ -14,6 +14,27 @@ constexpr size_t kFileHeaderSize = 14;
 constexpr size_t kInfoHeaderSize = 40;
 constexpr int kMaxSide = 16384;
 
+// The runs of non-magenta pixels, row by row from the top; pixel(x, y) points at red,
+// green and blue at the offsets given.
+template <typename Pixel>
+void CollectRuns(int width, int height, int red, int green, int blue, Pixel pixel, ShapeBitmap* out) {
+  out->width = width;
+  out->height = height;
+  for (int y = 0; y < height; ++y) {
+    auto magenta = [&](int x) {
+      const unsigned char* p = pixel(x, y);
+      return p[red] == 255 && p[green] == 0 && p[blue] == 255;
+    };
+    int x = 0;
+    while (x < width) {
+      while (x < width && magenta(x)) ++x;
+      int start = x;
+      while (x < width && !magenta(x)) ++x;
+      if (x > start) out->rects.push_back({start, y, x - start, 1});
+    }
+  }
+}
+
 }  // namespace
 
 bool ShapeFromBitmap(const unsigned char* data, size_t size, ShapeBitmap* out) {
@@ -47,21 +68,21 @@ bool ShapeFromBitmap(const unsigned char* data, size_t size, ShapeBitmap* out) {
   size_t stride = (static_cast<size_t>(width) * bytesPerPixel + 3) & ~static_cast<size_t>(3);
   if (pixelsAt > size || stride * static_cast<size_t>(height) > size - pixelsAt) return false;
 
-  out->width = width;
-  out->height = height;
-  for (int y = 0; y < height; ++y) {
-    const unsigned char* row = data + pixelsAt + stride * static_cast<size_t>(bottomUp ? height - 1 - y : y);
-    auto magenta = [&](int x) {
-      const unsigned char* p = row + static_cast<size_t>(x) * bytesPerPixel;  // B, G, R
-      return p[0] == 255 && p[1] == 0 && p[2] == 255;
-    };
-    int x = 0;
-    while (x < width) {
-      while (x < width && magenta(x)) ++x;
-      int start = x;
-      while (x < width && !magenta(x)) ++x;
-      if (x > start) out->rects.push_back({start, y, x - start, 1});
-    }
-  }
+  CollectRuns(width, height, 2, 1, 0,
+              [&](int x, int y) {
+                const unsigned char* row =
+                    data + pixelsAt + stride * static_cast<size_t>(bottomUp ? height - 1 - y : y);
+                return row + static_cast<size_t>(x) * bytesPerPixel;  // B, G, R
+              },
+              out);
+  return true;
+}
+
+bool ShapeFromRgba(const unsigned char* rgba, int width, int height, ShapeBitmap* out) {
+  if (!out) return false;
+  *out = ShapeBitmap();
+  if (!rgba || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+  CollectRuns(width, height, 0, 1, 2,
+              [&](int x, int y) { return rgba + (static_cast<size_t>(y) * width + x) * 4; }, out);
   return true;
 }

@@ -20,6 +20,9 @@ struct ShapeBitmap {
 // Parses a 24-bit (or 32-bit) uncompressed bitmap, with or without its 14-byte file
 // header, and collects the runs row by row from the top. False for anything else.
 bool ShapeFromBitmap(const unsigned char* data, size_t size, ShapeBitmap* out);
+// The same runs from decoded RGBA pixels (the shape's PNG mask at other scales), rows
+// top to bottom; false for an empty or oversized image.
+bool ShapeFromRgba(const unsigned char* rgba, int width, int height, ShapeBitmap* out);
 
 // Sets the bounding shape of a shown window; call right after show(), before the first
 // flush, so the window is never mapped with its full rectangle. False when the window has

@@ -93,4 +93,5 @@ void DialogWindow::PaintPage(CLauncher2Dlg* dialog, HDC dc) {
   }
   // A field moved while painting: once more, with the field at its new place.
   if (moved) dialog->Invalidate();
+  else if (dialog->Controls()) dialog->Controls()->DescribeForReaders(dialog->AccessibleItems());
 }

@@ -117,6 +117,76 @@ Win32Controls::~Win32Controls() {
     DestroyWindow(hwnd);
   }
   for (auto& [id, c] : colors_) DeleteObject(c.brush);
+  for (auto& [id, hwnd] : readerTexts_) DestroyWindow(hwnd);
+}
+
+namespace {
+
+std::wstring WideFromUtf8(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
+  return out;
+}
+
+std::wstring WindowText(HWND hwnd) {
+  int n = GetWindowTextLengthW(hwnd);
+  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+  n = GetWindowTextW(hwnd, &text[0], n + 1);
+  text.resize(static_cast<size_t>(n));
+  return text;
+}
+
+// Shown as far as the control itself goes (the dialog may not be shown yet).
+bool Shown(HWND hwnd) { return (GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+bool IsPaintedText(AccessibleRole role) {
+  return role == AccessibleRole::Heading || role == AccessibleRole::Label || role == AccessibleRole::Alert;
+}
+
+}  // namespace
+
+HWND Win32Controls::ReaderText(int itemId) const {
+  auto it = readerTexts_.find(itemId);
+  return it == readerTexts_.end() || !Shown(it->second) ? nullptr : it->second;
+}
+
+void Win32Controls::DescribeForReaders(const std::vector<AccessibleItem>& items) {
+  if (!dialog_) return;
+  std::map<int, bool> used;
+  HWND previous = HWND_TOP;
+  for (const AccessibleItem& item : items) {
+    HWND hwnd = nullptr;
+    const std::wstring name = WideFromUtf8(item.name);
+    if (IsPaintedText(item.role)) {
+      auto it = readerTexts_.find(item.id);
+      if (it == readerTexts_.end()) {
+        // No size: nothing of it is drawn, and the face under it stays the dialog's own.
+        hwnd = CreateWindowExW(0, L"STATIC", name.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX, item.x, item.y, 0, 0,
+                               dialog_, nullptr, GetModuleHandleW(nullptr), nullptr);
+        if (!hwnd) continue;
+        readerTexts_[item.id] = hwnd;
+      } else {
+        hwnd = it->second;
+        if (WindowText(hwnd) != name) SetWindowTextW(hwnd, name.c_str());
+        SetWindowPos(hwnd, nullptr, item.x, item.y, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        if (!Shown(hwnd)) ShowWindow(hwnd, SW_SHOWNA);
+      }
+      used[item.id] = true;
+    } else {
+      hwnd = Handle(item.id);
+      if (!hwnd) continue;
+      if (item.role == AccessibleRole::PushButton && WindowText(hwnd) != name) SetWindowTextW(hwnd, name.c_str());
+    }
+    // The children's order is what readers follow; moved only when it is not right yet.
+    HWND before = GetWindow(hwnd, GW_HWNDPREV);
+    if (previous == HWND_TOP ? before != nullptr : before != previous)
+      SetWindowPos(hwnd, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+    previous = hwnd;
+  }
+  for (auto& [id, hwnd] : readerTexts_)
+    if (!used.count(id) && Shown(hwnd)) ShowWindow(hwnd, SW_HIDE);
 }
 
 HWND Win32Controls::Handle(int id) const {

@@ -59,6 +59,12 @@ class Win32Controls : public DialogControls {
   void UpdateWindow() override;
   void SetWindowText(const std::string& text) override;
   int WrappedTextHeight(const std::string& text, const LogFont& font, int width) const override;
+  // The image buttons take their caption as window text (their accessible name; they draw
+  // it themselves from the picture); each painted text is a STATIC control of no size at
+  // its place, named by the text; everything in reading order in the children's order.
+  void DescribeForReaders(const std::vector<AccessibleItem>& items) override;
+  // The STATIC control that reads a painted text out (null when there is none).
+  HWND ReaderText(int itemId) const;
 
   // WM_DRAWITEM, WM_CTLCOLOREDIT/STATIC/BTN and WM_COMMAND of the children; true when the
   // message was one of theirs (result then holds the answer).
@@ -100,6 +106,7 @@ class Win32Controls : public DialogControls {
   HFONT font_;
   std::function<void(HDC, const RECT&, HWND)> paintFace_;
   std::map<int, HWND> handles_;
+  std::map<int, HWND> readerTexts_;  // by item id
   std::map<int, Button> buttons_;
   std::map<int, Colors> colors_;
   std::function<void(int)> onCommand_;

@@ -29,6 +29,9 @@ LRESULT CALLBACK LabelButtons(int code, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
+// The system's message boxes follow the system's own scale.
+void SetMessageBoxScale(int) {}
+
 void MessageBox(const char* title, const char* text) {
   MessageBoxA(nullptr, text ? text : "", title ? title : "", MB_OK | MB_TASKMODAL);
 }

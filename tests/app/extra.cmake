@@ -20,4 +20,12 @@ if(TARGET app_tests)
   set_target_properties(app_missing_library_probe PROPERTIES SKIP_BUILD_RPATH TRUE)
   add_dependencies(app_tests app_missing_library_probe pellanor-notify pellanor-sign)
   target_compile_definitions(app_tests PRIVATE MISSING_LIBRARY_PROBE="$<TARGET_FILE:app_missing_library_probe>")
+
+# The screen-reader test starts the desktop's accessibility bus itself.
+if(TARGET app_tests)
+  find_program(AT_SPI_BUS_LAUNCHER at-spi-bus-launcher PATHS /usr/libexec /usr/lib/at-spi2-core NO_CACHE)
+  if(NOT AT_SPI_BUS_LAUNCHER)
+    set(AT_SPI_BUS_LAUNCHER "")
+  endif()
+  target_compile_definitions(app_tests PRIVATE AT_SPI_BUS_LAUNCHER="${AT_SPI_BUS_LAUNCHER}")
 endif()

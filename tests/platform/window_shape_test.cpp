@@ -84,7 +84,26 @@ TEST(WindowShapeTest, RunsTable) {
         EXPECT_EQ(c.runs, Runs(shape));
       }
     }
+    // The same rows as RGBA pixels (the mask of another scale): the same runs.
+    SCOPED_TRACE(std::string(c.name) + " as RGBA");
+    const int width = static_cast<int>(c.rows[0].size()), height = static_cast<int>(c.rows.size());
+    std::vector<unsigned char> rgba;
+    for (const std::string& row : c.rows)
+      for (char p : row) {
+        bool magenta = p == 'M';
+        rgba.insert(rgba.end(), {static_cast<unsigned char>(magenta ? 255 : 0), 0,
+                                 static_cast<unsigned char>(magenta ? 255 : 0), 255});
+      }
+    ShapeBitmap shape;
+    ASSERT_TRUE(ShapeFromRgba(rgba.data(), width, height, &shape));
+    EXPECT_EQ(width, shape.width);
+    EXPECT_EQ(height, shape.height);
+    EXPECT_EQ(c.runs, Runs(shape));
   }
+  ShapeBitmap none;
+  EXPECT_FALSE(ShapeFromRgba(nullptr, 4, 4, &none));
+  unsigned char pixel[4] = {};
+  EXPECT_FALSE(ShapeFromRgba(pixel, 0, 1, &none));
 }
 
 TEST(WindowShapeTest, NearMagentaIsInside) {

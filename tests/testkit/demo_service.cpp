@@ -46,7 +46,8 @@ void LogIn(const LauncherRun& run, const std::string& login, const std::string& 
 
 void DemoWizardTest::SetUp() {
   if (!Xvfb::Available()) GTEST_SKIP() << "Xvfb is not installed";
-  ASSERT_TRUE(xvfb_.Start());
+  xvfb_.SetDpi(screenDpi_);
+  ASSERT_TRUE(xvfb_.Start(screenWidth_, screenHeight_));
   files_ = ServedDemoFiles(world_);
   standin_ = std::make_unique<StandinProcess>(DemoStandinArgs(world_.ProgramDir(), files_));
   ASSERT_TRUE(standin_->Ready()) << standin_->Error();

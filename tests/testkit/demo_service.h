@@ -44,6 +44,8 @@ class DemoWizardTest : public ::testing::Test {
   void StartLauncher(const std::vector<std::string>& env = {"PELLANOR_DEMO_PACE_MS=5"});
 
   TempWorld world_;
+  // The virtual screen SetUp starts: its size and density (0: Xvfb's own).
+  int screenWidth_ = 1280, screenHeight_ = 800, screenDpi_ = 0;
   Xvfb xvfb_;
   std::string files_;
   std::unique_ptr<StandinProcess> standin_;

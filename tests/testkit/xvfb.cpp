@@ -1,5 +1,6 @@
 #include "testkit/xvfb.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -108,8 +109,10 @@ bool Xvfb::Start(int width, int height, int timeoutMs) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp", "-screen", "0", screen},
-               &actions);
+  std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp",
+                                   "-screen", "0", screen};
+  if (dpi_ > 0) argv.insert(argv.end(), {"-dpi", std::to_string(dpi_)});
+  pid_ = Spawn(argv, &actions);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   std::string number;
@@ -211,6 +214,15 @@ void Xvfb::StopWindowManager() {
     XDeleteProperty(d.get(), DefaultRootWindow(d.get()), XInternAtom(d.get(), "_NET_SUPPORTED", False));
     XSync(d.get(), False);
   }
+}
+
+bool SetXResources(const std::string& text) {
+  std::unique_ptr<Display, int (*)(Display*)> d(XOpenDisplay(nullptr), XCloseDisplay);
+  if (!d) return false;
+  XChangeProperty(d.get(), DefaultRootWindow(d.get()), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  XSync(d.get(), False);
+  return true;
 }
 
 Xvfb* SharedXvfb() {

@@ -23,6 +23,8 @@ class Xvfb {
   // Starts "Xvfb -noreset" with one screen of the given size and sets DISPLAY for this
   // process. False when it did not come up within timeoutMs.
   bool Start(int width = 1280, int height = 800, int timeoutMs = 15000);
+  // The density the next Start gives the screen ("-dpi"); 0 leaves Xvfb's own (100).
+  void SetDpi(int dpi) { dpi_ = dpi; }
   const std::string& DisplayName() const { return display_; }  // ":N"
   bool Running() const { return pid_ > 0 && !display_.empty(); }
 
@@ -36,6 +38,7 @@ class Xvfb {
 
   int pid_ = 0;
   int wmPid_ = 0;
+  int dpi_ = 0;
   std::string display_;
 };
 
@@ -43,6 +46,10 @@ class Xvfb {
 // process, so every in-process window test shares it. Null when Xvfb is missing or does
 // not start (the caller skips).
 Xvfb* SharedXvfb();
+
+// Replaces the X resources of $DISPLAY (the root's RESOURCE_MANAGER, as xrdb writes it),
+// e.g. "Xft.dpi:\t192\n". False when the display cannot be opened.
+bool SetXResources(const std::string& text);
 
 // Waits until condition() holds, calling pump() between checks (pump should block on
 // events for a short while, e.g. Fl::wait(0.02)). True when it held before the deadline.

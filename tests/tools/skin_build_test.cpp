@@ -1,5 +1,5 @@
-// The skin generator: placeholders of the SVG sources, the skin list, and the tool's answer
-// to sources it cannot use.
+// The skin generator: placeholders of the SVG sources, the skin list, the tool's answer
+// to sources it cannot use, and the same images made at other scales.
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -86,7 +86,7 @@ TEST(SkinBuild, ListLines) {
 
 // Runs the generator on a list of one image; its exit code and what it wrote on stderr.
 int RunSkinBuild(const TempWorld& world, const std::string& list, const std::string& svg, const std::string& column,
-                 std::string* message) {
+                 std::string* message, const std::vector<std::string>& percents = {}) {
   world.WriteFile("skin/skin.txt", list);
   world.WriteFile("skin/image.svg", svg);
   world.WriteFile("table.csv", "identifiant;Commentaire;en;Trevan\r\nIDS_BUTTON_NEXT;suivant;Next;Suivant\r\n");
@@ -96,6 +96,7 @@ int RunSkinBuild(const TempWorld& world, const std::string& list, const std::str
   posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<std::string> args = {SKIN_BUILD_TOOL, world.Root() + "/skin/skin.txt", world.Root() + "/table.csv",
                                    column, out};
+  args.insert(args.end(), percents.begin(), percents.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -133,6 +134,43 @@ TEST(SkinBuild, ToolRefusesWhatItCannotMake) {
     EXPECT_EQ(RunSkinBuild(world, c.list, c.svg, c.column, &message), c.exitCode) << c.what << ": " << message;
     EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
     EXPECT_EQ(TempWorld::Exists(world.Root() + "/out/b.png"), c.exitCode == 0) << c.what;
+  }
+}
+
+// The size in a PNG file's header; 0 x 0 when it is none.
+std::pair<int, int> PngSize(const std::string& path) {
+  std::string bytes = TempWorld::ReadFile(path);
+  if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
+  auto be32 = [&](size_t at) {
+    return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+           (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+  };
+  return {be32(16), be32(20)};
+}
+
+TEST(SkinBuild, MakesEachImageAgainAtEveryScale) {
+  const std::string face =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{width}\" height=\"{height}\" viewBox=\"0 0 {width} "
+      "{height}\"><rect width=\"{width}\" height=\"{height}\" rx=\"6\" fill=\"#208090\"/></svg>";
+  TempWorld world;
+  std::string message;
+  ASSERT_EQ(RunSkinBuild(world, "f.png image.svg 61 30 shape=shape.bmp\n", face, "Trevan", &message, {"125", "200"}),
+            0)
+      << message;
+  const std::string out = world.Root() + "/out/";
+  EXPECT_EQ(PngSize(out + "f.png"), std::make_pair(61, 30));
+  EXPECT_EQ(PngSize(out + "f@125.png"), std::make_pair(76, 38));  // 76.25, 37.5: halves up
+  EXPECT_EQ(PngSize(out + "f@200.png"), std::make_pair(122, 60));
+  EXPECT_TRUE(TempWorld::Exists(out + "shape.bmp"));
+  EXPECT_EQ(PngSize(out + "shape@125.png"), std::make_pair(76, 38));
+  EXPECT_EQ(PngSize(out + "shape@200.png"), std::make_pair(122, 60));
+  EXPECT_FALSE(TempWorld::Exists(out + "shape@200.bmp"));
+
+  for (const char* bad : {"100", "99", "401", "1.5", "x"}) {
+    TempWorld other;
+    EXPECT_EQ(RunSkinBuild(other, "f.png image.svg 61 30\n", face, "Trevan", &message, {bad}), 1) << bad;
+    EXPECT_NE(message.find("is no scale"), std::string::npos) << bad << ": " << message;
+    EXPECT_FALSE(TempWorld::Exists(other.Root() + "/out/f.png")) << bad;
   }
 }
 

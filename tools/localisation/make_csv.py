@@ -28,6 +28,8 @@ ROWS = [
     ("IDS_BUTTON_FINISHED", "bouton fin, etroit (image du skin)", "Terminer", "Finish"),
     ("IDS_SKIN_CAPTION", "legende du cote, en capitales (image du skin)", "ASSISTANT", "SETUP"),
     ("IDS_SKIN_SUBCAPTION", "legende du cote, sous la premiere (image du skin)", "d'installation", "wizard"),
+    ("IDS_BUTTON_CLOSE", "bouton fermer, nom lu par les lecteurs d'ecran", "Fermer", "Close"),
+    ("IDS_BUTTON_MINIMIZE", "bouton reduire, nom lu par les lecteurs d'ecran", "Réduire", "Minimise"),
     (SEPARATOR, "Accueil", None, None),
     ("IDS_BOLD1", "titre accueil", "Bienvenue dans Pellanor", "Welcome to Pellanor"),
     ("IDS_TEXT1", "texte accueil", "Texte à définir, ou écran à supprimer ...", "Welcome text"),

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/png_image.h"
+
 namespace {
 
 constexpr unsigned char kHalfCovered = 128;
@@ -74,6 +76,23 @@ bool WriteShapeBitmap(const PngImage& face, const std::string& path, std::string
   file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
   file.close();
   if (!file || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+bool WriteShapeMask(const PngImage& face, const std::string& path, std::string* error) {
+  std::vector<unsigned char> rgb(static_cast<size_t>(face.width) * face.height * 3, 0);
+  for (size_t i = 0; i < rgb.size() / 3; ++i) {
+    if (face.rgba[i * 4 + 3] >= kHalfCovered) continue;
+    rgb[i * 3] = 255;
+    rgb[i * 3 + 2] = 255;
+  }
+  const std::string temporary = path + ".tmp";
+  if (!WritePngFile(temporary, face.width, face.height, rgb.data(), 3) ||
+      std::rename(temporary.c_str(), path.c_str()) != 0) {
     std::remove(temporary.c_str());
     *error = "cannot write " + path;
     return false;

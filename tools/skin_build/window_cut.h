@@ -12,3 +12,6 @@ void CutToOutline(PngImage* face);
 // pure magenta (255, 0, 255) outside; an inside pixel that happens to be magenta is nudged
 // so that it never reads as outside. Written through a temporary file.
 bool WriteShapeBitmap(const PngImage& face, const std::string& path, std::string* error);
+// The shape at another scale, where only the outline matters: black inside, pure magenta
+// outside, as an RGB PNG (a few kilobytes, where a bitmap would take megabytes).
+bool WriteShapeMask(const PngImage& face, const std::string& path, std::string* error);

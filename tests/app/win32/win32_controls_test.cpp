@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 #include <cstdlib>
 #include <vector>
 
@@ -331,6 +332,70 @@ TEST_F(Win32DialogTest, TheFaceHasThePixelsOfTheLinuxBuild) {
       off += d > 0;
     }
   EXPECT_LE(worst, 1) << off << " channel values differ";
+}
+
+std::wstring TextOf(HWND hwnd) {
+  wchar_t text[256] = {};
+  GetWindowTextW(hwnd, text, 256);
+  return text;
+}
+
+AccessibleItem Item(int id, AccessibleRole role, const std::string& name, int x = 0, int y = 0) {
+  AccessibleItem item;
+  item.id = id;
+  item.role = role;
+  item.name = name;
+  item.x = x;
+  item.y = y;
+  return item;
+}
+
+// What a screen reader finds: the image buttons named by their caption (the window text
+// the system's accessibility proxy of a button reads), the painted texts as text controls
+// at their place drawing nothing, all in the page's reading order; a text the page no
+// longer shows is gone for the reader too.
+TEST_F(Win32DialogTest, ReadersFindTheCaptionsAndThePaintedTextsInReadingOrder) {
+  ASSERT_TRUE(controls->CreateButton(IDC_BTN_PREV, "BPREV", 175, 300, nullptr, nullptr, 0));
+  ASSERT_TRUE(controls->CreateButton(IDC_BTN_NEXT, "BNEXT", 500, 300, nullptr, nullptr, 0));
+  controls->CreateEdit(IDC_EDIT_LOGIN, CRect(260, 190, 550, 210), EditKind::Plain);
+  std::vector<AccessibleItem> items = {
+      Item(1, AccessibleRole::Heading, "Installation", 175, 80),
+      Item(2, AccessibleRole::Label, "Saisissez votre email", 175, 130),
+      Item(100 + IDC_EDIT_LOGIN, AccessibleRole::Label, "Email", 200, 190),
+      Item(IDC_EDIT_LOGIN, AccessibleRole::Entry, "Email"),
+      Item(3, AccessibleRole::Alert, "Erreur d'identification : mot de passe incorrect", 175, 260),
+      Item(IDC_BTN_NEXT, AccessibleRole::PushButton, "Suivant"),
+      Item(IDC_BTN_PREV, AccessibleRole::PushButton, "Pr\xC3\xA9" "c\xC3\xA9" "dent"),
+  };
+  controls->DescribeForReaders(items);
+  HWND next = controls->Handle(IDC_BTN_NEXT), prev = controls->Handle(IDC_BTN_PREV);
+  EXPECT_EQ(TextOf(next), L"Suivant");
+  EXPECT_EQ(TextOf(prev), L"Pr\u00e9c\u00e9dent");
+  HWND title = controls->ReaderText(1), alert = controls->ReaderText(3);
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(TextOf(title), L"Installation");
+  RECT r;
+  GetWindowRect(title, &r);
+  EXPECT_EQ(r.right - r.left, 0);  // draws nothing over the face
+  POINT at = {r.left, r.top};
+  ScreenToClient(window.Handle(), &at);
+  EXPECT_EQ(at.x, 175);
+  EXPECT_EQ(at.y, 80);
+
+  // The children's order is the reading order.
+  std::vector<HWND> expected = {title, controls->ReaderText(2), controls->ReaderText(100 + IDC_EDIT_LOGIN),
+                                controls->Handle(IDC_EDIT_LOGIN), alert, next, prev};
+  std::vector<HWND> order;
+  for (HWND child = GetWindow(window.Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (std::find(expected.begin(), expected.end(), child) != expected.end()) order.push_back(child);
+  EXPECT_EQ(order, expected);
+
+  // The next page has no message line: the reader no longer finds it.
+  items.erase(items.begin() + 4);
+  controls->DescribeForReaders(items);
+  EXPECT_EQ(controls->ReaderText(3), nullptr);
+  EXPECT_FALSE(GetWindowLongW(alert, GWL_STYLE) & WS_VISIBLE);
 }
 
 }  // namespace
