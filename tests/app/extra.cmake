@@ -20,6 +20,7 @@ if(TARGET app_tests)
   set_target_properties(app_missing_library_probe PROPERTIES SKIP_BUILD_RPATH TRUE)
   add_dependencies(app_tests app_missing_library_probe pellanor-notify pellanor-sign)
   target_compile_definitions(app_tests PRIVATE MISSING_LIBRARY_PROBE="$<TARGET_FILE:app_missing_library_probe>")
+endif()
 
 # The screen-reader test starts the desktop's accessibility bus itself.
 if(TARGET app_tests)
