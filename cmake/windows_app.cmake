@@ -33,7 +33,8 @@ target_link_libraries(launcher_app_logic PUBLIC launcher_app)
 
 # A windowed program (no console of its own); --help and --version still write to the
 # console it was started from, when there is one.
-# The icon (the skin's, from the native build) and the version information as resources.
+# The icon (the skin's, from the native build), the version information and the application
+# manifest as resources.
 enable_language(RC)
 set(LAUNCHER_ICO ${CMAKE_BINARY_DIR}/generated/pellanor-launcher.ico)
 add_custom_command(OUTPUT ${LAUNCHER_ICO}
@@ -41,8 +42,12 @@ add_custom_command(OUTPUT ${LAUNCHER_ICO}
           ${LAUNCHER_ICO}
   DEPENDS ${CMAKE_SOURCE_DIR}/cmake/png_to_ico.sh ${LAUNCHER_HOST_BUILD}/generated/resources/skin/icon.png
   COMMENT "Making the executable's icon")
+# The application manifest carries the program's version too.
+set(LAUNCHER_MANIFEST ${CMAKE_BINARY_DIR}/generated/pellanor-launcher.manifest)
+configure_file(${CMAKE_SOURCE_DIR}/app/win32/pellanor-launcher.manifest ${LAUNCHER_MANIFEST} @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/app/win32/launcher.rc.in ${CMAKE_BINARY_DIR}/generated/launcher.rc @ONLY)
-set_source_files_properties(${CMAKE_BINARY_DIR}/generated/launcher.rc PROPERTIES OBJECT_DEPENDS ${LAUNCHER_ICO})
+set_source_files_properties(${CMAKE_BINARY_DIR}/generated/launcher.rc PROPERTIES OBJECT_DEPENDS
+  "${LAUNCHER_ICO};${LAUNCHER_MANIFEST}")
 add_executable(pellanor-launcher ${CMAKE_SOURCE_DIR}/app/main.cpp ${CMAKE_BINARY_DIR}/generated/launcher.rc)
 target_include_directories(pellanor-launcher PRIVATE ${CMAKE_SOURCE_DIR}/platform/win32/include)
 target_compile_options(pellanor-launcher PRIVATE -include ${CMAKE_SOURCE_DIR}/platform/win32/posix_facade.h)

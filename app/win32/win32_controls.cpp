@@ -13,6 +13,9 @@ constexpr COLORREF kProgressBar = RGB(0x1A, 0x8B, 0x9C);
 constexpr UINT_PTR kButtonSubclass = 1;
 constexpr UINT_PTR kKeySubclass = 2;
 constexpr UINT_PTR kProgressSubclass = 3;
+constexpr UINT_PTR kFieldSubclass = 4;
+// The text of a field starts this far from its left edge, as FLTK's fields draw it.
+constexpr int kFieldMargin = 0;
 // The focus mark of a page button: 2-pixel dots of the skin's orange, inside the picture.
 constexpr COLORREF kFocusMark = RGB(0xF0, 0x8C, 0x28);
 constexpr int kFocusInset = 4;
@@ -57,6 +60,57 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_NCDESTROY:
       RemoveWindowSubclass(hwnd, &ProgressProc, kProgressSubclass);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+// A single-line field draws its line at the top of its client area: the band above and
+// below it is made non-client, the line's height split evenly, so the line sits in the
+// middle of the field as on Linux. The band is painted in the field's own background and
+// clicks on it go to the field.
+int FieldBand(HWND field, int height) {
+  HDC dc = GetDC(field);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(field, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics;
+  int line = GetTextMetricsW(dc, &metrics) ? metrics.tmHeight : height;
+  SelectObject(dc, old);
+  ReleaseDC(field, dc);
+  return height > line ? (height - line) / 2 : 0;
+}
+
+LRESULT CALLBACK FieldProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  switch (message) {
+    case WM_NCCALCSIZE: {
+      RECT* r = &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0];  // the first member either way
+      LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+      int band = FieldBand(hwnd, r->bottom - r->top);
+      r->top += band;
+      r->bottom -= band;
+      return result;
+    }
+    case WM_NCPAINT: {
+      RECT window, client;
+      GetWindowRect(hwnd, &window);
+      GetClientRect(hwnd, &client);
+      MapWindowPoints(hwnd, HWND_DESKTOP, reinterpret_cast<POINT*>(&client), 2);
+      OffsetRect(&client, -window.left, -window.top);
+      OffsetRect(&window, -window.left, -window.top);
+      HDC dc = GetWindowDC(hwnd);
+      ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
+      // The brush the field paints its background with, from the dialog as for the field.
+      auto brush = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(hwnd), WM_CTLCOLOREDIT,
+                                                         reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+      FillRect(dc, &window, brush ? brush : GetSysColorBrush(COLOR_WINDOW));
+      ReleaseDC(hwnd, dc);
+      return 0;
+    }
+    case WM_NCHITTEST:
+      return HTCLIENT;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(hwnd, &FieldProc, kFieldSubclass);
       break;
     default:
       break;
@@ -147,7 +201,12 @@ void Win32Controls::CreateEdit(int id, const CRect& rect, EditKind kind) {
   DWORD style = WS_TABSTOP | WS_CLIPCHILDREN | ES_AUTOHSCROLL | (kind == EditKind::Password ? ES_PASSWORD : 0);
   HWND edit = Make(id, L"EDIT", style, rect);
   // The masked field shows bullets, as on Linux, rather than the classic control's stars.
-  if (edit && kind == EditKind::Password) SendMessageW(edit, EM_SETPASSWORDCHAR, 0x2022, 0);
+  if (!edit) return;
+  if (kind == EditKind::Password) SendMessageW(edit, EM_SETPASSWORDCHAR, 0x2022, 0);
+  SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(kFieldMargin, kFieldMargin));
+  SetWindowSubclass(edit, &FieldProc, kFieldSubclass, 0);
+  // The band is measured now that the field has its font.
+  SetWindowPos(edit, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void Win32Controls::CreateRadio(int id, const CRect& rect, const std::string& text) {

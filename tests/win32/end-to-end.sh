@@ -27,7 +27,11 @@ end_at=(463 321)
 # The pages may differ in the text alone: GDI and FLTK draw the same fonts with other
 # rasterisers. Share of the window's pixels allowed to differ by more than this level.
 page_level=48
-page_max_percent=1.5
+page_max_percent=1.2
+# The two fields' areas relative to the window (X Y WIDTH HEIGHT): their text starts at the
+# same place in both builds, within this many pixels.
+fields=("235 190 365 20" "235 220 365 20")
+ink_slack=1
 
 world=$(mktemp -d "$win/e2e.XXXXXX")
 pids=()
@@ -75,11 +79,17 @@ find_window() {
 
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 
+# log_in SHOTS: a first guess in the e-mail field replaced through Ctrl+A (the select-all
+# key of the common controls 6 fields: a field without it sends the guess on, and the
+# login fails), then the account; the page filled in goes to SHOTS-filled.png.
 log_in() {
   click "${login_at[@]}"
+  xdotool type --delay 10 "guess"
+  xdotool key ctrl+a
   xdotool type --delay 10 "$login"
   click "${password_at[@]}"
   xdotool type --delay 10 "$password"
+  shot "$1-filled.png"
   xdotool key Return
 }
 
@@ -123,7 +133,7 @@ drive() {
   [[ $1 == wine ]] && class=pellanor-launcher.exe
   wait_for 600 find_window "$class" || fail "$name: the wizard did not open"
   shot "$shots-login.png"
-  log_in
+  log_in "$shots"
   local report=""
   wait_for 900 eval 'report=$(finished_report "$data"); [ -n "$report" ]' ||
     fail "$name: no finished installer report in $data/_plntmp"
@@ -188,12 +198,23 @@ case $mode in
     # Both windows were centred on the same screen.
     [ "${area[*]}" = "${windows_area[*]}" ] || fail "the windows stood at ${windows_area[*]} and ${area[*]}"
     status=0
-    for page in login finished; do
+    for page in login filled finished; do
       echo -n "end-to-end: the $page page: "
       "$host/tools/image_compare/pellanor-image-compare" "$world/windows-$page.png" "$world/linux-$page.png" \
         "${area[@]}" "$page_level" "$page_max_percent" || status=1
       cp "$world/windows-$page.png" "$win/page-windows-$page.png"
       cp "$world/linux-$page.png" "$win/page-linux-$page.png"
+    done
+    # Where the typed text starts in each field: the box of its dark pixels.
+    for field in "${fields[@]}"; do
+      read -r fx fy fw fh <<<"$field"
+      crop="${fw}x${fh}+$((area[0] + fx))+$((area[1] + fy))"
+      ink() { convert "$1" -crop "$crop" +repage -threshold 60% -negate -format '%@' info: | sed 's/^[0-9]*x[0-9]*+//; s/+/ /'; }
+      read -r wx wy <<<"$(ink "$world/windows-filled.png")"
+      read -r lx ly <<<"$(ink "$world/linux-filled.png")"
+      echo "end-to-end: the text of the field at $fx,$fy starts at $wx,$wy on Windows, $lx,$ly on Linux"
+      (( ${wx:-99} - ${lx:-0} <= ink_slack && ${lx:-0} - ${wx:-99} <= ink_slack &&
+         ${wy:-99} - ${ly:-0} <= ink_slack && ${ly:-0} - ${wy:-99} <= ink_slack )) || status=1
     done
     [ $status -eq 0 ] || fail "the Windows pages differ from the Linux ones (page-*.png in $win)"
     ;;
