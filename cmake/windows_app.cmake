@@ -33,15 +33,19 @@ target_link_libraries(launcher_app_logic PUBLIC launcher_app)
 
 # A windowed program (no console of its own); --help and --version still write to the
 # console it was started from, when there is one.
-# The icon (the skin's, from the native build), the version information and the application
+# The icon (each size from the skin's SVG), the version information and the application
 # manifest as resources.
 enable_language(RC)
+# Who the program's properties and the package's uninstall entry name as its maker.
+set(LAUNCHER_COMPANY "Pellanor" CACHE STRING "Company name of the Windows program and package")
+string(TIMESTAMP build_year "%Y" UTC)  # SOURCE_DATE_EPOCH when set, for a reproducible build
+set(LAUNCHER_COPYRIGHT "© ${build_year} ${LAUNCHER_COMPANY}" CACHE STRING
+  "Copyright line of the Windows program's version information")
 set(LAUNCHER_ICO ${CMAKE_BINARY_DIR}/generated/pellanor-launcher.ico)
 add_custom_command(OUTPUT ${LAUNCHER_ICO}
-  COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/png_to_ico.sh ${LAUNCHER_HOST_BUILD}/generated/resources/skin/icon.png
-          ${LAUNCHER_ICO}
-  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/png_to_ico.sh ${LAUNCHER_HOST_BUILD}/generated/resources/skin/icon.png
-  COMMENT "Making the executable's icon")
+  COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/svg_to_ico.sh ${CMAKE_SOURCE_DIR}/resources/skin/icon.svg ${LAUNCHER_ICO}
+  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/svg_to_ico.sh ${CMAKE_SOURCE_DIR}/resources/skin/icon.svg
+  COMMENT "Making the executable's icon, 16 to 256")
 # The application manifest carries the program's version too.
 set(LAUNCHER_MANIFEST ${CMAKE_BINARY_DIR}/generated/pellanor-launcher.manifest)
 configure_file(${CMAKE_SOURCE_DIR}/app/win32/pellanor-launcher.manifest ${LAUNCHER_MANIFEST} @ONLY)
@@ -61,6 +65,11 @@ add_custom_command(TARGET pellanor-launcher POST_BUILD
   COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=pellanor-launcher.debug $<TARGET_FILE:pellanor-launcher>
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   VERBATIM)
+
+# The program's manifest, icon sizes and version information, read back from the file.
+add_test(NAME win32.LauncherResources
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/resources-check.sh $<TARGET_FILE:pellanor-launcher> ${PROJECT_VERSION}
+          ${LAUNCHER_COMPANY})
 
 add_executable(win32_ui_tests ${CMAKE_SOURCE_DIR}/tests/app/win32/win32_controls_test.cpp)
 target_link_libraries(win32_ui_tests PRIVATE launcher_win32_ui gtest gtest_main)

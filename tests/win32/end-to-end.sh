@@ -77,6 +77,12 @@ find_window() {
   [ -n "$window" ]
 }
 
+# The sizes of the icons the window shows the desktop (its _NET_WM_ICON), as "WxH WxH ...".
+icon_sizes() {
+  xprop -id "$window" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= *//; s/,//g' |
+    awk '{ i = 1; while (i < NF) { printf "%sx%s ", $i, $(i + 1); i += 2 + $i * $(i + 1) } }'
+}
+
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 
 # log_in SHOTS: a first guess in the e-mail field replaced through Ctrl+A (the select-all
@@ -132,6 +138,7 @@ drive() {
   local class=pellanor-launcher
   [[ $1 == wine ]] && class=pellanor-launcher.exe
   wait_for 600 find_window "$class" || fail "$name: the wizard did not open"
+  window_icons=$(icon_sizes)
   shot "$shots-login.png"
   log_in "$shots"
   local report=""
@@ -172,6 +179,8 @@ case $mode in
     wait_for 300 grep -q '^listening' "$world/heard" || fail "the listener did not start"
     run_windows
     [ "$wizard_exit" -eq 0 ] || fail "the wizard ended with $wizard_exit"
+    # The window class's icons, each drawn for its size, reach the taskbar and Alt+Tab.
+    [ "$window_icons" = "32x32 16x16 " ] || fail "the window shows the icons $window_icons"
     expect_line "bshopid=2"
     expect_line "mode=pln"
     expect_line "modeid=$login"
