@@ -17,6 +17,8 @@ PACKAGE_BUILD ?= build-package
 # A shop's cache values for the package, e.g. PACKAGE_FLAGS='-DLAUNCHER_PUBLIC_KEY=...'
 PACKAGE_FLAGS ?=
 WINDOWS_BUILD ?= build-windows
+# A shop's cache values for the Windows build, e.g. WINDOWS_FLAGS='-DLAUNCHER_SIGN_PKCS12=...'
+WINDOWS_FLAGS ?=
 
 # Sanitizer runs stop at the first report; leaks are reported. The suppressions name only
 # leaks of the system libraries under the GUI tests (see the file).
@@ -85,7 +87,7 @@ package: deps
 # The native build gives the Windows build its resource table and the stand-in service.
 $(WINDOWS_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-	  -DLAUNCHER_HOST_BUILD=$(abspath $(BUILD)) >/dev/null
+	  -DLAUNCHER_HOST_BUILD=$(abspath $(BUILD)) $(WINDOWS_FLAGS) >/dev/null
 
 windows: deps deps-windows $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) >/dev/null  # tools added since the native build was configured

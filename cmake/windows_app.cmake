@@ -65,11 +65,21 @@ add_custom_command(TARGET pellanor-launcher POST_BUILD
   COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=pellanor-launcher.debug $<TARGET_FILE:pellanor-launcher>
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   VERBATIM)
+# Then signed (cmake/windows_signing.cmake): nothing may change the file after that.
+include(${CMAKE_CURRENT_LIST_DIR}/windows_signing.cmake)
+launcher_sign_target(pellanor-launcher "Installeur Pellanor")
 
 # The program's manifest, icon sizes and version information, read back from the file.
 add_test(NAME win32.LauncherResources
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/resources-check.sh $<TARGET_FILE:pellanor-launcher> ${PROJECT_VERSION}
           ${LAUNCHER_COMPANY})
+
+# The launcher's signature as osslsigncode checks it under the build's throw-away anchor, and
+# the same file damaged refused.
+if(SIGNING_PKI)
+  add_test(NAME win32.LauncherSignature
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/signature-check.sh $<TARGET_FILE:pellanor-launcher> ${SIGNING_PKI}/ca.pem)
+endif()
 
 add_executable(win32_ui_tests ${CMAKE_SOURCE_DIR}/tests/app/win32/win32_controls_test.cpp)
 target_link_libraries(win32_ui_tests PRIVATE launcher_win32_ui gtest gtest_main)
