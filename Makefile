@@ -5,7 +5,8 @@
 # make fuzz  — fuzzes every target for FUZZ_SECONDS (FUZZ_PARALLEL targets at a time)
 # make package — the .deb for customers (Release, stripped, FLTK linked statically)
 # make windows — the Windows build (mingw-w64 cross build, static) and its tests, into
-#                build-windows; make test-windows runs those tests under Wine
+#                build-windows; make test-windows runs those tests under Wine; make
+#                windows-package the signed MSI package
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -26,7 +27,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/hardening/lsan_suppressions.txt:print_suppressions=0
 
-.PHONY: all deps deps-fuzz deps-windows windows test-windows build test test-plain test-asan fuzz fuzz-build fuzz-corpus run package clean
+.PHONY: all deps deps-fuzz deps-windows windows windows-package test-windows build test test-plain test-asan fuzz fuzz-build fuzz-corpus run package clean
 
 all: build
 
@@ -96,6 +97,11 @@ windows: deps deps-windows $(BUILD)/CMakeCache.txt
 	  -j $(JOBS)
 	@$(MAKE) --no-print-directory $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The signed MSI package (build-windows/pellanor-launcher-VERSION.msi); make windows makes it too.
+windows-package: windows
+	cmake --build $(WINDOWS_BUILD) --target windows-package -j $(JOBS)
+	@ls $(WINDOWS_BUILD)/pellanor-launcher-*.msi
 
 test-windows: windows
 	bash tests/win32/run-tests.sh $(WINDOWS_BUILD) $(JOBS)

@@ -9,6 +9,10 @@
 #   end-to-end.sh pages WINDOWS_BUILD HOST_BUILD
 #     drives the Windows and the Linux wizard the same way on the same screen and holds
 #     their login and finished pages to the same look (see the levels below).
+#   end-to-end.sh package WINDOWS_BUILD HOST_BUILD PACKAGE.msi NEXT_VERSION
+#     installs the package quietly, runs the wizard from its Start-menu shortcut's target to
+#     End, upgrades it in place by a package of NEXT_VERSION (the launcher.ini the stand-in
+#     edited stays), and removes it: nothing it installed is left.
 # Run by run-tests.sh (which gives Wine its prefix and server and the display); each run
 # has its own program folder and, for the Linux wizard, its own HOME.
 set -uo pipefail
@@ -59,9 +63,10 @@ wait_for() {
   return 1
 }
 
-# start_standin NAME FILES: a stand-in service writing the settings of program folder NAME.
+# start_standin NAME FILES [FOLDER]: a stand-in service writing the settings of program folder
+# NAME (or FOLDER).
 start_standin() {
-  local program=$world/$1
+  local program=${3:-$world/$1}
   mkdir -p "$program"
   cp "$2/../pki/ca.pem" "$program/ca.pem"
   "$host/tools/standin/pellanor-standin" --port 0 --write-settings "$program" --files "$2" \
@@ -125,14 +130,15 @@ finished_report() {
   grep -l '^ended=finished$' "$1"/_plntmp/*/demo-installer-report.txt 2>/dev/null | head -n1
 }
 
-# drive NAME DATA_FOLDER SHOTS COMMAND...: runs one wizard from its program folder through
+# drive NAME DATA_FOLDER SHOTS COMMAND...: runs one wizard from its program folder (that of
+# NAME, or $program_folder) through
 # the login and the installation to End; the pages' screenshots go to SHOTS-login.png and
 # SHOTS-finished.png. Leaves the wizard's exit code in $wizard_exit and its report in
 # $report_text.
 drive() {
   local name=$1 data=$2 shots=$3
   shift 3
-  (cd "$world/$name" && PELLANOR_DEMO_PACE_MS=20 exec "$@" >"$world/$name.out" 2>&1) &
+  (cd "${program_folder:-$world/$name}" && PELLANOR_DEMO_PACE_MS=20 exec "$@" >"$world/$name.out" 2>&1) &
   local pid=$!
   pids+=("$pid")
   local class=pellanor-launcher
@@ -170,7 +176,61 @@ run_windows() {
   drive windows "$appdata" "$world/windows" wine pellanor-launcher.exe
 }
 
+# The package's traces in the prefix: its shortcut, its uninstall entry (under the machine's
+# key in Wine, the user's in Windows), its own key.
+local_appdata=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local
+shortcut="$appdata/Microsoft/Windows/Start Menu/Programs/Pellanor/Installeur Pellanor.lnk"
+uninstall_entry() {
+  for root in HKCU HKLM; do
+    wine reg query "$root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall" /s 2>/dev/null | tr -d '\r'
+  done | awk '/^HK/ { if (ours) printf "%s", block; block = ""; ours = 0; next }
+    { block = block $0 "\n" }
+    $1 == "DisplayName" && $3 " " $4 == "Installeur Pellanor" { ours = 1 }
+    END { if (ours) printf "%s", block }'
+}
+entry_value() { uninstall_entry | awk -v name="$1" '$1 == name { $1 = ""; $2 = ""; sub(/^  */, ""); print }'; }
+msiexec() {
+  wine msiexec "$@" /qn </dev/null >/dev/null 2>&1 || fail "msiexec $* failed"
+}
+
 case $mode in
+  package)
+    msi=$4 next_version=$5
+    msiexec /i "$(winepath -w "$msi")"
+    [ -f "$shortcut" ] || fail "no Start-menu shortcut"
+    # The link's target as a full Windows path (its local-path field, or the Unicode copy).
+    target=$({ strings "$shortcut"; strings -el "$shortcut"; } | grep -m1 -i '^[a-z]:\\.*\\pellanor-launcher\.exe$')
+    [ -n "$target" ] || fail "the shortcut names no launcher"
+    program_folder=$(realpath "$(dirname "$(winepath -u "$target" 2>/dev/null)")")
+    [ -f "$program_folder/pellanor-launcher.exe" ] || fail "the shortcut points at \"$target\", no launcher there"
+    [ "$program_folder" = "$(realpath "$local_appdata/Programs/Pellanor")" ] || fail "installed in $program_folder, not for the user"
+    [ -f "$program_folder/settings/client.ini" ] || fail "no settings/client.ini in the program folder"
+    [ "$(entry_value Publisher)" = "Pellanor" ] || fail "the uninstall entry's publisher: $(entry_value Publisher)"
+    installed_version=$(entry_value DisplayVersion)
+    [ -n "$installed_version" ] || fail "no uninstall entry: $(uninstall_entry)"
+    icon=$(wine reg query 'HKCU\Software\Microsoft\Installer\Products' /s 2>/dev/null | tr -d '\r' |
+      awk '$1 == "ProductIcon" { $1 = ""; $2 = ""; sub(/^  */, ""); print }' | head -n1)
+    [ -n "$icon" ] && [ -f "$(winepath -u "$icon" 2>/dev/null)" ] || fail "the product has no icon: \"$icon\""
+    # The stand-in points the installed launcher.ini at itself: an edit the upgrade must keep.
+    start_standin installed "$win/demo/files" "$program_folder"
+    edited=$(md5sum <"$program_folder/launcher.ini")
+    rm -rf "$appdata/_plntmp"
+    drive installed "$appdata" "$world/installed" wine pellanor-launcher.exe
+    [ "$wizard_exit" -eq 0 ] || fail "the installed wizard ended with $wizard_exit"
+    bash "$(dirname "$0")/../../cmake/make_windows_package.sh" "$win/package" "$next_version" "$world/next.msi" \
+      >/dev/null 2>&1 || fail "could not make the package of $next_version"
+    msiexec /i "$(winepath -w "$world/next.msi")"
+    [ "$(entry_value DisplayVersion)" = "$next_version" ] || fail "after the upgrade: $(uninstall_entry)"
+    [ "$(uninstall_entry | grep -c '^ *DisplayName ')" -eq 1 ] || fail "two uninstall entries: $(uninstall_entry)"
+    [ "$(md5sum <"$program_folder/launcher.ini")" = "$edited" ] || fail "the upgrade replaced the edited launcher.ini"
+    rm -f "$program_folder/ca.pem"  # the test's own file, not the package's
+    msiexec /x "$(winepath -w "$world/next.msi")"
+    [ ! -e "$program_folder" ] || fail "left behind: $(find "$program_folder")"
+    [ ! -e "$(dirname "$shortcut")" ] || fail "the Start-menu folder is left"
+    [ -z "$(uninstall_entry)" ] || fail "the uninstall entry is left: $(uninstall_entry)"
+    wine reg query 'HKCU\Software\Pellanor' >/dev/null 2>&1 && fail "the package's key is left"
+    echo "end-to-end: installed $installed_version for the user, ran to End from the shortcut, upgraded to $next_version keeping launcher.ini, removed"
+    ;;
   run)
     # "PellanorReaderQuit" is heard by a Windows program of the same session.
     wine "$win/win32_quit_listener.exe" PellanorReaderQuit 120 >"$world/heard" 2>&1 </dev/null &

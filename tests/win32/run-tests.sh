@@ -12,8 +12,9 @@ shift $(( $# < 2 ? $# : 2 ))  # the rest goes to ctest (e.g. -R NAME)
 
 export WINEPREFIX="$build/wineprefix"
 export WINEDEBUG=-all
-# No Mono or Gecko installer prompts, and no debugger: a crashing test fails at once.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+# No Mono or Gecko installer prompts, and no debugger: a crashing test fails at once. No
+# menu entries of installed shortcuts in the real user's desktop folders.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 
