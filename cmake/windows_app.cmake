@@ -6,7 +6,7 @@
 # program's entry, which the executable takes.
 file(GLOB app_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
 list(FILTER app_srcs EXCLUDE REGEX
-  "/(main|color_edit|dialog_fonts|dialog_window|fltk_controls|launcher2_dlg_fltk|page_painting|skin_button|skin_image_fltk|startup_warmup|transparent_radio)\\.cpp$")
+  "/(main|automation_registry|color_edit|dialog_fonts|dialog_window|fltk_controls|launcher2_dlg_fltk|page_painting|skin_button|skin_image_fltk|startup_warmup|transparent_radio)\\.cpp$")
 launcher_windows_library(launcher_app_logic app launcher_service launcher_config launcher_support launcher_platform)
 # (launcher_windows_library globs the folder; the list above is what it compiles.)
 set_property(TARGET launcher_app_logic PROPERTY SOURCES ${app_srcs})
@@ -24,10 +24,11 @@ target_link_libraries(launcher_win32_ui PUBLIC launcher_platform windowscodecs o
 # The dialog's window-system part on Win32, over the two above.
 add_library(launcher_app STATIC
   ${CMAKE_SOURCE_DIR}/app/win32/launcher2_dlg_win32.cpp
+  ${CMAKE_SOURCE_DIR}/app/win32/automation_server_win32.cpp
   ${CMAKE_SOURCE_DIR}/app/win32/page_painting_win32.cpp
   ${CMAKE_SOURCE_DIR}/app/win32/startup_warmup_win32.cpp
   ${CMAKE_SOURCE_DIR}/app/win32/skin_image_win32.cpp)
-target_link_libraries(launcher_app PUBLIC launcher_app_logic launcher_win32_ui)
+target_link_libraries(launcher_app PUBLIC launcher_app_logic launcher_win32_ui ole32 oleaut32 uuid advapi32)
 # The dialog's logic calls its window-system part back: the two refer to each other.
 target_link_libraries(launcher_app_logic PUBLIC launcher_app)
 
@@ -108,6 +109,15 @@ add_test(NAME win32.EndToEndPagesAgainstLinux
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/end-to-end.sh pages ${CMAKE_BINARY_DIR} ${LAUNCHER_HOST_BUILD})
 # Alone: they share the prefix's application-data folder and the screen.
 set_tests_properties(win32.EndToEnd win32.EndToEndPagesAgainstLinux PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
+
+# The automation server under Wine: a normal start writes the user's class entries, then a
+# small client creates "Launcher2.Application", closes the dialog (it hides) and lets the
+# object go (the launcher ends).
+add_executable(win32_automation_client ${CMAKE_SOURCE_DIR}/tests/win32/automation_client.cpp)
+target_link_libraries(win32_automation_client PRIVATE ole32 oleaut32 uuid user32)
+add_test(NAME win32.AutomationServer
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/end-to-end.sh automation ${CMAKE_BINARY_DIR} ${LAUNCHER_HOST_BUILD})
+set_tests_properties(win32.AutomationServer PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 
 # The application's shared suites that need no window, over the Windows build of them.
 target_sources(win32_shared_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/app/installer_command_line_test.cpp

@@ -9,6 +9,10 @@
 #   end-to-end.sh pages WINDOWS_BUILD HOST_BUILD
 #     drives the Windows and the Linux wizard the same way on the same screen and holds
 #     their login and finished pages to the same look (see the levels below).
+#   end-to-end.sh automation WINDOWS_BUILD HOST_BUILD
+#     starts the wizard once as a user would (it writes its class entries for the user) and
+#     closes it, then has the small automation client create "Launcher2.Application": COM
+#     starts the wizard, the dialog hides instead of closing, and it ends with the object.
 #   end-to-end.sh package WINDOWS_BUILD HOST_BUILD PACKAGE.msi NEXT_VERSION
 #     installs the package quietly, runs the wizard from its Start-menu shortcut's target to
 #     End, upgrades it in place by a package of NEXT_VERSION (the launcher.ini the stand-in
@@ -194,6 +198,32 @@ msiexec() {
 }
 
 case $mode in
+  automation)
+    start_standin automation "$win/demo/files"
+    cp "$win/pellanor-launcher.exe" "$world/automation/"
+    (cd "$world/automation" && exec wine pellanor-launcher.exe >"$world/automation.out" 2>&1) &
+    wizard=$!
+    pids+=("$wizard")
+    wait_for 600 find_window pellanor-launcher.exe || fail "the wizard did not open"
+    classes='HKCU\Software\Classes'
+    clsid=$(wine reg query "$classes\Launcher2.Application\CLSID" /ve 2>/dev/null | tr -d '\r' | grep -o '{[-0-9A-F]*}')
+    [ -n "$clsid" ] || fail "no Launcher2.Application class for the user"
+    server=$(wine reg query "$classes"'\CLSID\'"$clsid"'\LocalServer32' /ve 2>/dev/null | tr -d '\r' | grep -o '".*"')
+    [ "$server" = "\"$(winepath -w "$world/automation/pellanor-launcher.exe")\"" ] ||
+      fail "the class's local server is $server"
+    xdotool key --window "$window" Escape
+    wait_for 100 eval '! kill -0 $wizard 2>/dev/null' || fail "Escape did not close the wizard"
+    # Wine's COM reads the classes of the machine alone, where Windows merges the user's in:
+    # the user's entries are copied there as they are.
+    machine='HKLM\Software\Classes'
+    wine reg add "$machine"'\Launcher2.Application\CLSID' /ve /d "$clsid" /f >/dev/null 2>&1 &&
+      wine reg add "$machine"'\CLSID\'"$clsid"'\LocalServer32' /ve /d "$(winepath -w "$world/automation/pellanor-launcher.exe")" \
+        /f >/dev/null 2>&1 || fail "could not copy the class to the machine's classes"
+    timeout 60 wine "$win/win32_automation_client.exe" >"$world/client" 2>"$world/client.err" </dev/null
+    [ "$(tr -d '\r' <"$world/client" | tr '\n' ,)" = "created,no type information,no names,window,hidden,ended," ] ||
+      fail "the automation client: $(cat "$world/client")"
+    echo "end-to-end: $clsid served by the wizard for the user; created, hidden on close, ended on release"
+    ;;
   package)
     msi=$4 next_version=$5
     msiexec /i "$(winepath -w "$msi")"

@@ -42,6 +42,12 @@ export DISPLAY=":$display"
 
 wineserver -p >/dev/null 2>&1 </dev/null
 timeout 300 wineboot -i >/dev/null 2>&1 </dev/null || { echo "run-tests: wineboot failed" >&2; exit 1; }
+# The server that made the prefix cannot start the RPC service afterwards (out-of-process
+# COM then never answers): a second server, over the finished prefix, can.
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w >/dev/null 2>&1 || true
+wineserver -p >/dev/null 2>&1 </dev/null
+timeout 120 wineboot >/dev/null 2>&1 </dev/null || { echo "run-tests: wineboot failed" >&2; exit 1; }
 
 cd "$build"
 timeout 900 ctest --output-on-failure -j "$jobs" --timeout 120 "$@"
