@@ -237,9 +237,9 @@ bool Win32Controls::CreateButton(int id, const char* baseName, int x, int y, OnS
     if (!hwnd) return false;
     Button& b = buttons_[id];
     b.normal = std::move(normal);
-    b.disabled = LoadSkinBitmap((base + "_OF").c_str());
-    b.hover = LoadSkinBitmap((base + "_OV").c_str());
-    b.pressed = LoadSkinBitmap((base + "_CL").c_str());
+    b.disabled.Set(base + "_OF");
+    b.hover.Set(base + "_OV");
+    b.pressed.Set(base + "_CL");
     SetWindowSubclass(hwnd, &ButtonProc, kButtonSubclass, reinterpret_cast<DWORD_PTR>(this));
   }
   Button& b = buttons_[id];
@@ -364,7 +364,7 @@ void Win32Controls::SetImages(int id, const char* normalName, const char* hoverN
   auto it = buttons_.find(id);
   if (it == buttons_.end()) return;
   it->second.normal = LoadSkinBitmap(normalName);
-  if (hoverName) it->second.hover = LoadSkinBitmap(hoverName);
+  if (hoverName) it->second.hover.Set(hoverName);
   InvalidateRect(Rect(id));
 }
 
@@ -444,11 +444,11 @@ const SkinBitmap* Win32Controls::ChosenImage(int id) const {
   const Button& b = it->second;
   const SkinBitmap* chosen = b.normal.get();
   if (!IsEnabled(id)) {
-    if (b.disabled) chosen = b.disabled.get();
+    if (const SkinBitmap* image = b.disabled.Get()) chosen = image;
   } else if (b.hover_ && b.pressed_) {
-    if (b.pressed) chosen = b.pressed.get();
+    if (const SkinBitmap* image = b.pressed.Get()) chosen = image;
   } else if (b.hover_) {
-    if (b.hover) chosen = b.hover.get();
+    if (const SkinBitmap* image = b.hover.Get()) chosen = image;
   }
   return chosen;
 }
