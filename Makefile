@@ -7,7 +7,8 @@
 #                shop profile SHOP (default shops/trevan.cmake)
 # make test-install — that package installed, run, upgraded and purged in a fresh Debian 12 root
 # make windows — the Windows build (mingw-w64 cross build, static) and its tests, into
-#                build-windows; make test-windows runs those tests under Wine
+#                build-windows; make test-windows runs those tests under Wine; make
+#                windows-package the signed MSI package
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -24,6 +25,8 @@ PACKAGE_FLAGS ?=
 # The Debian 12 root of test-install, built once with debootstrap.
 INSTALL_ROOT ?= build-install-root
 WINDOWS_BUILD ?= build-windows
+# A shop's cache values for the Windows build, e.g. WINDOWS_FLAGS='-DLAUNCHER_SIGN_PKCS12=...'
+WINDOWS_FLAGS ?=
 
 # Sanitizer runs stop at the first report; leaks are reported. The suppressions name only
 # leaks of the system libraries under the GUI tests (see the file).
@@ -31,7 +34,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/hardening/lsan_suppressions.txt:print_suppressions=0
 
-.PHONY: all deps deps-fuzz deps-windows windows test-windows build test test-plain test-asan fuzz fuzz-build fuzz-corpus run package test-install clean
+.PHONY: all deps deps-fuzz deps-windows windows windows-package test-windows build test test-plain test-asan fuzz fuzz-build fuzz-corpus run package test-install clean
 
 all: build
 
@@ -99,7 +102,7 @@ test-install: deps
 # The native build gives the Windows build its resource table and the stand-in service.
 $(WINDOWS_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-	  -DLAUNCHER_HOST_BUILD=$(abspath $(BUILD)) >/dev/null
+	  -DLAUNCHER_HOST_BUILD=$(abspath $(BUILD)) $(WINDOWS_FLAGS) >/dev/null
 
 windows: deps deps-windows $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) >/dev/null  # tools added since the native build was configured
@@ -108,6 +111,11 @@ windows: deps deps-windows $(BUILD)/CMakeCache.txt
 	  -j $(JOBS)
 	@$(MAKE) --no-print-directory $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The signed MSI package (build-windows/pellanor-launcher-VERSION.msi); make windows makes it too.
+windows-package: windows
+	cmake --build $(WINDOWS_BUILD) --target windows-package -j $(JOBS)
+	@ls $(WINDOWS_BUILD)/pellanor-launcher-*.msi
 
 test-windows: windows
 	bash tests/win32/run-tests.sh $(WINDOWS_BUILD) $(JOBS)

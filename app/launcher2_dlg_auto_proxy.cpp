@@ -16,7 +16,3 @@ CLauncher2DlgAutoProxy::~CLauncher2DlgAutoProxy() {
 }
 
 CLauncher2DlgAutoProxy* CreateAutoProxy() { return new CLauncher2DlgAutoProxy(); }
-
-void RegisterClassFactories() {}
-
-void UpdateRegistryAll() {}

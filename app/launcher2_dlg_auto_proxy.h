@@ -1,6 +1,8 @@
-// The automation object of the wizard. Linux has no COM: the object, its hold on the
-// application and the hide-instead-of-close rule exist in-process, and registering the
-// class factory does nothing.
+// The automation object of the wizard: its hold on the application and the
+// hide-instead-of-close rule. On Windows a COM local server hands one to each client that
+// creates "Launcher2.Application" (app/win32/automation_server_win32.cpp); Linux has no COM:
+// the object exists in-process and the object system's functions do nothing
+// (app/automation_registry.cpp).
 #pragma once
 
 class CLauncher2Dlg;
@@ -22,8 +24,18 @@ class CLauncher2DlgAutoProxy {
   CLauncher2Dlg* m_pDialog = nullptr;
 };
 
+#include <string>
+
 // The class factory: one proxy per request.
 CLauncher2DlgAutoProxy* CreateAutoProxy();
-// Registration of the class factories with the system: nothing to register on Linux.
+
+// The object system: started before anything else, ended last.
+bool InitialiseObjectSystem();
+void ShutDownObjectSystem();
+// What the failure to start it shows (string resource 100).
+std::string ObjectSystemFailureText();
+// The class factory registered as running (an automation client started the program),
+// withdrawn at the end; or the user's registry entries of the class rewritten (a normal start).
 void RegisterClassFactories();
+void RevokeClassFactories();
 void UpdateRegistryAll();

@@ -12,14 +12,6 @@
 #include "support/error_context.h"
 #include "support/log_channel.h"
 
-namespace {
-
-// The object system needs no start-up on Linux; the failure path stays for a platform
-// that has one.
-bool InitialiseObjectSystem() { return true; }
-
-}  // namespace
-
 CLauncherApp& TheApp() {
   static CLauncherApp app;
   return app;
@@ -49,7 +41,7 @@ bool CLauncherApp::RunEmbedded() const {
 bool CLauncherApp::InitInstance() {
   // 1. The object system.
   if (!InitialiseObjectSystem()) {
-    MessageBox("", kOleFailureText);
+    MessageBox("", ObjectSystemFailureText().c_str());
     return false;
   }
   // One wizard per customer session: a second start brings the running one to the front
@@ -84,5 +76,8 @@ int CLauncherApp::ExitInstance() {
   ReleaseLayout();
   TheLocalisationTable().Clear();
   TheErrorContext().ClearContext();
+  // 5. The framework's part: the class factory withdrawn, the object system ended.
+  RevokeClassFactories();
+  ShutDownObjectSystem();
   return 0;
 }

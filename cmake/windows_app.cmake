@@ -6,7 +6,7 @@
 # program's entry, which the executable takes.
 file(GLOB app_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
 list(FILTER app_srcs EXCLUDE REGEX
-  "/(main|color_edit|dialog_fonts|dialog_window|fltk_controls|launcher2_dlg_fltk|page_painting|skin_button|skin_image_fltk|startup_warmup|transparent_radio|display_scale_start|dialog_accessibility_fltk)\\.cpp$")
+  "/(main|automation_registry|color_edit|dialog_fonts|dialog_window|fltk_controls|launcher2_dlg_fltk|page_painting|skin_button|skin_image_fltk|startup_warmup|transparent_radio|display_scale_start|dialog_accessibility_fltk)\\.cpp$")
 launcher_windows_library(launcher_app_logic app launcher_service launcher_config launcher_support launcher_platform)
 # (launcher_windows_library globs the folder; the list above is what it compiles.)
 set_property(TARGET launcher_app_logic PROPERTY SOURCES ${app_srcs})
@@ -24,25 +24,35 @@ target_link_libraries(launcher_win32_ui PUBLIC launcher_platform windowscodecs o
 # The dialog's window-system part on Win32, over the two above.
 add_library(launcher_app STATIC
   ${CMAKE_SOURCE_DIR}/app/win32/launcher2_dlg_win32.cpp
+  ${CMAKE_SOURCE_DIR}/app/win32/automation_server_win32.cpp
   ${CMAKE_SOURCE_DIR}/app/win32/page_painting_win32.cpp
   ${CMAKE_SOURCE_DIR}/app/win32/startup_warmup_win32.cpp
   ${CMAKE_SOURCE_DIR}/app/win32/skin_image_win32.cpp)
-target_link_libraries(launcher_app PUBLIC launcher_app_logic launcher_win32_ui)
+target_link_libraries(launcher_app PUBLIC launcher_app_logic launcher_win32_ui ole32 oleaut32 uuid advapi32)
 # The dialog's logic calls its window-system part back: the two refer to each other.
 target_link_libraries(launcher_app_logic PUBLIC launcher_app)
 
 # A windowed program (no console of its own); --help and --version still write to the
 # console it was started from, when there is one.
-# The icon (the skin's, from the native build) and the version information as resources.
+# The icon (each size from the skin's SVG), the version information and the application
+# manifest as resources.
 enable_language(RC)
+# Who the program's properties and the package's uninstall entry name as its maker.
+set(LAUNCHER_COMPANY "Pellanor" CACHE STRING "Company name of the Windows program and package")
+string(TIMESTAMP build_year "%Y" UTC)  # SOURCE_DATE_EPOCH when set, for a reproducible build
+set(LAUNCHER_COPYRIGHT "© ${build_year} ${LAUNCHER_COMPANY}" CACHE STRING
+  "Copyright line of the Windows program's version information")
 set(LAUNCHER_ICO ${CMAKE_BINARY_DIR}/generated/pellanor-launcher.ico)
 add_custom_command(OUTPUT ${LAUNCHER_ICO}
-  COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/png_to_ico.sh ${LAUNCHER_HOST_BUILD}/generated/resources/skin/icon.png
-          ${LAUNCHER_ICO}
-  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/png_to_ico.sh ${LAUNCHER_HOST_BUILD}/generated/resources/skin/icon.png
-  COMMENT "Making the executable's icon")
+  COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/svg_to_ico.sh ${CMAKE_SOURCE_DIR}/resources/skin/icon.svg ${LAUNCHER_ICO}
+  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/svg_to_ico.sh ${CMAKE_SOURCE_DIR}/resources/skin/icon.svg
+  COMMENT "Making the executable's icon, 16 to 256")
+# The application manifest carries the program's version too.
+set(LAUNCHER_MANIFEST ${CMAKE_BINARY_DIR}/generated/pellanor-launcher.manifest)
+configure_file(${CMAKE_SOURCE_DIR}/app/win32/pellanor-launcher.manifest ${LAUNCHER_MANIFEST} @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/app/win32/launcher.rc.in ${CMAKE_BINARY_DIR}/generated/launcher.rc @ONLY)
-set_source_files_properties(${CMAKE_BINARY_DIR}/generated/launcher.rc PROPERTIES OBJECT_DEPENDS ${LAUNCHER_ICO})
+set_source_files_properties(${CMAKE_BINARY_DIR}/generated/launcher.rc PROPERTIES OBJECT_DEPENDS
+  "${LAUNCHER_ICO};${LAUNCHER_MANIFEST}")
 add_executable(pellanor-launcher ${CMAKE_SOURCE_DIR}/app/main.cpp ${CMAKE_BINARY_DIR}/generated/launcher.rc)
 target_include_directories(pellanor-launcher PRIVATE ${CMAKE_SOURCE_DIR}/platform/win32/include)
 target_compile_options(pellanor-launcher PRIVATE -include ${CMAKE_SOURCE_DIR}/platform/win32/posix_facade.h)
@@ -56,6 +66,21 @@ add_custom_command(TARGET pellanor-launcher POST_BUILD
   COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=pellanor-launcher.debug $<TARGET_FILE:pellanor-launcher>
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   VERBATIM)
+# Then signed (cmake/windows_signing.cmake): nothing may change the file after that.
+include(${CMAKE_CURRENT_LIST_DIR}/windows_signing.cmake)
+launcher_sign_target(pellanor-launcher "Installeur Pellanor")
+
+# The program's manifest, icon sizes and version information, read back from the file.
+add_test(NAME win32.LauncherResources
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/resources-check.sh $<TARGET_FILE:pellanor-launcher> ${PROJECT_VERSION}
+          ${LAUNCHER_COMPANY})
+
+# The launcher's signature as osslsigncode checks it under the build's throw-away anchor, and
+# the same file damaged refused.
+if(SIGNING_PKI)
+  add_test(NAME win32.LauncherSignature
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/signature-check.sh $<TARGET_FILE:pellanor-launcher> ${SIGNING_PKI}/ca.pem)
+endif()
 
 add_executable(win32_ui_tests ${CMAKE_SOURCE_DIR}/tests/app/win32/win32_controls_test.cpp)
 target_link_libraries(win32_ui_tests PRIVATE launcher_win32_ui gtest gtest_main)
@@ -91,6 +116,15 @@ add_test(NAME win32.EndToEndSecondStart
 # Alone: they share the prefix's application-data folder and the screen.
 set_tests_properties(win32.EndToEnd win32.EndToEndPagesAgainstLinux win32.EndToEndInstallerStopped
   win32.EndToEndSecondStart PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
+
+# The automation server under Wine: a normal start writes the user's class entries, then a
+# small client creates "Launcher2.Application", closes the dialog (it hides) and lets the
+# object go (the launcher ends).
+add_executable(win32_automation_client ${CMAKE_SOURCE_DIR}/tests/win32/automation_client.cpp)
+target_link_libraries(win32_automation_client PRIVATE ole32 oleaut32 uuid user32)
+add_test(NAME win32.AutomationServer
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/end-to-end.sh automation ${CMAKE_BINARY_DIR} ${LAUNCHER_HOST_BUILD})
+set_tests_properties(win32.AutomationServer PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 
 # The application's shared suites that need no window, over the Windows build of them.
 target_sources(win32_shared_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/app/installer_command_line_test.cpp

@@ -56,6 +56,14 @@ bool Win32DialogWindow::Create() {
   cls.lpfnWndProc = &WindowProc;
   cls.hInstance = instance;
   cls.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  // The program's icon at the sizes the taskbar and Alt+Tab ask for, each drawn for its
+  // size (none in a program without the icon resource).
+  auto icon = [&](int metricX, int metricY) {
+    return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                         GetSystemMetrics(metricX), GetSystemMetrics(metricY), LR_SHARED));
+  };
+  cls.hIcon = icon(SM_CXICON, SM_CYICON);
+  cls.hIconSm = icon(SM_CXSMICON, SM_CYSMICON);
   cls.lpszClassName = kWindowClass;
   RegisterClassExW(&cls);  // a second window of the process finds it registered
 

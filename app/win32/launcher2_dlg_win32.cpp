@@ -74,8 +74,9 @@ bool CLauncher2Dlg::Create() {
     }
   };
   OnSize();
-  // The window's big and small icon (the window system scales the one picture).
-  if (m_hIcon) {
+  // The window class carries the program's icon; without that resource (a test program),
+  // the skin's picture, scaled by the window system, is the window's big and small icon.
+  if (m_hIcon && !GetClassLongPtrW(m_pWindow->Handle(), GCLP_HICON)) {
     if (HICON icon = IconFromImage(*m_hIcon)) {
       SendMessageW(m_pWindow->Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
       SendMessageW(m_pWindow->Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));

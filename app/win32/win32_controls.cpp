@@ -13,6 +13,9 @@ constexpr COLORREF kProgressBar = RGB(0x1A, 0x8B, 0x9C);
 constexpr UINT_PTR kButtonSubclass = 1;
 constexpr UINT_PTR kKeySubclass = 2;
 constexpr UINT_PTR kProgressSubclass = 3;
+constexpr UINT_PTR kFieldSubclass = 4;
+// The text of a field starts this far from its left edge, as FLTK's fields draw it.
+constexpr int kFieldMargin = 0;
 // The focus mark of a page button: 2-pixel dots of the skin's orange, inside the picture.
 constexpr COLORREF kFocusMark = RGB(0xF0, 0x8C, 0x28);
 constexpr int kFocusInset = 4;
@@ -57,6 +60,57 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_NCDESTROY:
       RemoveWindowSubclass(hwnd, &ProgressProc, kProgressSubclass);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+// A single-line field draws its line at the top of its client area: the band above and
+// below it is made non-client, the line's height split evenly, so the line sits in the
+// middle of the field as on Linux. The band is painted in the field's own background and
+// clicks on it go to the field.
+int FieldBand(HWND field, int height) {
+  HDC dc = GetDC(field);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(field, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics;
+  int line = GetTextMetricsW(dc, &metrics) ? metrics.tmHeight : height;
+  SelectObject(dc, old);
+  ReleaseDC(field, dc);
+  return height > line ? (height - line) / 2 : 0;
+}
+
+LRESULT CALLBACK FieldProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  switch (message) {
+    case WM_NCCALCSIZE: {
+      RECT* r = &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0];  // the first member either way
+      LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+      int band = FieldBand(hwnd, r->bottom - r->top);
+      r->top += band;
+      r->bottom -= band;
+      return result;
+    }
+    case WM_NCPAINT: {
+      RECT window, client;
+      GetWindowRect(hwnd, &window);
+      GetClientRect(hwnd, &client);
+      MapWindowPoints(hwnd, HWND_DESKTOP, reinterpret_cast<POINT*>(&client), 2);
+      OffsetRect(&client, -window.left, -window.top);
+      OffsetRect(&window, -window.left, -window.top);
+      HDC dc = GetWindowDC(hwnd);
+      ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
+      // The brush the field paints its background with, from the dialog as for the field.
+      auto brush = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(hwnd), WM_CTLCOLOREDIT,
+                                                         reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+      FillRect(dc, &window, brush ? brush : GetSysColorBrush(COLOR_WINDOW));
+      ReleaseDC(hwnd, dc);
+      return 0;
+    }
+    case WM_NCHITTEST:
+      return HTCLIENT;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(hwnd, &FieldProc, kFieldSubclass);
       break;
     default:
       break;
@@ -217,7 +271,12 @@ void Win32Controls::CreateEdit(int id, const CRect& rect, EditKind kind) {
   DWORD style = WS_TABSTOP | WS_CLIPCHILDREN | ES_AUTOHSCROLL | (kind == EditKind::Password ? ES_PASSWORD : 0);
   HWND edit = Make(id, L"EDIT", style, rect);
   // The masked field shows bullets, as on Linux, rather than the classic control's stars.
-  if (edit && kind == EditKind::Password) SendMessageW(edit, EM_SETPASSWORDCHAR, 0x2022, 0);
+  if (!edit) return;
+  if (kind == EditKind::Password) SendMessageW(edit, EM_SETPASSWORDCHAR, 0x2022, 0);
+  SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(kFieldMargin, kFieldMargin));
+  SetWindowSubclass(edit, &FieldProc, kFieldSubclass, 0);
+  // The band is measured now that the field has its font.
+  SetWindowPos(edit, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void Win32Controls::CreateRadio(int id, const CRect& rect, const std::string& text) {
@@ -248,9 +307,9 @@ bool Win32Controls::CreateButton(int id, const char* baseName, int x, int y, OnS
     if (!hwnd) return false;
     Button& b = buttons_[id];
     b.normal = std::move(normal);
-    b.disabled = LoadSkinBitmap((base + "_OF").c_str());
-    b.hover = LoadSkinBitmap((base + "_OV").c_str());
-    b.pressed = LoadSkinBitmap((base + "_CL").c_str());
+    b.disabled.Set(base + "_OF");
+    b.hover.Set(base + "_OV");
+    b.pressed.Set(base + "_CL");
     SetWindowSubclass(hwnd, &ButtonProc, kButtonSubclass, reinterpret_cast<DWORD_PTR>(this));
   }
   Button& b = buttons_[id];
@@ -375,7 +434,7 @@ void Win32Controls::SetImages(int id, const char* normalName, const char* hoverN
   auto it = buttons_.find(id);
   if (it == buttons_.end()) return;
   it->second.normal = LoadSkinBitmap(normalName);
-  if (hoverName) it->second.hover = LoadSkinBitmap(hoverName);
+  if (hoverName) it->second.hover.Set(hoverName);
   InvalidateRect(Rect(id));
 }
 
@@ -455,11 +514,11 @@ const SkinBitmap* Win32Controls::ChosenImage(int id) const {
   const Button& b = it->second;
   const SkinBitmap* chosen = b.normal.get();
   if (!IsEnabled(id)) {
-    if (b.disabled) chosen = b.disabled.get();
+    if (const SkinBitmap* image = b.disabled.Get()) chosen = image;
   } else if (b.hover_ && b.pressed_) {
-    if (b.pressed) chosen = b.pressed.get();
+    if (const SkinBitmap* image = b.pressed.Get()) chosen = image;
   } else if (b.hover_) {
-    if (b.hover) chosen = b.hover.get();
+    if (const SkinBitmap* image = b.hover.Get()) chosen = image;
   }
   return chosen;
 }

@@ -80,8 +80,26 @@ class Win32Controls : public DialogControls {
   std::function<void()> onGone;
 
  private:
+  // A picture decoded when first shown: a button's other looks wait for the first hover,
+  // press or disabling, so the first paint decodes only what it shows.
+  struct LazyBitmap {
+    std::string name;
+    mutable std::unique_ptr<SkinBitmap> bitmap;
+    mutable bool loaded = false;
+    void Set(std::string resourceName) {
+      name = std::move(resourceName);
+      bitmap.reset();
+      loaded = false;
+    }
+    const SkinBitmap* Get() const {
+      if (!loaded) bitmap = LoadSkinBitmap(name.c_str());
+      loaded = true;
+      return bitmap.get();
+    }
+  };
   struct Button {
-    std::unique_ptr<SkinBitmap> normal, disabled, hover, pressed;
+    std::unique_ptr<SkinBitmap> normal;
+    LazyBitmap disabled, hover, pressed;
     bool hover_ = false;
     bool pressed_ = false;
     bool focusAllowed = false;

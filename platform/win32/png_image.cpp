@@ -29,6 +29,18 @@ unsigned BigEndian32(const unsigned char* p) {
 
 }  // namespace
 
+// The imaging factory of the calling thread, made once: making one per picture costs more
+// under Wine than decoding a small one. Kept for the thread's life (never released: the
+// thread's apartment may be gone by the time it ends).
+IWICImagingFactory* ThreadFactory() {
+  thread_local IWICImagingFactory* factory = nullptr;
+  if (!factory &&
+      FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                              reinterpret_cast<void**>(&factory))))
+    factory = nullptr;
+  return factory;
+}
+
 bool DecodePngBgra(const unsigned char* png, size_t size, bool premultiplied, std::vector<unsigned char>* bgra,
                    int* width, int* height) {
   int headerWidth = 0, headerHeight = 0;
@@ -36,21 +48,25 @@ bool DecodePngBgra(const unsigned char* png, size_t size, bool premultiplied, st
   // Every call balances its own initialisation; an apartment already set up stays as it is.
   HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   bool ok = false;
+  // The factory outlives this call only in an apartment someone else keeps (the program's).
+  IWICImagingFactory* shared = com == S_FALSE || com == RPC_E_CHANGED_MODE ? ThreadFactory() : nullptr;
   {
-    ComPtr<IWICImagingFactory> factory;
+    ComPtr<IWICImagingFactory> own;
+    IWICImagingFactory* factory = shared;
+    if (!factory && SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                               IID_IWICImagingFactory, reinterpret_cast<void**>(&own))))
+      factory = own.p;
     ComPtr<IWICStream> stream;
     ComPtr<IWICBitmapDecoder> decoder;
     ComPtr<IWICBitmapFrameDecode> frame;
     ComPtr<IWICBitmapSource> converted;
     UINT w = 0, h = 0;
-    if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                   reinterpret_cast<void**>(&factory))) &&
-        SUCCEEDED(factory->CreateStream(&stream)) &&
+    // Straight BGRA from the decoder; premultiplied here, as Wine's converter does it slowly.
+    if (factory && SUCCEEDED(factory->CreateStream(&stream)) &&
         SUCCEEDED(stream->InitializeFromMemory(const_cast<BYTE*>(png), static_cast<DWORD>(size))) &&
         SUCCEEDED(factory->CreateDecoderFromStream(stream.p, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) &&
         SUCCEEDED(decoder->GetFrame(0, &frame)) &&
-        SUCCEEDED(WICConvertBitmapSource(premultiplied ? GUID_WICPixelFormat32bppPBGRA : GUID_WICPixelFormat32bppBGRA,
-                                         frame.p, &converted)) &&
+        SUCCEEDED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame.p, &converted)) &&
         SUCCEEDED(converted->GetSize(&w, &h)) && static_cast<int>(w) == headerWidth &&
         static_cast<int>(h) == headerHeight) {
       bgra->assign(static_cast<size_t>(w) * h * 4, 0);
@@ -62,8 +78,18 @@ bool DecodePngBgra(const unsigned char* png, size_t size, bool premultiplied, st
     }
   }
   if (SUCCEEDED(com)) CoUninitialize();
-  if (!ok) bgra->clear();
-  return ok;
+  if (!ok) {
+    bgra->clear();
+    return false;
+  }
+  if (premultiplied) {
+    for (size_t i = 0; i + 3 < bgra->size(); i += 4) {
+      unsigned a = (*bgra)[i + 3];
+      if (a == 255) continue;
+      for (size_t k = 0; k < 3; ++k) (*bgra)[i + k] = static_cast<unsigned char>(((*bgra)[i + k] * a + 127) / 255);
+    }
+  }
+  return true;
 }
 
 bool ReadPngSize(const unsigned char* data, size_t size, int* width, int* height) {

@@ -18,6 +18,14 @@
 #     first stays, and no second window ever opens. (Without a window manager Wine keeps a
 #     minimised window on the screen, so the restore is not seen here; the Linux test
 #     sees it under openbox.)
+#   end-to-end.sh automation WINDOWS_BUILD HOST_BUILD
+#     starts the wizard once as a user would (it writes its class entries for the user) and
+#     closes it, then has the small automation client create "Launcher2.Application": COM
+#     starts the wizard, the dialog hides instead of closing, and it ends with the object.
+#   end-to-end.sh package WINDOWS_BUILD HOST_BUILD PACKAGE.msi NEXT_VERSION
+#     installs the package quietly, runs the wizard from its Start-menu shortcut's target to
+#     End, upgrades it in place by a package of NEXT_VERSION (the launcher.ini the stand-in
+#     edited stays), and removes it: nothing it installed is left.
 # Run by run-tests.sh (which gives Wine its prefix and server and the display); each run
 # has its own program folder and, for the Linux wizard, its own HOME.
 set -uo pipefail
@@ -36,7 +44,11 @@ end_at=(463 321)
 # The pages may differ in the text alone: GDI and FLTK draw the same fonts with other
 # rasterisers. Share of the window's pixels allowed to differ by more than this level.
 page_level=48
-page_max_percent=1.5
+page_max_percent=1.2
+# The two fields' areas relative to the window (X Y WIDTH HEIGHT): their text starts at the
+# same place in both builds, within this many pixels.
+fields=("235 190 365 20" "235 220 365 20")
+ink_slack=1
 
 world=$(mktemp -d "$win/e2e.XXXXXX")
 pids=()
@@ -64,9 +76,10 @@ wait_for() {
   return 1
 }
 
-# start_standin NAME FILES: a stand-in service writing the settings of program folder NAME.
+# start_standin NAME FILES [FOLDER]: a stand-in service writing the settings of program folder
+# NAME (or FOLDER).
 start_standin() {
-  local program=$world/$1
+  local program=${3:-$world/$1}
   mkdir -p "$program"
   cp "$2/../pki/ca.pem" "$program/ca.pem"
   "$host/tools/standin/pellanor-standin" --port 0 --write-settings "$program" --files "$2" \
@@ -82,13 +95,25 @@ find_window() {
   [ -n "$window" ]
 }
 
+# The sizes of the icons the window shows the desktop (its _NET_WM_ICON), as "WxH WxH ...".
+icon_sizes() {
+  xprop -id "$window" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= *//; s/,//g' |
+    awk '{ i = 1; while (i < NF) { printf "%sx%s ", $i, $(i + 1); i += 2 + $i * $(i + 1) } }'
+}
+
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 
+# log_in SHOTS: a first guess in the e-mail field replaced through Ctrl+A (the select-all
+# key of the common controls 6 fields: a field without it sends the guess on, and the
+# login fails), then the account; the page filled in goes to SHOTS-filled.png.
 log_in() {
   click "${login_at[@]}"
+  xdotool type --delay 10 "guess"
+  xdotool key ctrl+a
   xdotool type --delay 10 "$login"
   click "${password_at[@]}"
   xdotool type --delay 10 "$password"
+  shot "$1-filled.png"
   xdotool key Return
 }
 
@@ -118,21 +143,23 @@ finished_report() {
   grep -l '^ended=finished$' "$1"/_plntmp/*/demo-installer-report.txt 2>/dev/null | head -n1
 }
 
-# drive NAME DATA_FOLDER SHOTS COMMAND...: runs one wizard from its program folder through
+# drive NAME DATA_FOLDER SHOTS COMMAND...: runs one wizard from its program folder (that of
+# NAME, or $program_folder) through
 # the login and the installation to End; the pages' screenshots go to SHOTS-login.png and
 # SHOTS-finished.png. Leaves the wizard's exit code in $wizard_exit and its report in
 # $report_text.
 drive() {
   local name=$1 data=$2 shots=$3
   shift 3
-  (cd "$world/$name" && PELLANOR_DEMO_PACE_MS=20 exec "$@" >"$world/$name.out" 2>&1) &
+  (cd "${program_folder:-$world/$name}" && PELLANOR_DEMO_PACE_MS=20 exec "$@" >"$world/$name.out" 2>&1) &
   local pid=$!
   pids+=("$pid")
   local class=pellanor-launcher
   [[ $1 == wine ]] && class=pellanor-launcher.exe
   wait_for 600 find_window "$class" || fail "$name: the wizard did not open"
+  window_icons=$(icon_sizes)
   shot "$shots-login.png"
-  log_in
+  log_in "$shots"
   local report=""
   wait_for 900 eval 'report=$(finished_report "$data"); [ -n "$report" ]' ||
     fail "$name: no finished installer report in $data/_plntmp"
@@ -193,7 +220,87 @@ run_windows() {
   drive windows "$appdata" "$world/windows" wine pellanor-launcher.exe
 }
 
+# The package's traces in the prefix: its shortcut, its uninstall entry (under the machine's
+# key in Wine, the user's in Windows), its own key.
+local_appdata=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local
+shortcut="$appdata/Microsoft/Windows/Start Menu/Programs/Pellanor/Installeur Pellanor.lnk"
+uninstall_entry() {
+  for root in HKCU HKLM; do
+    wine reg query "$root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall" /s 2>/dev/null | tr -d '\r'
+  done | awk '/^HK/ { if (ours) printf "%s", block; block = ""; ours = 0; next }
+    { block = block $0 "\n" }
+    $1 == "DisplayName" && $3 " " $4 == "Installeur Pellanor" { ours = 1 }
+    END { if (ours) printf "%s", block }'
+}
+entry_value() { uninstall_entry | awk -v name="$1" '$1 == name { $1 = ""; $2 = ""; sub(/^  */, ""); print }'; }
+msiexec() {
+  wine msiexec "$@" /qn </dev/null >/dev/null 2>&1 || fail "msiexec $* failed"
+}
+
 case $mode in
+  automation)
+    start_standin automation "$win/demo/files"
+    cp "$win/pellanor-launcher.exe" "$world/automation/"
+    (cd "$world/automation" && exec wine pellanor-launcher.exe >"$world/automation.out" 2>&1) &
+    wizard=$!
+    pids+=("$wizard")
+    wait_for 600 find_window pellanor-launcher.exe || fail "the wizard did not open"
+    classes='HKCU\Software\Classes'
+    clsid=$(wine reg query "$classes\Launcher2.Application\CLSID" /ve 2>/dev/null | tr -d '\r' | grep -o '{[-0-9A-F]*}')
+    [ -n "$clsid" ] || fail "no Launcher2.Application class for the user"
+    server=$(wine reg query "$classes"'\CLSID\'"$clsid"'\LocalServer32' /ve 2>/dev/null | tr -d '\r' | grep -o '".*"')
+    [ "$server" = "\"$(winepath -w "$world/automation/pellanor-launcher.exe")\"" ] ||
+      fail "the class's local server is $server"
+    xdotool key --window "$window" Escape
+    wait_for 100 eval '! kill -0 $wizard 2>/dev/null' || fail "Escape did not close the wizard"
+    # Wine's COM reads the classes of the machine alone, where Windows merges the user's in:
+    # the user's entries are copied there as they are.
+    machine='HKLM\Software\Classes'
+    wine reg add "$machine"'\Launcher2.Application\CLSID' /ve /d "$clsid" /f >/dev/null 2>&1 &&
+      wine reg add "$machine"'\CLSID\'"$clsid"'\LocalServer32' /ve /d "$(winepath -w "$world/automation/pellanor-launcher.exe")" \
+        /f >/dev/null 2>&1 || fail "could not copy the class to the machine's classes"
+    timeout 60 wine "$win/win32_automation_client.exe" >"$world/client" 2>"$world/client.err" </dev/null
+    [ "$(tr -d '\r' <"$world/client" | tr '\n' ,)" = "created,no type information,no names,window,hidden,ended," ] ||
+      fail "the automation client: $(cat "$world/client")"
+    echo "end-to-end: $clsid served by the wizard for the user; created, hidden on close, ended on release"
+    ;;
+  package)
+    msi=$4 next_version=$5
+    msiexec /i "$(winepath -w "$msi")"
+    [ -f "$shortcut" ] || fail "no Start-menu shortcut"
+    # The link's target as a full Windows path (its local-path field, or the Unicode copy).
+    target=$({ strings "$shortcut"; strings -el "$shortcut"; } | grep -m1 -i '^[a-z]:\\.*\\pellanor-launcher\.exe$')
+    [ -n "$target" ] || fail "the shortcut names no launcher"
+    program_folder=$(realpath "$(dirname "$(winepath -u "$target" 2>/dev/null)")")
+    [ -f "$program_folder/pellanor-launcher.exe" ] || fail "the shortcut points at \"$target\", no launcher there"
+    [ "$program_folder" = "$(realpath "$local_appdata/Programs/Pellanor")" ] || fail "installed in $program_folder, not for the user"
+    [ -f "$program_folder/settings/client.ini" ] || fail "no settings/client.ini in the program folder"
+    [ "$(entry_value Publisher)" = "Pellanor" ] || fail "the uninstall entry's publisher: $(entry_value Publisher)"
+    installed_version=$(entry_value DisplayVersion)
+    [ -n "$installed_version" ] || fail "no uninstall entry: $(uninstall_entry)"
+    icon=$(wine reg query 'HKCU\Software\Microsoft\Installer\Products' /s 2>/dev/null | tr -d '\r' |
+      awk '$1 == "ProductIcon" { $1 = ""; $2 = ""; sub(/^  */, ""); print }' | head -n1)
+    [ -n "$icon" ] && [ -f "$(winepath -u "$icon" 2>/dev/null)" ] || fail "the product has no icon: \"$icon\""
+    # The stand-in points the installed launcher.ini at itself: an edit the upgrade must keep.
+    start_standin installed "$win/demo/files" "$program_folder"
+    edited=$(md5sum <"$program_folder/launcher.ini")
+    rm -rf "$appdata/_plntmp"
+    drive installed "$appdata" "$world/installed" wine pellanor-launcher.exe
+    [ "$wizard_exit" -eq 0 ] || fail "the installed wizard ended with $wizard_exit"
+    bash "$(dirname "$0")/../../cmake/make_windows_package.sh" "$win/package" "$next_version" "$world/next.msi" \
+      >/dev/null 2>&1 || fail "could not make the package of $next_version"
+    msiexec /i "$(winepath -w "$world/next.msi")"
+    [ "$(entry_value DisplayVersion)" = "$next_version" ] || fail "after the upgrade: $(uninstall_entry)"
+    [ "$(uninstall_entry | grep -c '^ *DisplayName ')" -eq 1 ] || fail "two uninstall entries: $(uninstall_entry)"
+    [ "$(md5sum <"$program_folder/launcher.ini")" = "$edited" ] || fail "the upgrade replaced the edited launcher.ini"
+    rm -f "$program_folder/ca.pem"  # the test's own file, not the package's
+    msiexec /x "$(winepath -w "$world/next.msi")"
+    [ ! -e "$program_folder" ] || fail "left behind: $(find "$program_folder")"
+    [ ! -e "$(dirname "$shortcut")" ] || fail "the Start-menu folder is left"
+    [ -z "$(uninstall_entry)" ] || fail "the uninstall entry is left: $(uninstall_entry)"
+    wine reg query 'HKCU\Software\Pellanor' >/dev/null 2>&1 && fail "the package's key is left"
+    echo "end-to-end: installed $installed_version for the user, ran to End from the shortcut, upgraded to $next_version keeping launcher.ini, removed"
+    ;;
   run)
     # "PellanorReaderQuit" is heard by a Windows program of the same session.
     wine "$win/win32_quit_listener.exe" PellanorReaderQuit 120 >"$world/heard" 2>&1 </dev/null &
@@ -202,6 +309,8 @@ case $mode in
     wait_for 300 grep -q '^listening' "$world/heard" || fail "the listener did not start"
     run_windows
     [ "$wizard_exit" -eq 0 ] || fail "the wizard ended with $wizard_exit"
+    # The window class's icons, each drawn for its size, reach the taskbar and Alt+Tab.
+    [ "$window_icons" = "32x32 16x16 " ] || fail "the window shows the icons $window_icons"
     expect_line "bshopid=2"
     expect_line "mode=pln"
     expect_line "modeid=$login"
@@ -228,12 +337,23 @@ case $mode in
     # Both windows were centred on the same screen.
     [ "${area[*]}" = "${windows_area[*]}" ] || fail "the windows stood at ${windows_area[*]} and ${area[*]}"
     status=0
-    for page in login finished; do
+    for page in login filled finished; do
       echo -n "end-to-end: the $page page: "
       "$host/tools/image_compare/pellanor-image-compare" "$world/windows-$page.png" "$world/linux-$page.png" \
         "${area[@]}" "$page_level" "$page_max_percent" || status=1
       cp "$world/windows-$page.png" "$win/page-windows-$page.png"
       cp "$world/linux-$page.png" "$win/page-linux-$page.png"
+    done
+    # Where the typed text starts in each field: the box of its dark pixels.
+    for field in "${fields[@]}"; do
+      read -r fx fy fw fh <<<"$field"
+      crop="${fw}x${fh}+$((area[0] + fx))+$((area[1] + fy))"
+      ink() { convert "$1" -crop "$crop" +repage -threshold 60% -negate -format '%@' info: | sed 's/^[0-9]*x[0-9]*+//; s/+/ /'; }
+      read -r wx wy <<<"$(ink "$world/windows-filled.png")"
+      read -r lx ly <<<"$(ink "$world/linux-filled.png")"
+      echo "end-to-end: the text of the field at $fx,$fy starts at $wx,$wy on Windows, $lx,$ly on Linux"
+      (( ${wx:-99} - ${lx:-0} <= ink_slack && ${lx:-0} - ${wx:-99} <= ink_slack &&
+         ${wy:-99} - ${ly:-0} <= ink_slack && ${ly:-0} - ${wy:-99} <= ink_slack )) || status=1
     done
     [ $status -eq 0 ] || fail "the Windows pages differ from the Linux ones (page-*.png in $win)"
     ;;

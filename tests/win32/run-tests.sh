@@ -12,8 +12,9 @@ shift $(( $# < 2 ? $# : 2 ))  # the rest goes to ctest (e.g. -R NAME)
 
 export WINEPREFIX="$build/wineprefix"
 export WINEDEBUG=-all
-# No Mono or Gecko installer prompts, and no debugger: a crashing test fails at once.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+# No Mono or Gecko installer prompts, and no debugger: a crashing test fails at once. No
+# menu entries of installed shortcuts in the real user's desktop folders.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 
@@ -41,6 +42,12 @@ export DISPLAY=":$display"
 
 wineserver -p >/dev/null 2>&1 </dev/null
 timeout 300 wineboot -i >/dev/null 2>&1 </dev/null || { echo "run-tests: wineboot failed" >&2; exit 1; }
+# The server that made the prefix cannot start the RPC service afterwards (out-of-process
+# COM then never answers): a second server, over the finished prefix, can.
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w >/dev/null 2>&1 || true
+wineserver -p >/dev/null 2>&1 </dev/null
+timeout 120 wineboot >/dev/null 2>&1 </dev/null || { echo "run-tests: wineboot failed" >&2; exit 1; }
 
 cd "$build"
 timeout 900 ctest --output-on-failure -j "$jobs" --timeout 120 "$@"
