@@ -193,7 +193,7 @@ drive_stopped() {
   local class=pellanor-launcher
   [[ $1 == wine ]] && class=pellanor-launcher.exe
   wait_for 600 find_window "$class" || fail "$name: the wizard did not open"
-  log_in
+  log_in "$shots"
   wait_for 900 eval '[ -n "$(stopped_report "$data")" ]' || fail "$name: the installer did not stop in $data/_plntmp"
   shot "$shots-stopped.png"
   xdotool windowfocus --sync "$window" key Escape
