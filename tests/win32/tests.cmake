@@ -19,7 +19,7 @@ add_executable(win32_platform_tests ${CMAKE_SOURCE_DIR}/tests/platform/text_code
   ${CMAKE_SOURCE_DIR}/tests/platform/http_target_test.cpp ${CMAKE_SOURCE_DIR}/tests/platform/absolute_path_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/platform/modulus_fingerprint_test.cpp ${win32_test_srcs})
 # (launcher_app_logic for the run's temporary folder: the shared app source over the facade.)
-target_link_libraries(win32_platform_tests PRIVATE win32_testkit launcher_app_logic launcher_support launcher_platform
+target_link_libraries(win32_platform_tests PRIVATE win32_testkit launcher_app_logic launcher_support launcher_platform psapi
   gtest gtest_main)
 # The child the process tests start: reports the arguments and folder it was given.
 add_executable(win32_child_probe ${WIN32_TESTS}/child_probe.cpp)
