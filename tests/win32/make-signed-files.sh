@@ -59,6 +59,7 @@ flipped changed-section $(( $(pe section "$out/valid") + 100 )); add changed-sec
 flipped changed-overlay $(( table_offset - 1000 )); add changed-overlay BadSignature
 flipped changed-table $(( table_offset + table_size - 40 )); add changed-table BadSignature
 flipped changed-signed-digest $(( $(pe signed-digest "$out/valid") + 5 )); add changed-signed-digest BadSignature
+pe forge "$out/valid" "$out/forged-digest" $(( table_offset - 1000 )); add forged-digest BadSignature
 flipped changed-table-header $(( table_offset + 6 )); add changed-table-header BadSignature
 flipped changed-checksum "$(pe checksum "$out/valid")"; add changed-checksum Ok
 head -c $(( $(stat -c %s "$out/valid") - 10 )) "$out/valid" >"$out/cut-short"; add cut-short BadSignature

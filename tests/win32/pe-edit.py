@@ -5,9 +5,14 @@
   pe-edit.py table FILE        file offset and size of the certificate table
   pe-edit.py two-entries IN OUT  the certificate table with its entry twice
   pe-edit.py signed-digest FILE  file offset of the SHA-256 image digest inside the signature
+  pe-edit.py forge IN OUT OFFSET  a byte changed at OFFSET and the signed SHA-256 image digest
+                                 made to match it (only the signer's own digest can tell)
 """
+import hashlib
 import struct
 import sys
+
+DIGEST_MARKER = bytes.fromhex("060960864801650304020105000420")
 
 
 def layout(data):
@@ -39,8 +44,17 @@ def main():
     elif command == "signed-digest":
         offset, size = struct.unpack_from("<II", data, where["entry"])
         # A DigestInfo's SHA-256 identifier followed by a 32-byte octet string.
-        marker = bytes.fromhex("0609608648016503040201050004 20".replace(" ", ""))
-        print(offset + data.index(marker, offset) - offset + len(marker))
+        print(data.index(DIGEST_MARKER, offset) + len(DIGEST_MARKER))
+    elif command == "forge":
+        offset, size = struct.unpack_from("<II", data, where["entry"])
+        data[int(sys.argv[4])] ^= 1
+        image = hashlib.sha256()
+        image.update(data[:where["checksum"]])
+        image.update(data[where["checksum"] + 4:where["entry"]])
+        image.update(data[where["entry"] + 8:offset])
+        at = data.index(DIGEST_MARKER, offset) + len(DIGEST_MARKER)
+        data[at:at + 32] = image.digest()
+        open(sys.argv[3], "wb").write(data)
     else:
         sys.exit("unknown command " + command)
 
