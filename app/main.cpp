@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/control_ids.h"
+#include "app/installer_check.h"
 #include "app/launcher_app.h"
 #include "app/settings_check.h"
 #include "config/folder_layout.h"
@@ -22,6 +23,14 @@ int RunSettingsCheck() {
   return report.usable ? kExitDone : kExitSettingsUnusable;
 }
 
+int RunInstallerCheck(const std::string& path) {
+  SetupLayout(IDR_LOCALISATION, nullptr, true);
+  InstallerReport report = CheckInstallerFile(path);
+  ReleaseLayout();
+  fputs(report.text.c_str(), stdout);
+  return report.wouldRun ? kExitDone : kExitInstallerRefused;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,6 +44,8 @@ int main(int argc, char** argv) {
       return kExitDone;
     case LaunchAction::CheckSettings:
       return RunSettingsCheck();
+    case LaunchAction::VerifyInstaller:
+      return RunInstallerCheck(request.installer);
     case LaunchAction::BadArgument:
       fprintf(stderr, "pellanor-launcher: unknown option '%s'\nTry 'pellanor-launcher --help'.\n",
               request.badArgument.c_str());

@@ -64,3 +64,8 @@ target_compile_options(win32_shared_tests PRIVATE -include ${CMAKE_SOURCE_DIR}/p
 target_link_libraries(win32_shared_tests PRIVATE launcher_service win32_testkit gtest gtest_main)
 gtest_discover_tests(win32_shared_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   TEST_PREFIX "win32." PROPERTIES TIMEOUT 120)
+
+# The launcher's installer check from the command line, over the signature table's programs.
+add_test(NAME win32.VerifyInstallerPrintsTheVerdict
+  COMMAND bash ${WIN32_TESTS}/verify-installer.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(win32.VerifyInstallerPrintsTheVerdict PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED win32_world)
