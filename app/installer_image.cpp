@@ -5,7 +5,7 @@
 #include "platform/code_signature.h"
 
 bool InstallerImage::Begin(long long fileSize) {
-  image_.Close();
+  image_.Close();  // (the file name stays for the next image)
   failed_ = false;
   error_.clear();
   expected_ = fileSize;

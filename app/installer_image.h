@@ -12,6 +12,8 @@
 
 class InstallerImage : public ReceiveSink {
  public:
+  // fileName: the name the image runs under (the installer's own, where the system shows it).
+  explicit InstallerImage(const std::string& fileName = std::string()) { image_.SetFileName(fileName); }
   bool Begin(long long fileSize) override;
   bool Take(const void* data, size_t size) override;
 

@@ -12,6 +12,7 @@
 #include "app/settings_check.h"
 #include "config/folder_layout.h"
 #include "platform/core_dumps.h"
+#include "platform/stale_program_images.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
   }
   // Before anything can hold a password: no core dump will ever carry one.
   DisableCoreDumps();
+  // A killed run's installer image, once nothing runs from it any more.
+  RemoveStaleProgramImages();
   // Ctrl+C in the terminal that started the wizard must not kill it half-way.
   signal(SIGINT, SIG_IGN);
   CLauncherApp& app = TheApp();

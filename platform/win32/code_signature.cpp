@@ -334,6 +334,7 @@ SignatureCheck VerifyCodeSignature(const std::string& path, const std::string& p
     return fail(path + ": no descriptor");
   }
   std::string error;
+  check.program.SetFileName(path);  // the held copy runs under the file's own name
   const bool copied = check.program.CopyFrom(fd, kMaxSignedFileBytes, &error);
   _close(fd);
   if (!copied) return fail(path + ": " + error);

@@ -144,8 +144,10 @@ expect_line() {
   grep -qxF -- "$1" <<<"$report_text" || fail "the installer's report lacks \"$1\": $report_text"
 }
 
-# The Windows user's application-data folder in the test run's prefix.
+# The Windows user's application-data and temporary folders in the test run's prefix.
 appdata=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming
+temp=$WINEPREFIX/drive_c/users/$(id -un)/Temp
+held_images() { find "$temp" -maxdepth 1 -name 'pellanor-held-*' 2>/dev/null; }
 run_windows() {
   start_standin windows "$win/demo/files"
   cp "$win/pellanor-launcher.exe" "$world/windows/"
@@ -160,6 +162,9 @@ case $mode in
     listener=$!
     pids+=("$listener")
     wait_for 300 grep -q '^listening' "$world/heard" || fail "the listener did not start"
+    # What a killed run leaves: its held installer image, which this start removes.
+    mkdir -p "$temp/pellanor-held-00000000000e2e01"
+    cp "$win/demo/files/_launcher_PellanorAutoInstall.exe" "$temp/pellanor-held-00000000000e2e01/"
     run_windows
     [ "$wizard_exit" -eq 0 ] || fail "the wizard ended with $wizard_exit"
     expect_line "bshopid=2"
@@ -175,6 +180,9 @@ case $mode in
     # The run's temporary folder went with the wizard.
     leftover=$(ls -A "$appdata/_plntmp" 2>/dev/null)
     [ -z "$leftover" ] || fail "run folders left behind: $leftover"
+    # No installer image left in the temporary folder: neither this run's nor the killed one's.
+    leftover=$(held_images)
+    [ -z "$leftover" ] || fail "installer images left behind: $leftover"
     echo "end-to-end: the Windows wizard installed the demo account and closed with End"
     ;;
   pages)
