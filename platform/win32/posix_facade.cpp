@@ -13,6 +13,7 @@
 
 #include "platform/absolute_path.h"
 #include "platform/crypto.h"
+#include "platform/win32/windows_product_text.h"
 #include <mutex>
 
 namespace {
@@ -393,18 +394,14 @@ int mkdir(const char* path, int) { return _mkdir(path); }
 
 int uname(utsname* name) {
   std::memset(name, 0, sizeof *name);
-  OSVERSIONINFOA version = {};
-  version.dwOSVersionInfoSize = sizeof version;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  GetVersionExA(&version);
-#pragma GCC diagnostic pop
+  // The real version (RtlGetVersion): GetVersionEx says 6.2 on Windows 10 and 11 to a
+  // program without a compatibility manifest.
+  unsigned major = 0, minor = 0, build = 0;
+  RealWindowsVersion(&major, &minor, &build);
   std::snprintf(name->sysname, sizeof name->sysname, "Windows");
   DWORD size = sizeof name->nodename;
   GetComputerNameA(name->nodename, &size);
-  std::snprintf(name->release, sizeof name->release, "%lu.%lu.%lu", version.dwMajorVersion, version.dwMinorVersion,
-                version.dwBuildNumber);
-  std::snprintf(name->version, sizeof name->version, "%s", version.szCSDVersion);
+  std::snprintf(name->release, sizeof name->release, "%u.%u.%u", major, minor, build);
   std::snprintf(name->machine, sizeof name->machine, "x86_64");
   return 0;
 }
