@@ -69,3 +69,14 @@ gtest_discover_tests(win32_shared_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOU
 add_test(NAME win32.VerifyInstallerPrintsTheVerdict
   COMMAND bash ${WIN32_TESTS}/verify-installer.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(win32.VerifyInstallerPrintsTheVerdict PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED win32_world)
+
+# The user's proxy: tinyproxy and a PAC server started natively around the tests, which
+# run alone, since the proxy they set is the whole prefix's.
+add_test(NAME win32.proxies_start COMMAND bash ${WIN32_TESTS}/proxy-fixture.sh start ${CMAKE_BINARY_DIR})
+add_test(NAME win32.proxies_stop COMMAND bash ${WIN32_TESTS}/proxy-fixture.sh stop ${CMAKE_BINARY_DIR})
+set_tests_properties(win32.proxies_start PROPERTIES FIXTURES_SETUP win32_world)
+set_tests_properties(win32.proxies_stop PROPERTIES FIXTURES_CLEANUP win32_world)
+add_executable(win32_proxy_tests ${WIN32_TESTS}/proxy/user_proxy_test.cpp)
+target_link_libraries(win32_proxy_tests PRIVATE launcher_platform gtest gtest_main)
+gtest_discover_tests(win32_proxy_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX "win32."
+  PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE FIXTURES_REQUIRED win32_world)
