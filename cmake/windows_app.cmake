@@ -83,7 +83,10 @@ add_test(NAME win32.EndToEnd
 add_test(NAME win32.EndToEndPagesAgainstLinux
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/end-to-end.sh pages ${CMAKE_BINARY_DIR} ${LAUNCHER_HOST_BUILD})
 # Alone: they share the prefix's application-data folder and the screen.
-set_tests_properties(win32.EndToEnd win32.EndToEndPagesAgainstLinux PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
+add_test(NAME win32.EndToEndUnicodeFolders
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/end-to-end.sh unicode ${CMAKE_BINARY_DIR} ${LAUNCHER_HOST_BUILD})
+set_tests_properties(win32.EndToEnd win32.EndToEndPagesAgainstLinux win32.EndToEndUnicodeFolders PROPERTIES TIMEOUT 240
+  RUN_SERIAL TRUE)
 
 # The application's shared suites that need no window, over the Windows build of them.
 target_sources(win32_shared_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/app/installer_command_line_test.cpp

@@ -13,6 +13,8 @@
 
 #include "platform/command_line_quoting.h"
 #include "platform/sealed_program.h"
+#include "platform/text_codec.h"
+#include "platform/win32/wide_text.h"
 #include "platform/win32/held_image_folder.h"
 #include "platform/win32/shell_start.h"
 
@@ -21,13 +23,26 @@ namespace {
 // winerror.h's ERROR_ELEVATION_REQUIRED, which MinGW's headers lack.
 constexpr DWORD kErrorElevationRequired = 740;
 
-std::wstring Wide(const std::string& text, UINT codePage = 1252) {
-  std::wstring wide;
-  if (text.empty()) return wide;
-  int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  wide.resize(static_cast<size_t>(n));
-  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
-  return wide;
+// The wide form of a text of the program: paths are UTF-8, the dialog's texts (a login, a
+// password typed into the wizard) Windows-1252. A text that is not valid UTF-8 is the
+// latter; a Windows-1252 text that reads as valid UTF-8 with letters beyond ASCII would need
+// such pairs as "Ã©" in it.
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const bool utf8 = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                                        nullptr, 0) > 0;
+  return ToWide(utf8 ? text : Cp1252ToUtf8(text));
+}
+
+// The command line of an argument vector: each argument quoted by the C runtime's rules
+// (which only ASCII characters take part in), then widened.
+std::wstring WideCommandLine(const std::vector<std::string>& argv) {
+  std::wstring line;
+  for (size_t i = 0; i < argv.size(); ++i) {
+    if (i) line += L' ';
+    line += Wide(QuoteCommandLine({argv[i]}));
+  }
+  return line;
 }
 
 std::string SystemError(const char* what) {
@@ -70,7 +85,7 @@ bool ChildProcess::Start(const SealedProgram& program, const std::vector<std::st
   HANDLE hold = nullptr;
   if (!DuplicateHandle(GetCurrentProcess(), held, GetCurrentProcess(), &hold, 0, FALSE, DUPLICATE_SAME_ACCESS))
     return fail(SystemError("holding the image for the child"));
-  std::wstring commandLine = Wide(QuoteCommandLine(argv));
+  std::wstring commandLine = WideCommandLine(argv);
   std::wstring directory = Wide(folder);
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
@@ -85,7 +100,7 @@ bool ChildProcess::Start(const SealedProgram& program, const std::vector<std::st
     // An installer that asks for administrator rights: the same held, checked file, started
     // through the shell's "runas", which asks the user for consent.
     std::string shellError;
-    if (!StartThroughShell(L"runas", path, Wide(QuoteCommandLine({argv.begin() + 1, argv.end()})), directory, &process,
+    if (!StartThroughShell(L"runas", path, WideCommandLine({argv.begin() + 1, argv.end()}), directory, &process,
                            &shellError)) {
       CloseHandle(hold);
       return fail("CreateProcess needs elevation, and " + shellError);

@@ -6,6 +6,11 @@
 #     presses End, and checks the exit code, the installer's report (its command line,
 #     "-path" in the Windows form), that a listener heard "PellanorReaderQuit", and that the
 #     run's temporary folder went with the wizard.
+#   end-to-end.sh unicode WINDOWS_BUILD HOST_BUILD
+#     the same run from a program folder and with an application-data folder named in
+#     Greek, Polish and Chinese with a blank and an apostrophe (Wine reads the Unix names in
+#     UTF-8 under C.UTF-8; its Windows code page is then 1252): the installer's report,
+#     End, nothing left behind.
 #   end-to-end.sh pages WINDOWS_BUILD HOST_BUILD
 #     drives the Windows and the Linux wizard the same way on the same screen and holds
 #     their login and finished pages to the same look (see the levels below).
@@ -120,7 +125,7 @@ drive() {
   local pid=$!
   pids+=("$pid")
   local class=pellanor-launcher
-  [[ $1 == wine ]] && class=pellanor-launcher.exe
+  [[ " $* " == *" wine "* ]] && class=pellanor-launcher.exe
   wait_for 600 find_window "$class" || fail "$name: the wizard did not open"
   shot "$shots-login.png"
   log_in
@@ -185,6 +190,37 @@ case $mode in
     [ -z "$leftover" ] || fail "installer images left behind: $leftover"
     echo "end-to-end: the Windows wizard installed the demo account and closed with End"
     ;;
+  unicode)
+    name="程序 Σοφία Łukasz's"
+    shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer'
+    user_home=$WINEPREFIX/drive_c/users/$(id -un)
+    for locale in C.UTF-8; do
+      # The user's application data moved into a folder of that name, as a profile of that
+      # name has it; put back afterwards.
+      data_win="C:\\users\\$(id -un)\\$name\\AppData"
+      mkdir -p "$user_home/$name/AppData"
+      for key in "User Shell Folders" "Shell Folders"; do
+        wine reg add "$shell_folders\\$key" /v AppData /t REG_SZ /d "$data_win" /f >/dev/null 2>&1 ||
+          fail "the application-data folder could not be moved"
+      done
+      program="$name $locale"
+      start_standin "$program" "$win/demo/files"
+      cp "$win/pellanor-launcher.exe" "$world/$program/"
+      drive "$program" "$user_home/$name/AppData" "$world/$program" env LC_ALL="$locale" wine pellanor-launcher.exe
+      for key in "User Shell Folders" "Shell Folders"; do
+        wine reg add "$shell_folders\\$key" /v AppData /t REG_SZ /d "C:\\users\\$(id -un)\\AppData\\Roaming" /f \
+          >/dev/null 2>&1
+      done
+      [ "$wizard_exit" -eq 0 ] || fail "$locale: the wizard ended with $wizard_exit"
+      expect_line "modeid=$login"
+      expect_line "saveaccount=yes"
+      leftover=$(ls -A "$user_home/$name/AppData/_plntmp" 2>/dev/null)
+      [ -z "$leftover" ] || fail "$locale: run folders left behind: $leftover"
+      leftover=$(held_images)
+      [ -z "$leftover" ] || fail "$locale: installer images left behind: $leftover"
+      echo "end-to-end: $locale: the wizard from \"$program\" installed the demo account and closed with End"
+    done
+    ;;
   pages)
     run_windows
     windows_area=("${area[@]}")
@@ -206,7 +242,7 @@ case $mode in
     [ $status -eq 0 ] || fail "the Windows pages differ from the Linux ones (page-*.png in $win)"
     ;;
   *)
-    echo "usage: end-to-end.sh run|pages WINDOWS_BUILD HOST_BUILD" >&2
+    echo "usage: end-to-end.sh run|unicode|pages WINDOWS_BUILD HOST_BUILD" >&2
     exit 2
     ;;
 esac
