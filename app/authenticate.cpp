@@ -130,7 +130,7 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   // or read by another local user. The Install page follows its progress.
   RunTempFolder& runFolder = TheRunTempFolder();
   std::string refusal;
-  InstallerImage image(OnMemoryFileSystem(m_strTempFolder));
+  InstallerImage image(OnMemoryFileSystem(m_strTempFolder), m_strInstallerName);
   DownloadProgressSink progress(&image, [this](long long done, long long total) { OnDownloadProgress(done, total); });
   m_nDownloadPercent = -1;
   int received = 0;

@@ -4,16 +4,18 @@
 
 #include "platform/code_signature.h"
 
-InstallerImage::InstallerImage(bool alone)
+InstallerImage::InstallerImage(bool alone, const std::string& fileName)
     : alone_(alone),
       worker_([this](const void* data, size_t size) {
         digest_.Add(data, size);
         return true;
-      }) {}
+      }) {
+  image_.SetFileName(fileName);
+}
 
 bool InstallerImage::Begin(long long fileSize) {
   worker_.WaitPending(0);
-  image_.Close();
+  image_.Close();  // (the file name stays for the next image)
   failed_ = false;
   error_.clear();
   expected_ = fileSize;

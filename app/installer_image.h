@@ -17,8 +17,9 @@ class InstallerImage : public ReceiveSink {
  public:
   // alone: the image is the installer's only copy (the run folder is on a memory file
   // system, where a file would cost the same memory again): no file is written, and a
-  // failure to make or fill the image fails the reception.
-  explicit InstallerImage(bool alone = false);
+  // failure to make or fill the image fails the reception. fileName: the name the image
+  // runs under (the installer's own, where the system shows it).
+  explicit InstallerImage(bool alone = false, const std::string& fileName = std::string());
 
   bool Begin(long long fileSize) override;
   bool Take(const void* data, size_t size) override;

@@ -7,12 +7,14 @@
 
 #include "app/command_line.h"
 #include "app/control_ids.h"
+#include "app/installer_check.h"
 #include "app/launcher_app.h"
 #include "app/settings_check.h"
 #include "build_config.h"
 #include "config/folder_layout.h"
 #include "platform/core_dumps.h"
 #include "platform/display_check.h"
+#include "platform/stale_program_images.h"
 
 namespace {
 
@@ -22,6 +24,14 @@ int RunSettingsCheck() {
   ReleaseLayout();
   fputs(report.text.c_str(), stdout);
   return report.usable ? kExitDone : kExitSettingsUnusable;
+}
+
+int RunInstallerCheck(const std::string& path) {
+  SetupLayout(IDR_LOCALISATION, nullptr, true);
+  InstallerReport report = CheckInstallerFile(path);
+  ReleaseLayout();
+  fputs(report.text.c_str(), stdout);
+  return report.wouldRun ? kExitDone : kExitInstallerRefused;
 }
 
 }  // namespace
@@ -37,6 +47,8 @@ int main(int argc, char** argv) {
       return kExitDone;
     case LaunchAction::CheckSettings:
       return RunSettingsCheck();
+    case LaunchAction::VerifyInstaller:
+      return RunInstallerCheck(request.installer);
     case LaunchAction::BadArgument:
       fprintf(stderr, "%s: unknown option '%s'\nTry '%s --help'.\n", LAUNCHER_COMMAND_NAME,
               request.badArgument.c_str(), LAUNCHER_COMMAND_NAME);
@@ -54,6 +66,8 @@ int main(int argc, char** argv) {
   }
   // Before anything can hold a password: no core dump will ever carry one.
   DisableCoreDumps();
+  // A killed run's installer image, once nothing runs from it any more.
+  RemoveStaleProgramImages();
   // Ctrl+C in the terminal that started the wizard must not kill it half-way.
   signal(SIGINT, SIG_IGN);
   CLauncherApp& app = TheApp();

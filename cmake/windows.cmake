@@ -29,7 +29,7 @@ add_library(launcher_platform STATIC ${CMAKE_SOURCE_DIR}/platform/resource.cpp
 # (platform/user_folders.cpp is the Linux form; platform/win32/user_folders.cpp replaces it.)
 target_include_directories(launcher_platform PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(launcher_platform PUBLIC launcher_resources ${GCRYPT_LIB} ${GPG_ERROR_LIB}
-  bcrypt winhttp crypt32 ws2_32 user32 shell32 ole32 advapi32 windowscodecs)
+  bcrypt winhttp crypt32 wintrust ws2_32 user32 shell32 shlwapi ole32 advapi32 windowscodecs)
 
 include(${CMAKE_CURRENT_LIST_DIR}/windows_shared.cmake OPTIONAL)
 

@@ -1,13 +1,10 @@
 # The demo installer for Windows: the same program as the native build's (tools/demo_installer/,
 # with its Windows window), so the Windows wizard can run end to end under Wine against the
-# native stand-in service. It is signed at build time by the native build's signing tool
-# under a throw-away PKI made in this build folder: demo/pki/ca.pem and
-# demo/files/_launcher_PellanorAutoInstall.exe, the names of the native build.
-set(DEMO_INSTALLER_SIGNER ${LAUNCHER_HOST_BUILD}/tools/sign_installer/pellanor-sign)
-if(NOT EXISTS ${DEMO_INSTALLER_SIGNER})
-  message(FATAL_ERROR "The native build ${LAUNCHER_HOST_BUILD} has no tools/sign_installer/pellanor-sign "
-                      "(make windows builds it first)")
-endif()
+# native stand-in service. It is signed with Authenticode at build time (osslsigncode, as
+# the service's real installer is signed) under a throw-away PKI made in this build folder:
+# demo/pki/ca.pem and demo/files/_launcher_PellanorAutoInstall.exe, the names of the native
+# build.
+set(DEMO_INSTALLER_SIGNER ${CMAKE_SOURCE_DIR}/tools/sign_installer/sign-authenticode.sh)
 
 # A program of the GUI subsystem, as the real installer is: started by the wizard, it opens
 # no console window.

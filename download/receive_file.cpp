@@ -151,10 +151,11 @@ int PlaceCheckedFile(ServiceClient& client, const std::string& partialPath, cons
     return client.httpStatus;
   }
   std::error_code ec;
-  if (!fs::exists(fs::symlink_status(partialPath, ec))) return client.httpStatus;
+  // u8path: the paths are UTF-8, which Windows' narrow form would read as its code page.
+  if (!fs::exists(fs::symlink_status(fs::u8path(partialPath), ec))) return client.httpStatus;
   client.httpStatus = kReceived;
   CopyField(client.statusText, sizeof client.statusText, "OK");
-  if (fs::is_directory(fs::symlink_status(finalPath, ec))) RemoveFolderTree(finalPath.c_str());
+  if (fs::is_directory(fs::symlink_status(fs::u8path(finalPath), ec))) RemoveFolderTree(finalPath.c_str());
   // rename replaces an existing final file in one step, so there is never a moment
   // without one, and a failure leaves the old file in place.
   if (std::rename(partialPath.c_str(), finalPath.c_str()) != 0) {

@@ -52,8 +52,10 @@ class ChildProcess {
  private:
   int pid_ = 0;
   int status_ = -1;
-  void* process_ = nullptr;  // Windows: the child's process handle, kept to wait for it
-  int code_ = -1;            // Windows: the whole exit code of the last child
+  void* process_ = nullptr;    // Windows: the child's process handle, kept to wait for it
+  int code_ = -1;              // Windows: the whole exit code of the last child
+  void* heldImage_ = nullptr;  // Windows: the started image, held until the child has ended
+  void ReleaseImage();
 };
 
 // The shell's "open" verb: runs xdg-open on path in folder (empty: the current folder).

@@ -9,8 +9,8 @@
 // The check copies the content into a sealed memory file, verifies that copy, and on success
 // hands the sealed file over to be started: nothing can change the program in between. The
 // file is read in pieces, never mapped or held whole in the process's memory (on Linux;
-// Windows' CryptoAPI, under Wine, takes the content only in one piece, up to the
-// signed-file limit).
+// Windows checks the Authenticode signature of the PE image instead, in
+// platform/win32/code_signature.cpp: the file is held as it is and hashed in blocks).
 #pragma once
 
 #include <string>
@@ -36,7 +36,9 @@ enum class SignatureStatus {
 const char* SignatureStatusText(SignatureStatus status);
 
 // The trusted certificates: the PEM file when a path is given, else the PEM text. With
-// neither, nothing is trusted. The system certificate store is never consulted.
+// neither, nothing is trusted on Linux, and the system's trusted roots are the anchors on
+// Windows (where a public CA issues the publisher's certificate); otherwise the system's
+// store is never consulted.
 struct TrustAnchors {
   std::string pemFile;
   std::string pemText;

@@ -20,6 +20,12 @@ class SealedProgram {
   SealedProgram(const SealedProgram&) = delete;
   SealedProgram& operator=(const SealedProgram&) = delete;
 
+  // The name the image runs under where the system shows one: on Windows the held file's
+  // name (an .exe, in a folder of its own), which the system's elevation and the user
+  // see. Takes effect at the next Create or CopyFrom.
+  void SetFileName(const std::string& name) { fileName_ = name; }
+  const std::string& FileName() const { return fileName_; }
+
   // A new, empty, unsealed memory file (close-on-exec, executable).
   bool Create(std::string* error);
   // Adds bytes at the end of the unsealed file; never more than maxSize bytes in all.
@@ -45,4 +51,5 @@ class SealedProgram {
   int fd_ = -1;
   size_t size_ = 0;
   bool sealed_ = false;
+  std::string fileName_;
 };

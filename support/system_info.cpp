@@ -1,6 +1,8 @@
 // The machine's version and description as the service sees them.
 #include "support/system_info.h"
 
+#include "platform/system_product_name.h"
+
 #include <sys/utsname.h>
 
 #include <cstdlib>
@@ -76,6 +78,9 @@ std::string OsReleasePrettyName(const std::string& content) {
 }
 
 std::string OsDescription() {
+  // Where the system names itself (Windows), that name; else os-release's.
+  const std::string product = SystemProductName();
+  if (!product.empty()) return product;
   for (const char* path : kOsReleaseFiles) {
     std::ifstream in(path, std::ios::binary);
     if (!in) continue;

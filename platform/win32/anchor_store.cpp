@@ -1,5 +1,7 @@
 #include "platform/win32/anchor_store.h"
 
+#include "platform/win32/wide_text.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -7,7 +9,8 @@ AnchorText ReadAnchorText(const TrustAnchors& anchors, std::string* pem, std::st
   pem->clear();
   if (!anchors.pemFile.empty()) {
     *source = "file " + anchors.pemFile;
-    std::ifstream in(anchors.pemFile, std::ios::binary);
+    // The path is UTF-8: opened by its wide form.
+    std::ifstream in(ToWide(anchors.pemFile).c_str(), std::ios::binary);
     if (!in) return AnchorText::Unreadable;
     std::ostringstream text;
     text << in.rdbuf();

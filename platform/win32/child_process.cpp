@@ -13,16 +13,36 @@
 
 #include "platform/command_line_quoting.h"
 #include "platform/sealed_program.h"
+#include "platform/text_codec.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/held_image_folder.h"
+#include "platform/win32/shell_start.h"
 
 namespace {
 
-std::wstring Wide(const std::string& text, UINT codePage = 1252) {
-  std::wstring wide;
-  if (text.empty()) return wide;
-  int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  wide.resize(static_cast<size_t>(n));
-  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
-  return wide;
+// winerror.h's ERROR_ELEVATION_REQUIRED, which MinGW's headers lack.
+constexpr DWORD kErrorElevationRequired = 740;
+
+// The wide form of a text of the program: paths are UTF-8, the dialog's texts (a login, a
+// password typed into the wizard) Windows-1252. A text that is not valid UTF-8 is the
+// latter; a Windows-1252 text that reads as valid UTF-8 with letters beyond ASCII would need
+// such pairs as "Ã©" in it.
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const bool utf8 = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                                        nullptr, 0) > 0;
+  return ToWide(utf8 ? text : Cp1252ToUtf8(text));
+}
+
+// The command line of an argument vector: each argument quoted by the C runtime's rules
+// (which only ASCII characters take part in), then widened.
+std::wstring WideCommandLine(const std::vector<std::string>& argv) {
+  std::wstring line;
+  for (size_t i = 0; i < argv.size(); ++i) {
+    if (i) line += L' ';
+    line += Wide(QuoteCommandLine({argv[i]}));
+  }
+  return line;
 }
 
 std::string SystemError(const char* what) {
@@ -34,6 +54,18 @@ std::string SystemError(const char* what) {
 ChildProcess::~ChildProcess() {
   Reap();
   if (process_) CloseHandle(process_);
+  // A child still running keeps its image: the next start removes it.
+  if (heldImage_) CloseHandle(heldImage_);
+}
+
+// The image stays held while the child runs (nobody may change or replace the file it runs
+// from), and goes, with its folder, once the child has ended.
+void ChildProcess::ReleaseImage() {
+  if (!heldImage_) return;
+  const std::wstring path = FinalPathOf(heldImage_);
+  CloseHandle(heldImage_);
+  heldImage_ = nullptr;
+  if (!path.empty()) RemoveHeldImage(path);
 }
 
 bool ChildProcess::Start(const SealedProgram& program, const std::vector<std::string>& argv,
@@ -46,22 +78,43 @@ bool ChildProcess::Start(const SealedProgram& program, const std::vector<std::st
   if (!program.IsSealed()) return fail("the program image is not sealed");
   if (argv.empty()) return fail("no argument vector");
   HANDLE held = reinterpret_cast<HANDLE>(_get_osfhandle(program.Fd()));
-  wchar_t path[MAX_PATH * 2];
-  DWORD n = GetFinalPathNameByHandleW(held, path, MAX_PATH * 2, FILE_NAME_NORMALIZED);
-  if (n == 0 || n >= MAX_PATH * 2) return fail(SystemError("naming the held image"));
-  std::wstring commandLine = Wide(QuoteCommandLine(argv));
+  const std::wstring path = FinalPathOf(held);
+  if (path.empty()) return fail(SystemError("naming the held image"));
+  // The child's own hold on the image, so the file stays as checked until the child ends
+  // even when the caller lets its image go.
+  HANDLE hold = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), held, GetCurrentProcess(), &hold, 0, FALSE, DUPLICATE_SAME_ACCESS))
+    return fail(SystemError("holding the image for the child"));
+  std::wstring commandLine = WideCommandLine(argv);
   std::wstring directory = Wide(folder);
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info = {};
+  HANDLE process = nullptr;
   // A group of its own: a Ctrl+C meant for the launcher's console does not reach it.
-  if (!CreateProcessW(path, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NEW_PROCESS_GROUP, nullptr,
-                      directory.empty() ? nullptr : directory.c_str(), &startup, &info))
-    return fail(SystemError("CreateProcess"));
-  CloseHandle(info.hThread);
+  if (CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_NEW_PROCESS_GROUP, nullptr,
+                     directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
+    CloseHandle(info.hThread);
+    process = info.hProcess;
+  } else if (GetLastError() == kErrorElevationRequired) {
+    // An installer that asks for administrator rights: the same held, checked file, started
+    // through the shell's "runas", which asks the user for consent.
+    std::string shellError;
+    if (!StartThroughShell(L"runas", path, WideCommandLine({argv.begin() + 1, argv.end()}), directory, &process,
+                           &shellError)) {
+      CloseHandle(hold);
+      return fail("CreateProcess needs elevation, and " + shellError);
+    }
+  } else {
+    const std::string why = SystemError("CreateProcess");
+    CloseHandle(hold);
+    return fail(why);
+  }
   if (process_) CloseHandle(process_);
-  process_ = info.hProcess;
-  pid_ = static_cast<int>(info.dwProcessId);
+  ReleaseImage();
+  process_ = process;
+  heldImage_ = hold;
+  pid_ = static_cast<int>(GetProcessId(process));
   return true;
 }
 
@@ -77,6 +130,7 @@ bool ChildProcess::Reap() {
   CloseHandle(process_);
   process_ = nullptr;
   pid_ = 0;
+  ReleaseImage();
   return true;
 }
 

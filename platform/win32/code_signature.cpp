@@ -1,49 +1,59 @@
-// Code signature of a downloaded program on Windows: the same appended-CMS layout and the
-// same policy as on Linux, checked with CryptoAPI (CryptMsg*, CertGetCertificateChain).
+// Code signature of a downloaded program on Windows: Authenticode, the PKCS #7 SignedData in
+// the PE image's certificate table, checked under the project's policy.
 //
-// Never WinVerifyTrust: under Wine it checks only the digest and trusts any root, expired
-// certificates and wrong usages, so a test run under Wine could not tell a sound check from
-// a hollow one. Never the system's certificate store either: only the configured anchors
-// are trusted. Wine needs five things done its way, marked below where they are done.
+// The verdict rests on the checks made here: the image digest computed in blocks over the
+// held file and compared with the signed one, the signer's message digest and signature
+// (CryptMsg*), the chain to a trusted anchor, the usages, the publisher's name and the
+// floor (signer_policy). WinVerifyTrust is asked last, for the system's own policy on real
+// Windows; under Wine it checks only the digest and trusts any root, expired certificates
+// and wrong usages, so nothing here may rest on it alone.
 #include "platform/code_signature.h"
-#include "platform/signature_trailer.h"
-#include "platform/win32/anchor_store.h"
 
 #include <windows.h>
 #include <wincrypt.h>
+#include <softpub.h>
+#include <wintrust.h>
 #include <io.h>
 
 #include <algorithm>
-#include <cstddef>
-#include <cstdint>
 #include <cstring>
-#include <cwchar>
 #include <memory>
 #include <vector>
+
+#include "platform/crypto.h"
+#include "platform/win32/anchor_store.h"
+#include "platform/win32/authenticode_content.h"
+#include "platform/win32/block_digest.h"
+#include "platform/win32/pe_layout.h"
+#include "platform/win32/signer_policy.h"
+#include "platform/win32/wide_text.h"
 
 namespace {
 
 constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
-constexpr DWORD kMinRsaBits = 2048;
-constexpr DWORD kMinEcBits = 256;
+// A signature with its chain is a few kilobytes; the bound keeps a forged table size from
+// making the check hold a large part of the file in memory.
+constexpr uint64_t kMaxTableBytes = 1 << 20;
+// The image digest reads the held file in blocks of this size: memory stays flat whatever
+// the installer's size.
+constexpr size_t kDigestBlock = 1 << 20;
 
 using Verdict = SignatureVerdict;
 
 Verdict Reject(SignatureStatus status, std::string detail) { return {status, std::move(detail)}; }
-
 std::string SystemError() { return "error " + std::to_string(GetLastError()); }
+std::string Hex32(LONG value) {
+  char text[16];
+  snprintf(text, sizeof text, "0x%08lx", static_cast<unsigned long>(value));
+  return text;
+}
 
 struct MsgCloser { void operator()(HCRYPTMSG m) const { CryptMsgClose(m); } };
 struct StoreCloser { void operator()(HCERTSTORE s) const { CertCloseStore(s, 0); } };
 struct CertFreer { void operator()(PCCERT_CONTEXT c) const { CertFreeCertificateContext(c); } };
-struct ChainFreer { void operator()(PCCERT_CHAIN_CONTEXT c) const { CertFreeCertificateChain(c); } };
-struct EngineFreer { void operator()(HCERTCHAINENGINE e) const { CertFreeCertificateChainEngine(e); } };
-struct LocalFreer { void operator()(void* p) const { LocalFree(p); } };
 using Msg = std::unique_ptr<void, MsgCloser>;
 using Store = std::unique_ptr<void, StoreCloser>;
 using Cert = std::unique_ptr<const CERT_CONTEXT, CertFreer>;
-using Chain = std::unique_ptr<const CERT_CHAIN_CONTEXT, ChainFreer>;
-using Engine = std::unique_ptr<void, EngineFreer>;
 
 bool GetParam(HCRYPTMSG msg, DWORD type, std::vector<BYTE>* value) {
   DWORD size = 0;
@@ -52,164 +62,96 @@ bool GetParam(HCRYPTMSG msg, DWORD type, std::vector<BYTE>* value) {
   return CryptMsgGetParam(msg, type, 0, value->data(), &size) != FALSE;
 }
 
-std::string Utf8(const wchar_t* text, size_t length) {
-  std::string out;
-  if (!length) return out;
-  int n = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-  out.resize(static_cast<size_t>(n));
-  WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), &out[0], n, nullptr, nullptr);
-  return out;
-}
+HANDLE HeldHandle(const SealedProgram& image) { return reinterpret_cast<HANDLE>(_get_osfhandle(image.Fd())); }
 
-// The subject's common names: the last one found, and how many there are.
-std::string CommonNames(PCCERT_CONTEXT cert, int* count) {
-  *count = 0;
-  CERT_NAME_INFO* name = nullptr;
-  DWORD size = 0;
-  if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_UNICODE_NAME, cert->pCertInfo->Subject.pbData,
-                           cert->pCertInfo->Subject.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, &name, &size))
-    return std::string();
-  std::unique_ptr<void, LocalFreer> owner(name);
-  std::string found;
-  for (DWORD i = 0; i < name->cRDN; ++i) {
-    for (DWORD j = 0; j < name->rgRDN[i].cRDNAttr; ++j) {
-      const CERT_RDN_ATTR& attr = name->rgRDN[i].rgRDNAttr[j];
-      if (!attr.pszObjId || std::strcmp(attr.pszObjId, szOID_COMMON_NAME) != 0) continue;
-      ++*count;
-      // Wine counts the terminating zero in cbData: the name ends at the first zero.
-      const auto* text = reinterpret_cast<const wchar_t*>(attr.Value.pbData);
-      found = Utf8(text, wcsnlen(text, attr.Value.cbData / sizeof(wchar_t)));
+// What the checks of one image share: the held image, its layout, the trust and the name.
+struct Context {
+  const SealedProgram& image;
+  PeSignatureLayout layout;
+  const std::string& publisher;
+  ChainAnchors anchors;
+};
+
+// The Authenticode digest of the held image: every byte but the checksum, the table's
+// directory entry and the table, in file order.
+std::vector<unsigned char> ImageDigest(const Context& c, const std::string& oid, std::string* error) {
+  BlockDigest digest;
+  if (!digest.Open(oid)) {
+    *error = "no " + DigestName(oid) + " digest";
+    return {};
+  }
+  std::vector<unsigned char> block(kDigestBlock);
+  for (const auto& range : AuthenticodeDigestRanges(c.layout)) {
+    for (uint64_t at = range.first; at < range.second;) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(block.size(), range.second - at));
+      if (!c.image.ReadAt(block.data(), n, static_cast<size_t>(at), error) || !digest.Update(block.data(), n))
+        return {};
+      at += n;
     }
   }
-  return found;
+  return digest.Final();
 }
 
-bool StrongDigestOid(const char* oid) {
-  return oid && (std::strcmp(oid, szOID_NIST_sha256) == 0 || std::strcmp(oid, szOID_NIST_sha384) == 0 ||
-                 std::strcmp(oid, szOID_NIST_sha512) == 0);
-}
-
-// Certificate signature algorithms at or above the floor: RSA or ECDSA with SHA-256+.
-bool StrongSignatureOid(const char* oid) {
-  static const char* const kStrong[] = {
-      szOID_RSA_SHA256RSA, szOID_RSA_SHA384RSA, szOID_RSA_SHA512RSA,
-      szOID_ECDSA_SHA256,  szOID_ECDSA_SHA384,  szOID_ECDSA_SHA512,
-  };
-  for (const char* strong : kStrong)
-    if (oid && std::strcmp(oid, strong) == 0) return true;
-  return false;
-}
-
-std::string KeyWeakness(PCCERT_CONTEXT cert) {
-  const CERT_PUBLIC_KEY_INFO& key = cert->pCertInfo->SubjectPublicKeyInfo;
-  const DWORD bits = CertGetPublicKeyLength(kEncoding, const_cast<CERT_PUBLIC_KEY_INFO*>(&key));
-  const char* oid = key.Algorithm.pszObjId ? key.Algorithm.pszObjId : "";
-  if (std::strcmp(oid, szOID_RSA_RSA) == 0)
-    return bits >= kMinRsaBits ? std::string() : "RSA key of " + std::to_string(bits) + " bits";
-  if (std::strcmp(oid, szOID_ECC_PUBLIC_KEY) == 0)
-    return bits >= kMinEcBits ? std::string() : "EC key of " + std::to_string(bits) + " bits";
-  return std::string("key of algorithm ") + oid;
-}
-
-// The chain from the signer to an anchor, built only from the message's certificates and
-// the anchors. Wine's engine ignores hExclusiveRoot, so the anchors go in as an additional
-// store, the chain's top must be one of them, and the one error forgiven is that the top is
-// not a root of the system's store.
-Verdict CheckChain(PCCERT_CONTEXT signer, HCERTSTORE anchors, HCERTSTORE messageStore) {
-  Store extra(CertOpenStore(CERT_STORE_PROV_COLLECTION, 0, 0, 0, nullptr));
-  if (!extra || !CertAddStoreToCollection(extra.get(), anchors, 0, 0) ||
-      !CertAddStoreToCollection(extra.get(), messageStore, 0, 0))
-    return Reject(SignatureStatus::IoError, "no certificate collection: " + SystemError());
-  CERT_CHAIN_ENGINE_CONFIG config = {};
-  // Wine takes only the Windows 7 form of this structure (up to hExclusiveTrustedPeople),
-  // not the Windows 8 one with dwExclusiveFlags.
-  config.cbSize = offsetof(CERT_CHAIN_ENGINE_CONFIG, hExclusiveTrustedPeople) + sizeof(HCERTSTORE);
-  config.dwFlags = CERT_CHAIN_CACHE_ONLY_URL_RETRIEVAL;
-  HCERTCHAINENGINE rawEngine = nullptr;
-  if (!CertCreateCertificateChainEngine(&config, &rawEngine))
-    return Reject(SignatureStatus::IoError, "no chain engine: " + SystemError());
-  Engine engine(rawEngine);
-  CERT_CHAIN_PARA para = {};
-  para.cbSize = sizeof para;
-  PCCERT_CHAIN_CONTEXT rawChain = nullptr;
-  if (!CertGetCertificateChain(rawEngine, signer, nullptr, extra.get(), &para,
-                               CERT_CHAIN_CACHE_ONLY_URL_RETRIEVAL | CERT_CHAIN_DISABLE_AUTH_ROOT_AUTO_UPDATE, nullptr,
-                               &rawChain))
-    return Reject(SignatureStatus::UnknownCA, "no chain: " + SystemError());
-  Chain chain(rawChain);
-  if (chain->cChain < 1 || chain->rgpChain[0]->cElement < 1)
-    return Reject(SignatureStatus::UnknownCA, "empty chain");
-  const CERT_SIMPLE_CHAIN* simple = chain->rgpChain[0];
-  PCCERT_CONTEXT top = simple->rgpElement[simple->cElement - 1]->pCertContext;
-  Cert anchor(CertFindCertificateInStore(anchors, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, top, nullptr));
-  const DWORD errors = chain->TrustStatus.dwErrorStatus & ~static_cast<DWORD>(CERT_TRUST_IS_UNTRUSTED_ROOT) &
-                       ~static_cast<DWORD>(CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION);
-  if (errors & (CERT_TRUST_IS_NOT_TIME_VALID | CERT_TRUST_CTL_IS_NOT_TIME_VALID))
-    return Reject(SignatureStatus::Expired, "a certificate of the chain is outside its validity period");
-  if (!anchor || (errors & CERT_TRUST_IS_PARTIAL_CHAIN))
-    return Reject(SignatureStatus::UnknownCA, "signer not issued by a trusted anchor");
-  if (errors) return Reject(SignatureStatus::UnknownCA, "chain not trusted (status " + std::to_string(errors) + ")");
-  for (DWORD i = 0; i < simple->cElement; ++i) {
-    PCCERT_CONTEXT cert = simple->rgpElement[i]->pCertContext;
-    std::string weak = KeyWeakness(cert);
-    if (!weak.empty()) return Reject(SignatureStatus::WeakSignature, weak + " in the chain");
-    // An anchor's own signature over itself proves nothing and is not judged.
-    if (i + 1 < simple->cElement && !StrongSignatureOid(cert->pCertInfo->SignatureAlgorithm.pszObjId))
-      return Reject(SignatureStatus::WeakSignature,
-                    std::string("certificate signed with ") + cert->pCertInfo->SignatureAlgorithm.pszObjId);
-  }
-  return {SignatureStatus::Ok, {}};
-}
-
-// Code signing in the extended usage and digital signature in the key usage, both present:
-// a missing extension is no usage at all here.
-Verdict CheckUsage(PCCERT_CONTEXT signer) {
-  DWORD size = 0;
-  bool codeSigning = false;
-  if (CertGetEnhancedKeyUsage(signer, CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG, nullptr, &size) && size) {
+// The message-digest attribute among the signer's authenticated attributes, decoded.
+bool SignedMessageDigest(const CRYPT_ATTRIBUTES& attributes, std::vector<unsigned char>* value) {
+  int found = 0;
+  for (DWORD i = 0; i < attributes.cAttr; ++i) {
+    const CRYPT_ATTRIBUTE& attr = attributes.rgAttr[i];
+    if (!attr.pszObjId || std::strcmp(attr.pszObjId, szOID_PKCS_9_MESSAGE_DIGEST) != 0) continue;
+    if (attr.cValue != 1 || ++found > 1) return false;
+    DWORD size = 0;
+    if (!CryptDecodeObjectEx(kEncoding, X509_OCTET_STRING, attr.rgValue[0].pbData, attr.rgValue[0].cbData, 0, nullptr,
+                             nullptr, &size))
+      return false;
     std::vector<BYTE> buffer(size);
-    auto* usage = reinterpret_cast<CERT_ENHKEY_USAGE*>(buffer.data());
-    if (CertGetEnhancedKeyUsage(signer, CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG, usage, &size))
-      for (DWORD i = 0; i < usage->cUsageIdentifier; ++i)
-        if (std::strcmp(usage->rgpszUsageIdentifier[i], szOID_PKIX_KP_CODE_SIGNING) == 0) codeSigning = true;
+    if (!CryptDecodeObjectEx(kEncoding, X509_OCTET_STRING, attr.rgValue[0].pbData, attr.rgValue[0].cbData, 0, nullptr,
+                             buffer.data(), &size))
+      return false;
+    const auto* blob = reinterpret_cast<CRYPT_DATA_BLOB*>(buffer.data());
+    value->assign(blob->pbData, blob->pbData + blob->cbData);
   }
-  if (!codeSigning) return Reject(SignatureStatus::WrongKeyUsage, "signer lacks the code-signing extended usage");
-  BYTE keyUsage[2] = {};
-  if (!CertGetIntendedKeyUsage(kEncoding, signer->pCertInfo, keyUsage, sizeof keyUsage) ||
-      !(keyUsage[0] & CERT_DIGITAL_SIGNATURE_KEY_USAGE))
-    return Reject(SignatureStatus::WrongKeyUsage, "signer lacks the digital-signature key usage");
-  return {SignatureStatus::Ok, {}};
+  return found == 1;
 }
 
-// --- security-critical: the signature check proper ---
-Verdict VerifySignature(const SealedProgram& content, const std::vector<unsigned char>& der,
-                        const std::string& publisher, const TrustAnchors& anchors) {
-  Msg msg(CryptMsgOpenToDecode(kEncoding, CMSG_DETACHED_FLAG, 0, 0, nullptr, nullptr));
-  if (!msg) return Reject(SignatureStatus::IoError, "no message decoder: " + SystemError());
-  // Wine fails right here on a message with two signers: that is the "exactly one" rule.
-  if (!CryptMsgUpdate(msg.get(), der.data(), static_cast<DWORD>(der.size()), TRUE))
-    return Reject(SignatureStatus::BadSignature, "signature is not a CMS SignedData object with one signer (" +
-                                                     SystemError() + ")");
-  std::vector<BYTE> value;
-  if (!GetParam(msg.get(), CMSG_TYPE_PARAM, &value) || value.size() != sizeof(DWORD) ||
-      *reinterpret_cast<DWORD*>(value.data()) != CMSG_SIGNED)
-    return Reject(SignatureStatus::BadSignature, "signature is not SignedData");
-  if (!GetParam(msg.get(), CMSG_INNER_CONTENT_TYPE_PARAM, &value) ||
-      std::strncmp(reinterpret_cast<const char*>(value.data()), szOID_RSA_data, value.size()) != 0)
-    return Reject(SignatureStatus::BadSignature, "signature is not over plain data");
-  DWORD attached = 0;
-  if (CryptMsgGetParam(msg.get(), CMSG_CONTENT_PARAM, 0, nullptr, &attached) && attached > 0)
-    return Reject(SignatureStatus::BadSignature, "signature carries its content instead of being detached");
-  if (!GetParam(msg.get(), CMSG_SIGNER_COUNT_PARAM, &value) || value.size() != sizeof(DWORD) ||
-      *reinterpret_cast<DWORD*>(value.data()) != 1)
-    return Reject(SignatureStatus::BadSignature, "signature must carry exactly one signer");
+void NestedSignatures(const CRYPT_ATTRIBUTES& attributes, std::vector<std::vector<unsigned char>>* nested) {
+  for (DWORD i = 0; i < attributes.cAttr; ++i) {
+    const CRYPT_ATTRIBUTE& attr = attributes.rgAttr[i];
+    if (!attr.pszObjId || std::strcmp(attr.pszObjId, kSpcNestedSignatureOid) != 0) continue;
+    for (DWORD j = 0; j < attr.cValue; ++j)
+      nested->emplace_back(attr.rgValue[j].pbData, attr.rgValue[j].pbData + attr.rgValue[j].cbData);
+  }
+}
 
-  std::vector<BYTE> signerInfo;
-  if (!GetParam(msg.get(), CMSG_SIGNER_INFO_PARAM, &signerInfo))
+// --- security-critical: one Authenticode signature, checked by the project's rules ---
+// Dual signing hides a second signature in the first one's unsigned attributes: those are
+// handed back in *nested, to be judged as signatures of their own.
+Verdict VerifyOneSignature(const Context& c, const std::vector<unsigned char>& der,
+                           std::vector<std::vector<unsigned char>>* nested) {
+  AuthenticodeContent content;
+  std::string detail;
+  if (!ReadAuthenticodeContent(der.data(), der.size(), &content, &detail))
+    return Reject(SignatureStatus::BadSignature, detail);
+  // Wine fails in CryptMsgUpdate on a message with two signers: counted before it.
+  if (content.signerCount != 1)
+    return Reject(SignatureStatus::BadSignature,
+                  "signature must carry exactly one signer, not " + std::to_string(content.signerCount));
+  if (content.dataType != kSpcPeImageDataOid)
+    return Reject(SignatureStatus::BadSignature, "signature is not over a PE image (" + content.dataType + ")");
+
+  Msg msg(CryptMsgOpenToDecode(kEncoding, 0, 0, 0, nullptr, nullptr));
+  if (!msg) return Reject(SignatureStatus::IoError, "no message decoder: " + SystemError());
+  if (!CryptMsgUpdate(msg.get(), der.data(), static_cast<DWORD>(der.size()), TRUE))
+    return Reject(SignatureStatus::BadSignature, "signature does not decode (" + SystemError() + ")");
+  std::vector<BYTE> signerInfoBytes;
+  if (!GetParam(msg.get(), CMSG_SIGNER_INFO_PARAM, &signerInfoBytes))
     return Reject(SignatureStatus::BadSignature, "no signer information");
-  const char* digest = reinterpret_cast<CMSG_SIGNER_INFO*>(signerInfo.data())->HashAlgorithm.pszObjId;
-  if (!StrongDigestOid(digest))
-    return Reject(SignatureStatus::WeakSignature, std::string("signer digest ") + (digest ? digest : "?"));
+  const auto* signerInfo = reinterpret_cast<const CMSG_SIGNER_INFO*>(signerInfoBytes.data());
+  if (nested) NestedSignatures(signerInfo->UnauthAttrs, nested);
+
+  const std::string signerDigest = signerInfo->HashAlgorithm.pszObjId ? signerInfo->HashAlgorithm.pszObjId : "";
+  if (!StrongDigest(content.digestOid))
+    return Reject(SignatureStatus::WeakSignature, "image digest " + DigestName(content.digestOid));
+  if (!StrongDigest(signerDigest)) return Reject(SignatureStatus::WeakSignature, "signer digest " + DigestName(signerDigest));
 
   Store messageStore(CertOpenStore(CERT_STORE_PROV_MSG, kEncoding, 0, 0, msg.get()));
   std::vector<BYTE> certInfo;
@@ -219,46 +161,153 @@ Verdict VerifySignature(const SealedProgram& content, const std::vector<unsigned
                                                  reinterpret_cast<CERT_INFO*>(certInfo.data())));
   if (!signer) return Reject(SignatureStatus::BadSignature, "signer certificate not embedded");
 
-  Store anchorStore(CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, CERT_STORE_CREATE_NEW_FLAG, nullptr));
-  if (!anchorStore) return Reject(SignatureStatus::IoError, "no memory for the anchors");
-  std::string source;
-  if (LoadAnchors(anchorStore.get(), anchors, &source) == 0)
-    return Reject(SignatureStatus::UnknownCA, "nothing trusted: " + source);
-  Verdict chain = CheckChain(signer.get(), anchorStore.get(), messageStore.get());
-  if (chain.status != SignatureStatus::Ok) return chain;
-  Verdict usage = CheckUsage(signer.get());
-  if (usage.status != SignatureStatus::Ok) return usage;
+  std::vector<std::string> chain;
+  Verdict verdict = CheckSignerChain(signer.get(), c.anchors, messageStore.get(), &chain);
+  if (verdict.status != SignatureStatus::Ok) return verdict;
+  verdict = CheckSignerUsage(signer.get());
+  if (verdict.status != SignatureStatus::Ok) return verdict;
   int names = 0;
-  std::string name = CommonNames(signer.get(), &names);
-  if (names != 1 || name != publisher)
+  const std::string name = SignerCommonName(signer.get(), &names);
+  if (names != 1 || name != c.publisher)
     return Reject(SignatureStatus::WrongPublisher,
-                  names == 1 ? "signer is \"" + name + "\", expected \"" + publisher + "\""
+                  names == 1 ? "signer is \"" + name + "\", expected \"" + c.publisher + "\""
                              : "signer has " + std::to_string(names) + " common names");
 
-  // The content from the held image, then the signature over its digest. Wine takes a
-  // decoded message's detached content only as one final update (it fails the second of
-  // several), so the content goes in whole; the signed-file limit bounds what that holds.
-  if (content.Size() > kMaxSignedFileBytes)
-    return Reject(SignatureStatus::IoError, "content of " + std::to_string(content.Size()) +
-                                                " bytes, more than a signed file may have");
-  std::vector<unsigned char> whole(std::max<size_t>(content.Size(), 1));
-  std::string error;
-  if (content.Size() && !content.ReadAt(whole.data(), content.Size(), 0, &error))
-    return Reject(SignatureStatus::IoError, error);
-  if (!CryptMsgUpdate(msg.get(), whole.data(), static_cast<DWORD>(content.Size()), TRUE))
-    return Reject(SignatureStatus::BadSignature, "content not taken: " + SystemError());
+  // The signer signs its attributes; their message digest ties them to the indirect data,
+  // which holds the image digest. Each link is checked here, none left to the system.
+  std::vector<unsigned char> signedDigest;
+  if (!SignedMessageDigest(signerInfo->AuthAttrs, &signedDigest))
+    return Reject(SignatureStatus::BadSignature, "signer has no single message-digest attribute");
+  BlockDigest indirect;
+  if (!indirect.Open(signerDigest) || !indirect.Update(content.indirectBody.data(), content.indirectBody.size()) ||
+      indirect.Final() != signedDigest)
+    return Reject(SignatureStatus::BadSignature, "signed attributes do not match the indirect data");
   if (!CryptMsgControl(msg.get(), 0, CMSG_CTRL_VERIFY_SIGNATURE, signer->pCertInfo))
-    return Reject(SignatureStatus::BadSignature, "signature does not match the content (" + SystemError() + ")");
-  return {SignatureStatus::Ok, "signed by \"" + name + "\" (" + source + ")"};
+    return Reject(SignatureStatus::BadSignature, "signer's signature does not match (" + SystemError() + ")");
+
+  std::string error;
+  const std::vector<unsigned char> digest = ImageDigest(c, content.digestOid, &error);
+  if (digest.empty()) return Reject(SignatureStatus::IoError, "image digest not computed: " + error);
+  if (digest != content.digest)
+    return Reject(SignatureStatus::BadSignature, "image digest " + HexText(digest.data(), digest.size()) +
+                                                     " differs from the signed " +
+                                                     HexText(content.digest.data(), content.digest.size()));
+  std::string chainText;
+  for (const std::string& subject : chain) chainText += (chainText.empty() ? "" : " < ") + subject;
+  return {SignatureStatus::Ok, "signed by \"" + name + "\"; chain: " + chainText + "; " + DigestName(content.digestOid) +
+                                   " image digest " + HexText(digest.data(), digest.size())};
 }
 
-// The trailer, the seal and the order of the steps are shared (signature_trailer); only the
-// check of the signature itself is this platform's.
+// The system's own verification of the held file, after the project's checks have passed.
+// With configured anchors the system does not know them: only its complaint about the root
+// is forgiven then, never one about the digest, the time or the usage.
+Verdict SystemVerification(const SealedProgram& image, bool privateAnchors) {
+  wchar_t path[MAX_PATH * 2];
+  DWORD n = GetFinalPathNameByHandleW(HeldHandle(image), path, MAX_PATH * 2, FILE_NAME_NORMALIZED);
+  if (n == 0 || n >= MAX_PATH * 2) return Reject(SignatureStatus::IoError, "held image has no name: " + SystemError());
+  WINTRUST_FILE_INFO file = {};
+  file.cbStruct = sizeof file;
+  file.pcwszFilePath = path;
+  file.hFile = HeldHandle(image);
+  WINTRUST_DATA data = {};
+  data.cbStruct = sizeof data;
+  data.dwUIChoice = WTD_UI_NONE;
+  data.fdwRevocationChecks = WTD_REVOKE_NONE;
+  data.dwUnionChoice = WTD_CHOICE_FILE;
+  data.pFile = &file;
+  data.dwStateAction = WTD_STATEACTION_IGNORE;
+  data.dwProvFlags = WTD_CACHE_ONLY_URL_RETRIEVAL;
+  GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+  const LONG result = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+  if (result == ERROR_SUCCESS) return {SignatureStatus::Ok, "the system's verification agrees"};
+  if (privateAnchors && (result == CERT_E_UNTRUSTEDROOT || result == CERT_E_CHAINING))
+    return {SignatureStatus::Ok, "the system does not know the configured anchor (" + Hex32(result) + ")"};
+  SignatureStatus status = SignatureStatus::BadSignature;
+  if (result == CERT_E_EXPIRED) status = SignatureStatus::Expired;
+  if (result == CERT_E_WRONG_USAGE) status = SignatureStatus::WrongKeyUsage;
+  if (result == CERT_E_UNTRUSTEDROOT || result == CERT_E_CHAINING) status = SignatureStatus::UnknownCA;
+  if (result == TRUST_E_NOSIGNATURE) status = SignatureStatus::NoTrailer;
+  return Reject(status, "the system's trust verification refused the file (" + Hex32(result) + ")");
+}
+
+// --- security-critical: the order of the whole check ---
+Verdict VerifyAuthenticode(const SealedProgram& image, const std::string& publisher, const TrustAnchors& anchors) {
+  PeSignatureLayout layout;
+  std::string detail;
+  auto read = [&image](void* buffer, size_t size, uint64_t offset) {
+    std::string ignored;
+    return image.ReadAt(buffer, size, static_cast<size_t>(offset), &ignored);
+  };
+  switch (ReadPeSignatureLayout(read, image.Size(), &layout, &detail)) {
+    case PeLayoutStatus::Ok: break;
+    case PeLayoutStatus::Unsigned: return Reject(SignatureStatus::NoTrailer, detail);
+    case PeLayoutStatus::NotPe: return Reject(SignatureStatus::BadSignature, detail);
+    case PeLayoutStatus::BadTable: return Reject(SignatureStatus::BadSignature, detail);
+  }
+  if (layout.tableSize > kMaxTableBytes)
+    return Reject(SignatureStatus::BadSignature,
+                  "certificate table of " + std::to_string(layout.tableSize) + " bytes is larger than any signature");
+  std::vector<unsigned char> table(static_cast<size_t>(layout.tableSize)), der;
+  std::string error;
+  if (!image.ReadAt(table.data(), table.size(), static_cast<size_t>(layout.tableOffset), &error))
+    return Reject(SignatureStatus::IoError, error);
+  if (!SingleTableSignature(table, &der, &detail)) return Reject(SignatureStatus::BadSignature, detail);
+
+  // The anchors: the configured ones only, or with none configured the system's roots.
+  Store anchorStore(CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, CERT_STORE_CREATE_NEW_FLAG, nullptr));
+  if (!anchorStore) return Reject(SignatureStatus::IoError, "no memory for the anchors");
+  std::string source, pem;
+  const AnchorText text = ReadAnchorText(anchors, &pem, &source);
+  ChainAnchors chainAnchors;
+  Store systemRoots;
+  if (text == AnchorText::None) {
+    systemRoots.reset(CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0,
+                                    CERT_SYSTEM_STORE_CURRENT_USER | CERT_STORE_READONLY_FLAG, L"ROOT"));
+    if (!systemRoots) return Reject(SignatureStatus::UnknownCA, "the system's trusted roots unreadable: " + SystemError());
+    chainAnchors.store = systemRoots.get();
+    chainAnchors.systemRoots = true;
+    source = "the system's trusted roots";
+  } else {
+    if (LoadAnchors(anchorStore.get(), anchors, &source) == 0)
+      return Reject(SignatureStatus::UnknownCA, "nothing trusted: " + source);
+    chainAnchors.store = anchorStore.get();
+  }
+
+  Context context{image, layout, publisher, chainAnchors};
+  std::vector<std::vector<unsigned char>> nested;
+  Verdict verdict = VerifyOneSignature(context, der, &nested);
+  // Dual signing: a signature below the floor may carry a strong one, which then counts.
+  for (size_t i = 0; verdict.status != SignatureStatus::Ok && i < nested.size(); ++i) {
+    Verdict inner = VerifyOneSignature(context, nested[i], nullptr);
+    if (inner.status == SignatureStatus::Ok) {
+      inner.detail = "nested signature " + inner.detail;
+      verdict = inner;
+    } else if (verdict.status == SignatureStatus::WeakSignature) {
+      verdict = {inner.status, "nested signature: " + inner.detail};
+    }
+  }
+  if (verdict.status != SignatureStatus::Ok) return verdict;
+  Verdict system = SystemVerification(image, !chainAnchors.systemRoots);
+  if (system.status != SignatureStatus::Ok) return system;
+  return {SignatureStatus::Ok, verdict.detail + " (" + source + "); " + system.detail};
+}
+
+// --- security-critical: hold first, then verify the held bytes themselves ---
+// The whole image runs as signed (Authenticode needs nothing cut off), so it is held as it
+// is and every check reads the held file: nothing can change it before CreateProcess.
 SignatureCheck CheckImage(SignatureCheck check, const std::string& publisher, const TrustAnchors& anchors) {
-  return CheckSealedImage(std::move(check), [&](const SealedProgram& content, const std::vector<unsigned char>& der) {
-    Verdict verdict = VerifySignature(content, der, publisher, anchors);
-    return verdict;
-  });
+  auto finish = [&check](SignatureStatus status, const std::string& detail) {
+    check.status = status;
+    check.detail = std::string(SignatureStatusText(status)) + ": " + detail;
+    if (status != SignatureStatus::Ok) check.program.Close();
+    return std::move(check);
+  };
+  if (!check.program.IsValid() || check.program.IsSealed())
+    return finish(SignatureStatus::IoError, "no unsealed program image");
+  std::string error;
+  if (!check.program.Seal(&error)) return finish(SignatureStatus::IoError, error);
+  Verdict verdict = VerifyAuthenticode(check.program, publisher, anchors);
+  return finish(verdict.status, verdict.detail);
 }
 
 }  // namespace
@@ -272,7 +321,7 @@ SignatureCheck VerifyCodeSignature(const std::string& path, const std::string& p
     check.program.Close();
     return std::move(check);
   };
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  HANDLE file = CreateFileW(ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return fail(path + ": cannot open (" + SystemError() + ")");
   if (GetFileType(file) != FILE_TYPE_DISK) {
@@ -285,6 +334,7 @@ SignatureCheck VerifyCodeSignature(const std::string& path, const std::string& p
     return fail(path + ": no descriptor");
   }
   std::string error;
+  check.program.SetFileName(path);  // the held copy runs under the file's own name
   const bool copied = check.program.CopyFrom(fd, kMaxSignedFileBytes, &error);
   _close(fd);
   if (!copied) return fail(path + ": " + error);

@@ -21,6 +21,7 @@
 #include <mutex>
 
 #include "platform/message_pump.h"
+#include "platform/win32/user_proxy.h"
 #include "platform/win32/winhttp_step.h"
 
 namespace {
@@ -85,6 +86,24 @@ void RunSend(SendCall& call, HINTERNET request) {
     call.failedStep = "receiving the reply head", call.error = GetLastError();
     return;
   }
+  // A proxy that wants Windows' own login (Negotiate, NTLM) gets the user's, once; any
+  // other scheme's 407 goes back to the caller, who asks the customer.
+  DWORD status = 0, size = sizeof status;
+  DWORD schemes = 0, first = 0, target = 0;
+  if (WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                          &status, &size, WINHTTP_NO_HEADER_INDEX) &&
+      status == HTTP_STATUS_PROXY_AUTH_REQ && WinHttpQueryAuthSchemes(request, &schemes, &first, &target) &&
+      target == WINHTTP_AUTH_TARGET_PROXY && (schemes & (WINHTTP_AUTH_SCHEME_NEGOTIATE | WINHTTP_AUTH_SCHEME_NTLM))) {
+    const DWORD scheme =
+        (schemes & WINHTTP_AUTH_SCHEME_NEGOTIATE) ? WINHTTP_AUTH_SCHEME_NEGOTIATE : WINHTTP_AUTH_SCHEME_NTLM;
+    if (WinHttpSetCredentials(request, WINHTTP_AUTH_TARGET_PROXY, scheme, nullptr, nullptr, nullptr) &&
+        (!WinHttpSendRequest(request, call.headers.c_str(), static_cast<DWORD>(call.headers.size()), body, length,
+                             length, 0) ||
+         !WinHttpReceiveResponse(request, nullptr))) {
+      call.failedStep = "answering the proxy with the user's login", call.error = GetLastError();
+      return;
+    }
+  }
   call.ok = true;
 }
 
@@ -143,6 +162,7 @@ void SetHttpsTrustFileForTests(const std::string&) {}
 // Shared with the worker of a step still running, which keeps them open until its call
 // returns, even after this connection is gone.
 struct HttpConnection::Handles {
+  std::wstring sessionProxy;  // the proxy the session goes through; empty: straight on
   std::shared_ptr<WinHttpHandle> session;
   std::shared_ptr<WinHttpHandle> connect;
   std::shared_ptr<WinHttpHandle> request;
@@ -155,6 +175,8 @@ struct HttpConnection::Handles {
 };
 
 struct HttpCallbacks {
+  // The session and the connection through proxy (empty: straight on).
+  static bool OpenSession(HttpConnection* c, const std::wstring& proxy);
   // One blocking receive of at most max bytes into out: the count, 0 at the end, -1 on failure.
   static long Receive(HttpConnection* c, char* out, size_t max);
   // When the step about to run is given up: nothing moved for the time-out, or the
@@ -189,18 +211,35 @@ std::unique_ptr<HttpConnection> HttpConnection::Open(const HttpSession& session,
   c->secure_ = to.secure;
   c->port_ = to.port;
 
-  // The system's proxy settings, as WinINet's preconfigured access had them.
-  c->handles_->session = WinHttpHandle::Wrap(WinHttpOpen(Wide(c->userAgent_).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                                                         WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
-  if (!c->handles_->session) return nullptr;
-  std::string hostName = to.host;
+  // Straight on until a request's URL names a proxy (OpenRequest).
+  if (!HttpCallbacks::OpenSession(c.get(), L"")) return nullptr;
+  return c;
+}
+
+// The session and the connection for one proxy (empty: none). Wine applies a proxy only
+// when the session is opened with it (it ignores a request's own proxy option), so a
+// request whose URL goes another way gets a session of its own.
+bool HttpCallbacks::OpenSession(HttpConnection* c, const std::wstring& proxy) {
+  const std::unique_ptr<HttpConnection::Handles>& handles_ = c->handles_;
+  const std::string& userAgent_ = c->userAgent_;
+  const std::string& host_ = c->host_;
+  const int port_ = c->port_;
+  handles_->request.reset();
+  handles_->connect.reset();
+  handles_->session = WinHttpHandle::Wrap(WinHttpOpen(Wide(userAgent_).c_str(),
+                                                      proxy.empty() ? WINHTTP_ACCESS_TYPE_NO_PROXY
+                                                                    : WINHTTP_ACCESS_TYPE_NAMED_PROXY,
+                                                      proxy.empty() ? WINHTTP_NO_PROXY_NAME : proxy.c_str(),
+                                                      WINHTTP_NO_PROXY_BYPASS, 0));
+  if (!handles_->session) return false;
+  handles_->sessionProxy = proxy;
+  std::string hostName = host_;
   if (hostName.size() > 2 && hostName.front() == '[' && hostName.back() == ']')
     hostName = hostName.substr(1, hostName.size() - 2);
-  c->handles_->connect = WinHttpHandle::Wrap(WinHttpConnect(c->handles_->session->Get(), Wide(hostName).c_str(),
-                                                            static_cast<INTERNET_PORT>(c->port_), 0),
-                                             c->handles_->session);
-  if (!c->handles_->connect) return nullptr;
-  return c;
+  handles_->connect = WinHttpHandle::Wrap(
+      WinHttpConnect(handles_->session->Get(), Wide(hostName).c_str(), static_cast<INTERNET_PORT>(port_), 0),
+      handles_->session);
+  return handles_->connect != nullptr;
 }
 
 bool HttpConnection::OpenRequest(const char* method, const char* target) {
@@ -208,6 +247,17 @@ bool HttpConnection::OpenRequest(const char* method, const char* target) {
   if (!method || !*method || !IsSendableTarget(target)) return false;
   handles_->method = method;
   handles_->target = target;
+  // The user's proxy for this URL (Internet Options, PAC, detection), else straight on.
+  std::string hostName = host_;
+  if (hostName.size() > 2 && hostName.front() == '[' && hostName.back() == ']')
+    hostName = hostName.substr(1, hostName.size() - 2);
+  const std::string url = std::string(secure_ ? "https://" : "http://") + host_ + ":" + std::to_string(port_) + target;
+  const ProxyChoice proxy = UserProxyFor(handles_->session->Get(), Wide(url), Wide(hostName), secure_);
+  const std::wstring wanted = proxy.viaProxy ? proxy.proxy : std::wstring();
+  if (wanted != handles_->sessionProxy && !HttpCallbacks::OpenSession(this, wanted)) {
+    errorText_ = SystemErrorText(("opening the session, " + proxy.how).c_str());
+    return false;
+  }
   static const wchar_t* kAccept[] = {L"*/*", L"application/octet-stream", nullptr};
   // The target goes on the request line exactly as given: it is already canonical.
   DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY | (secure_ ? WINHTTP_FLAG_SECURE : 0);
@@ -230,6 +280,11 @@ bool HttpConnection::OpenRequest(const char* method, const char* target) {
   WinHttpSetTimeouts(request, timeoutMs_, timeoutMs_, timeoutMs_, timeoutMs_);
   DWORD headTimeout = static_cast<DWORD>(timeoutMs_);
   WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headTimeout, sizeof headTimeout);
+  if (proxy.viaProxy) {
+    // A proxy asking for Windows' own login (NTLM, Negotiate) may have the user's.
+    DWORD logon = WINHTTP_AUTOLOGON_SECURITY_LEVEL_LOW;
+    WinHttpSetOption(request, WINHTTP_OPTION_AUTOLOGON_POLICY, &logon, sizeof logon);
+  }
   isPost_ = strcmp(method, "POST") == 0;
   exchangeLimitMs_ = 0;
   requestOpen_ = true;

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include "platform/win32/wide_text.h"
+
 NamedLock::NamedLock(const char* name, const std::string& fallbackFolder)
     : name_(CleanLockName(name)), fallback_(fallbackFolder) {}
 
@@ -16,7 +18,7 @@ NamedLock::~NamedLock() { Unlock(); }
 bool NamedLock::TryLock() {
   if (fd_ >= 0) return true;
   path_ = "Local\\" + name_;
-  HANDLE mutex = CreateMutexA(nullptr, TRUE, path_.c_str());
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, ToWide(path_).c_str());
   if (!mutex) return false;
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     CloseHandle(mutex);

@@ -8,11 +8,16 @@
 #undef fcntl
 #undef closedir
 #undef rename
+#undef readdir
+#undef rewinddir
+#undef fopen
 
 #include <map>
 
 #include "platform/absolute_path.h"
 #include "platform/crypto.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/windows_product_text.h"
 #include <mutex>
 
 namespace {
@@ -115,7 +120,8 @@ int StatPath(const char* path, struct stat* st, bool reportLink) {
   }
   // Attributes only: such a handle passes every sharing mode, even of a file held open
   // without sharing, and needs no right to the file's content.
-  HANDLE h = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  const std::wstring wide = ToWide(path);
+  HANDLE h = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | (reportLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
                          nullptr);
   if (h != INVALID_HANDLE_VALUE) {
@@ -130,7 +136,7 @@ int StatPath(const char* path, struct stat* st, bool reportLink) {
   // A file that cannot be opened at all (one being deleted, say) still has attributes; its
   // identity stays unknown (zero), which no opened file's serial number matches.
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
+  if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
     SetErrnoFromSystem();
     return -1;
   }
@@ -148,7 +154,8 @@ int Open(const char* path, int flags, int mode) {
     errno = EINVAL;
     return -1;
   }
-  const DWORD attributes = GetFileAttributesA(path);
+  const std::wstring wide = ToWide(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if ((flags & O_NOFOLLOW) && exists && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     errno = ELOOP;
@@ -164,32 +171,101 @@ int Open(const char* path, int flags, int mode) {
       return -1;
     }
     // Held open without delete sharing: the folder cannot be renamed or removed meanwhile.
-    HANDLE h = CreateFileA(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    HANDLE h = CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       SetErrnoFromSystem();
       return -1;
     }
-    char full[MAX_PATH * 2];
-    DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
-    int fd = n && n < sizeof full ? _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY) : -1;
+    const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    std::wstring full(n, L'\0');
+    const DWORD got = n ? GetFullPathNameW(wide.c_str(), n, &full[0], nullptr) : 0;
+    int fd = got && got < n ? _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY) : -1;
     if (fd < 0) {
       CloseHandle(h);
       errno = EMFILE;
       return -1;
     }
-    std::string folder(full, n);
+    full.resize(got);
+    std::string folder = FromWide(full);
     while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
     std::lock_guard<std::mutex> lock(g_mutex);
     Folders()[fd] = Folder{folder};
     return fd;
   }
-  return _open(path, (flags & ~(O_NOFOLLOW | O_DIRECTORY)) | _O_BINARY, mode ? _S_IREAD | _S_IWRITE : 0);
+  return _wopen(wide.c_str(), (flags & ~(O_NOFOLLOW | O_DIRECTORY)) | _O_BINARY, mode ? _S_IREAD | _S_IWRITE : 0);
+}
+
+FILE* Fopen(const char* path, const char* mode) {
+  if (!path || !mode) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  return _wfopen(ToWide(path).c_str(), ToWide(mode).c_str());
+}
+
+// A listing over FindFirstFileW, handed out as a DIR of its own (never the C runtime's,
+// whose names are in the ANSI code page): readdir gives each name in UTF-8.
+struct WideListing {
+  std::wstring pattern;  // the folder's "\\*"
+  HANDLE find = INVALID_HANDLE_VALUE;
+  WIN32_FIND_DATAW data = {};
+  bool pending = false;  // data holds an entry not yet handed out
+  dirent entry = {};
+};
+
+std::map<DIR*, WideListing*>& WideListings() {
+  static std::map<DIR*, WideListing*> listings;
+  return listings;
+}
+
+WideListing* FindListing(DIR* dir) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto it = WideListings().find(dir);
+  return it == WideListings().end() ? nullptr : it->second;
+}
+
+// From the first entry again; false when the folder can no longer be listed.
+bool StartListing(WideListing* listing) {
+  if (listing->find != INVALID_HANDLE_VALUE) FindClose(listing->find);
+  listing->find = FindFirstFileExW(listing->pattern.c_str(), FindExInfoBasic, &listing->data, FindExSearchNameMatch,
+                                   nullptr, 0);
+  listing->pending = listing->find != INVALID_HANDLE_VALUE;
+  return listing->pending || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+void RewindDir(DIR* dir) {
+  if (WideListing* listing = FindListing(dir)) StartListing(listing);
+}
+
+dirent* ReadDir(DIR* dir) {
+  WideListing* listing = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = WideListings().find(dir);
+    if (it == WideListings().end()) {
+      errno = EBADF;
+      return nullptr;
+    }
+    listing = it->second;
+  }
+  for (;;) {
+    if (!listing->pending && (listing->find == INVALID_HANDLE_VALUE || !FindNextFileW(listing->find, &listing->data)))
+      return nullptr;
+    listing->pending = false;
+    const std::string name = FromWide(listing->data.cFileName);
+    // A name longer than dirent holds cannot be named back: it is passed over.
+    if (name.size() >= sizeof listing->entry.d_name) continue;
+    std::memcpy(listing->entry.d_name, name.c_str(), name.size() + 1);
+    listing->entry.d_namlen = static_cast<decltype(listing->entry.d_namlen)>(name.size());
+    return &listing->entry;
+  }
 }
 
 int CloseDir(DIR* dir) {
   if (!dir) return -1;
   int fd = -1;
+  WideListing* listing = nullptr;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     auto it = Listings().find(dir);
@@ -197,14 +273,26 @@ int CloseDir(DIR* dir) {
       fd = it->second;
       Listings().erase(it);
     }
+    auto wide = WideListings().find(dir);
+    if (wide != WideListings().end()) {
+      listing = wide->second;
+      WideListings().erase(wide);
+    }
   }
-  int rc = closedir(dir);
+  int rc = 0;
+  if (listing) {
+    if (listing->find != INVALID_HANDLE_VALUE) FindClose(listing->find);
+    delete listing;
+    delete[] reinterpret_cast<char*>(dir);
+  } else {
+    rc = closedir(dir);
+  }
   if (fd >= 0) Close(fd);
   return rc;
 }
 
 int Rename(const char* from, const char* to) {
-  if (!MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!from || !to || !MoveFileExW(ToWide(from).c_str(), ToWide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     SetErrnoFromSystem();
     return -1;
   }
@@ -263,7 +351,8 @@ int unlinkat(int dirFd, const char* name, int flags) {
   std::string path;
   if (!Join(dirFd, name, &path)) return -1;
   // Removing a link or junction removes it, never what it points at.
-  if (!((flags & AT_REMOVEDIR) ? RemoveDirectoryA(path.c_str()) : DeleteFileA(path.c_str()))) {
+  const std::wstring wide = ToWide(path);
+  if (!((flags & AT_REMOVEDIR) ? RemoveDirectoryW(wide.c_str()) : DeleteFileW(wide.c_str()))) {
     SetErrnoFromSystem();
     return -1;
   }
@@ -273,7 +362,7 @@ int unlinkat(int dirFd, const char* name, int flags) {
 int mkdirat(int dirFd, const char* name, int) {
   std::string path;
   if (!Join(dirFd, name, &path)) return -1;
-  if (!CreateDirectoryA(path.c_str(), nullptr)) {
+  if (!CreateDirectoryW(ToWide(path).c_str(), nullptr)) {
     SetErrnoFromSystem();
     return -1;
   }
@@ -286,10 +375,18 @@ DIR* fdopendir(int fd) {
     errno = ENOTDIR;
     return nullptr;
   }
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return nullptr;
+  auto* listing = new posix_facade::WideListing;
+  listing->pattern = ToWide(folder + "\\*");
+  if (!posix_facade::StartListing(listing)) {
+    SetErrnoFromSystem();
+    delete listing;
+    return nullptr;
+  }
+  // A token the facade knows the listing by; readdir and closedir take it.
+  DIR* dir = reinterpret_cast<DIR*>(new char[1]);
   std::lock_guard<std::mutex> lock(g_mutex);
   Listings()[dir] = fd;
+  posix_facade::WideListings()[dir] = listing;
   return dir;
 }
 
@@ -311,7 +408,8 @@ int mkostemp(char* pattern, int flags) {
     unsigned char random[6];
     if (!RandomBytes(random, sizeof random)) break;
     for (int i = 0; i < 6; ++i) pattern[length - 6 + i] = kLetters[random[i] % (sizeof kLetters - 1)];
-    int fd = _open(pattern, _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | (flags & _O_NOINHERIT), _S_IREAD | _S_IWRITE);
+    int fd = _wopen(ToWide(pattern).c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | (flags & _O_NOINHERIT),
+                    _S_IREAD | _S_IWRITE);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -371,40 +469,58 @@ int kill(int pid, int signal) {
   return 0;
 }
 
-char* realpath(const char* path, char* resolved) { return _fullpath(resolved, path, MAX_PATH); }
+char* realpath(const char* path, char* resolved) {
+  if (!path) return nullptr;
+  wchar_t* full = _wfullpath(nullptr, ToWide(path).c_str(), 0);
+  if (!full) return nullptr;
+  const std::string text = FromWide(full);
+  free(full);
+  if (resolved) {
+    if (text.size() >= MAX_PATH) {
+      errno = ENAMETOOLONG;
+      return nullptr;
+    }
+    std::memcpy(resolved, text.c_str(), text.size() + 1);
+    return resolved;
+  }
+  return strdup(text.c_str());
+}
 
 ssize_t readlink(const char* path, char* buffer, size_t size) {
   // The one link the shared sources read: the running program's own file.
   if (path && std::strcmp(path, "/proc/self/exe") == 0) {
-    DWORD n = GetModuleFileNameA(nullptr, buffer, static_cast<DWORD>(size));
-    if (n == 0 || n >= size) {
+    std::wstring wide(MAX_PATH, L'\0');
+    DWORD n = 0;
+    while ((n = GetModuleFileNameW(nullptr, &wide[0], static_cast<DWORD>(wide.size()))) >= wide.size() &&
+           wide.size() < 32768)
+      wide.resize(wide.size() * 2);
+    wide.resize(n);
+    std::string text = FromWide(wide);
+    if (n == 0 || text.size() >= size) {
       errno = ENAMETOOLONG;
       return -1;
     }
-    for (DWORD i = 0; i < n; ++i)
-      if (buffer[i] == '\\') buffer[i] = '/';
-    return static_cast<ssize_t>(n);
+    for (char& c : text)
+      if (c == '\\') c = '/';
+    std::memcpy(buffer, text.data(), text.size());
+    return static_cast<ssize_t>(text.size());
   }
   errno = EINVAL;
   return -1;
 }
 
-int mkdir(const char* path, int) { return _mkdir(path); }
+int mkdir(const char* path, int) { return path ? _wmkdir(ToWide(path).c_str()) : -1; }
 
 int uname(utsname* name) {
   std::memset(name, 0, sizeof *name);
-  OSVERSIONINFOA version = {};
-  version.dwOSVersionInfoSize = sizeof version;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  GetVersionExA(&version);
-#pragma GCC diagnostic pop
+  // The real version (RtlGetVersion): GetVersionEx says 6.2 on Windows 10 and 11 to a
+  // program without a compatibility manifest.
+  unsigned major = 0, minor = 0, build = 0;
+  RealWindowsVersion(&major, &minor, &build);
   std::snprintf(name->sysname, sizeof name->sysname, "Windows");
   DWORD size = sizeof name->nodename;
   GetComputerNameA(name->nodename, &size);
-  std::snprintf(name->release, sizeof name->release, "%lu.%lu.%lu", version.dwMajorVersion, version.dwMinorVersion,
-                version.dwBuildNumber);
-  std::snprintf(name->version, sizeof name->version, "%s", version.szCSDVersion);
+  std::snprintf(name->release, sizeof name->release, "%u.%u.%u", major, minor, build);
   std::snprintf(name->machine, sizeof name->machine, "x86_64");
   return 0;
 }

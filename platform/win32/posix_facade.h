@@ -132,6 +132,10 @@ int PathStat(const char* path, struct stat* st);
 int Fcntl(int fd, int command, long argument = 0);
 int CloseDir(DIR* dir);
 int Rename(const char* from, const char* to);
+// Paths are UTF-8 everywhere in the program: these take them so, as every call above does.
+FILE* Fopen(const char* path, const char* mode);
+dirent* ReadDir(DIR* dir);
+void RewindDir(DIR* dir);
 }  // namespace posix_facade
 // So that std::rename in a shared source reaches the facade too.
 namespace std {
@@ -144,6 +148,9 @@ namespace posix_facade = ::posix_facade;
 #define fstat(fd, st) posix_facade::FileStat(fd, st)
 #define fcntl(...) posix_facade::Fcntl(__VA_ARGS__)
 #define closedir(dir) posix_facade::CloseDir(dir)
+#define readdir(dir) posix_facade::ReadDir(dir)
+#define rewinddir(dir) posix_facade::RewindDir(dir)
+#define fopen(path, mode) posix_facade::Fopen(path, mode)
 // Windows' own rename refuses an existing target; POSIX replaces it, and so does this one.
 #define rename(from, to) posix_facade::Rename(from, to)
 

@@ -1,11 +1,16 @@
-// Security-critical. The Windows form of a sealed image: a file of the user's temporary
-// folder, written through one handle, then held open for reading with read sharing only.
+// Security-critical. The Windows form of a sealed image: a file in a folder of its own in
+// the user's temporary folder (held_image_folder), named as the program it is, written
+// through one handle, then held open for reading with read sharing only.
 // While it is held nobody can open it for writing, delete or rename it (they get a sharing
 // violation, error 32), so the bytes the check reads through the held handle are the bytes
 // CreateProcess starts. Anything changed in the moment between the writer's close and the
 // hold is either refused (a writer still open makes the hold fail) or read by the check.
-// The file is removed when the image is closed.
+// The file and its folder are removed when the image is closed; while a program started
+// from it runs they cannot be, and the child process removes them when it ends (or the
+// next start does).
 #include "platform/sealed_program.h"
+
+#include "platform/win32/held_image_folder.h"
 
 #include <windows.h>
 #include <fcntl.h>
@@ -23,20 +28,18 @@ std::string SystemError(const char* what) { return std::string(what) + " failed 
 
 HANDLE HandleOf(int fd) { return fd >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(fd)) : INVALID_HANDLE_VALUE; }
 
-// The temporary file of a descriptor, by name, for the removal.
-std::wstring PathOf(int fd) {
-  wchar_t path[MAX_PATH * 2];
-  DWORD n = GetFinalPathNameByHandleW(HandleOf(fd), path, MAX_PATH * 2, FILE_NAME_NORMALIZED);
-  if (n == 0 || n >= MAX_PATH * 2) return std::wstring();
-  return std::wstring(path, n);
-}
+// The image file of a descriptor, by name, for the removal.
+std::wstring PathOf(int fd) { return FinalPathOf(HandleOf(fd)); }
 
 }  // namespace
 
 SealedProgram::~SealedProgram() { Close(); }
 
 SealedProgram::SealedProgram(SealedProgram&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(std::exchange(other.size_, 0)), sealed_(std::exchange(other.sealed_, false)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      size_(std::exchange(other.size_, 0)),
+      sealed_(std::exchange(other.sealed_, false)),
+      fileName_(std::move(other.fileName_)) {}
 
 SealedProgram& SealedProgram::operator=(SealedProgram&& other) noexcept {
   if (this != &other) {
@@ -44,6 +47,7 @@ SealedProgram& SealedProgram::operator=(SealedProgram&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     size_ = std::exchange(other.size_, 0);
     sealed_ = std::exchange(other.sealed_, false);
+    fileName_ = std::move(other.fileName_);
   }
   return *this;
 }
@@ -55,29 +59,31 @@ void SealedProgram::Close() {
   fd_ = -1;
   size_ = 0;
   sealed_ = false;
-  if (!path.empty()) DeleteFileW(path.c_str());
+  if (!path.empty()) RemoveHeldImage(path);
 }
 
 bool SealedProgram::Create(std::string* error) {
   Close();
-  wchar_t folder[MAX_PATH + 1];
-  wchar_t name[MAX_PATH + 1];
-  if (!GetTempPathW(MAX_PATH + 1, folder) || !GetTempFileNameW(folder, L"pli", 0, name)) {
-    if (error) *error = SystemError("naming the image file");
-    return false;
+  // A new file in a new folder of ours: only we may write it. Another launcher's clean-up
+  // may take an empty folder of ours away before the file is in it: then a new folder.
+  constexpr int kAttempts = 3;
+  HANDLE h = INVALID_HANDLE_VALUE;
+  std::wstring name;
+  for (int attempt = 0; attempt < kAttempts && h == INVALID_HANDLE_VALUE; ++attempt) {
+    if (!NewHeldImagePath(fileName_, &name, error)) return false;
+    h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_PATH_NOT_FOUND) break;
   }
-  // GetTempFileName made the name as an empty file: replaced here by one only we may write.
-  HANDLE h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     if (error) *error = SystemError("creating the image file");
-    DeleteFileW(name);
+    RemoveHeldImage(name);
     return false;
   }
   fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
   if (fd_ < 0) {
     CloseHandle(h);
-    DeleteFileW(name);
+    RemoveHeldImage(name);
     if (error) *error = "no descriptor for the image file";
     return false;
   }
@@ -204,7 +210,7 @@ bool SealedProgram::Seal(std::string* error) {
       static_cast<unsigned long long>(length.QuadPart) != size_) {
     if (error) *error = h == INVALID_HANDLE_VALUE ? SystemError("holding the image file") : "image file replaced";
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    if (!path.empty()) DeleteFileW(path.c_str());
+    if (!path.empty()) RemoveHeldImage(path);
     size_ = 0;
     return false;
   }

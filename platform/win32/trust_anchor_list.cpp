@@ -82,7 +82,8 @@ AnchorList ListTrustAnchors(const TrustAnchors& anchors) {
   std::string pem;
   switch (ReadAnchorText(anchors, &pem, &list.source)) {
     case AnchorText::Unreadable: list.problem = "cannot be read"; return list;
-    case AnchorText::None: list.problem = "no trust anchors: no installer can run"; return list;
+    // As the signature check does: with no anchors configured, the system's roots decide.
+    case AnchorText::None: list.source = "none: the system's trusted roots"; return list;
     case AnchorText::Read: break;
   }
   for (const PemCertificate& cert : PemCertificates(pem)) list.subjects.push_back(SubjectLine(cert.get()));

@@ -6,6 +6,8 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include "platform/win32/wide_text.h"
+
 namespace {
 
 std::string WithSlashes(std::string path) {
@@ -16,24 +18,22 @@ std::string WithSlashes(std::string path) {
 
 }  // namespace
 
+// In UTF-8, as every path of the program: a folder name outside the ANSI code page stays
+// whole. maxLength bounds the UTF-8 form.
 std::string ModuleFileName(size_t maxLength) {
-  std::string buffer(maxLength + 1, '\0');
-  DWORD n = GetModuleFileNameA(nullptr, &buffer[0], static_cast<DWORD>(maxLength + 1));
-  if (n == 0 || n > maxLength) return std::string();
-  buffer.resize(n);
-  return WithSlashes(buffer);
+  std::wstring wide(maxLength + 1, L'\0');
+  DWORD n = GetModuleFileNameW(nullptr, &wide[0], static_cast<DWORD>(wide.size()));
+  if (n == 0 || n >= wide.size()) return std::string();
+  wide.resize(n);
+  const std::string path = FromWide(wide);
+  if (path.size() > maxLength) return std::string();
+  return WithSlashes(path);
 }
 
 std::string PerUserDataFolder() {
   PWSTR wide = nullptr;
   std::string folder;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &wide)) && wide) {
-    int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (n > 1) {
-      folder.resize(static_cast<size_t>(n - 1));
-      WideCharToMultiByte(CP_ACP, 0, wide, -1, &folder[0], n, nullptr, nullptr);
-    }
-  }
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &wide)) && wide) folder = FromWide(wide);
   CoTaskMemFree(wide);
   return WithSlashes(folder);
 }

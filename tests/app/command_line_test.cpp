@@ -142,6 +142,42 @@ TEST_F(CommandLineTest, NoDisplayEndsWithItsOwnCode) {
   EXPECT_NE(HelpText().find("3 no display"), std::string::npos);
 }
 
+// The installer check gives the wizard's verdict on a file, under the folder's settings.
+TEST_F(CommandLineTest, TheInstallerCheckGivesTheWizardsVerdict) {
+  const std::string signedInstaller = DemoFilesFolder() + "/_launcher_PellanorAutoInstall.exe";
+  const std::string publisher = LAUNCHER_DEFAULT_PUBLISHER;
+  auto section = [](const std::string& name, const std::string& anchors = "anchors.pem") {
+    std::string text = ServiceSection(kModulus, anchors);
+    const std::string given = "Publisher=Trevan Installer";
+    return text.replace(text.find(given), given.size(), "Publisher=" + name);
+  };
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string launcherIni;
+    int exitCode;
+    std::vector<std::string> printed;
+  } cases[] = {
+      {"signed by the publisher", signedInstaller, section(publisher), 0,
+       {"Publisher: " + publisher + "\n", "anchors.pem\n  CN = Pellanor Test CA\n", "Verdict: valid signature",
+        "would run this installer"}},
+      {"another publisher", signedInstaller, section("Trevan Installer"), 1,
+       {"Verdict: wrong publisher", "would refuse this installer"}},
+      {"anchors missing", signedInstaller, section(publisher, "nowhere.pem"), 1,
+       {"(cannot be read)", "Verdict: unknown CA"}},
+      {"not signed", world_.ProgramDir() + "launcher.ini", section(publisher), 1, {"Verdict: no trailer", "would refuse"}},
+      {"no such file", world_.ProgramDir() + "nowhere.exe", section(publisher), 1, {"nowhere.exe\n", "would refuse"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world_.WriteFile(world_.ProgramDir() + "launcher.ini", c.launcherIni);
+    int rc = -1;
+    const std::string out = RunCapture({program_, "--verify-installer", c.file}, &rc) + "\n";
+    EXPECT_EQ(rc, c.exitCode) << out;
+    for (const std::string& text : c.printed) EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+  }
+}
+
 // The git description appears only for a build from a checkout; the version always.
 TEST(CommandLine, VersionTextNamesTheProgramAndItsVersion) {
   EXPECT_EQ(VersionText().rfind(std::string("pellanor-launcher ") + LAUNCHER_VERSION_TEXT, 0), 0u);
@@ -164,6 +200,9 @@ TEST(CommandLine, ParsedRequests) {
       {{"-Embed"}, LaunchAction::BadArgument, "-Embed"},
       {{"--version", ""}, LaunchAction::BadArgument, ""},
       {{"--check-settings=1"}, LaunchAction::BadArgument, "--check-settings=1"},
+      {{"--verify-installer", "setup.exe"}, LaunchAction::VerifyInstaller, ""},
+      {{"--verify-installer", "--help"}, LaunchAction::VerifyInstaller, ""},
+      {{"--verify-installer"}, LaunchAction::BadArgument, "--verify-installer"},
   };
   for (const Case& c : cases) {
     LaunchRequest r = ParseLaunchRequest(c.args);

@@ -1,8 +1,12 @@
-// The signature table on Windows: files made natively by make-signed-files.sh (a fresh
-// throw-away PKI each run, signed with the project's signing tool and stock OpenSSL), each
-// checked here with its expected verdict. The Linux table makes more of its cases in
-// process with OpenSSL, which the Windows build does not have.
+// The Authenticode table on Windows: programs made natively by make-signed-files.sh (a
+// fresh throw-away PKI each run, signed through osslsigncode, damaged with plain tools),
+// each checked here with its expected verdict. Under Wine the system's WinVerifyTrust
+// trusts any root, expired certificates and wrong usages: every refusal here must come
+// from the project's own checks, which run before it.
 #include "platform/code_signature.h"
+
+#include <windows.h>
+#include <psapi.h>
 
 #include <gtest/gtest.h>
 
@@ -31,69 +35,76 @@ const std::map<std::string, SignatureStatus>& StatusNames() {
 
 const char kPublisher[] = "Pellanor Installer";
 const std::string kFolder = "signed/";
+// What a refusal by the system's own verification says (code_signature.cpp).
+const char kSystemRefusal[] = "the system's trust verification";
 
-TEST(WindowsCodeSignature, EachFileGetsItsVerdict) {
-  std::ifstream cases(kFolder + "cases.txt");
-  ASSERT_TRUE(cases) << "no signed files: the fixture did not run";
+TrustAnchors TestAnchors() {
   TrustAnchors anchors;
   anchors.pemFile = kFolder + "ca.pem";
+  return anchors;
+}
+
+TEST(WindowsCodeSignature, EachProgramGetsItsVerdictFromTheProjectsOwnChecks) {
+  std::ifstream cases(kFolder + "cases.txt");
+  ASSERT_TRUE(cases) << "no signed files: the fixture did not run";
   std::string file, expected;
   int count = 0;
   while (cases >> file >> expected) {
     ++count;
     auto it = StatusNames().find(expected);
     ASSERT_NE(it, StatusNames().end()) << expected;
-    SignatureCheck check = VerifyCodeSignature(kFolder + file, kPublisher, anchors);
+    SignatureCheck check = VerifyCodeSignature(kFolder + file, kPublisher, TestAnchors());
     EXPECT_EQ(SignatureStatusText(it->second), std::string(SignatureStatusText(check.status)))
         << file << ": " << check.detail;
     EXPECT_EQ(check.ok(), check.program.IsSealed()) << file;
+    EXPECT_EQ(std::string::npos, check.detail.find(kSystemRefusal)) << file << ": " << check.detail;
+    if (check.ok()) {
+      EXPECT_NE(std::string::npos, check.detail.find("system")) << file << ": " << check.detail;
+    }
   }
-  EXPECT_GE(count, 20);
+  EXPECT_GE(count, 30);
 }
 
-TEST(WindowsCodeSignature, OnlyTheConfiguredAnchorsAreTrusted) {
+TEST(WindowsCodeSignature, OnlyTheConfiguredAnchorsOrElseTheSystemsRootsAreTrusted) {
   struct Case {
     const char* what;
     TrustAnchors anchors;
     const char* publisher;
     SignatureStatus status;
+    const char* said;
   };
   std::ifstream in(kFolder + "ca.pem", std::ios::binary);
   std::string pem((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const Case cases[] = {
-      {"anchors as PEM text", {"", pem}, kPublisher, SignatureStatus::Ok},
-      {"no anchors at all", {}, kPublisher, SignatureStatus::UnknownCA},
-      {"anchor file missing", {kFolder + "missing.pem", ""}, kPublisher, SignatureStatus::UnknownCA},
-      {"anchor file not PEM", {kFolder + "content.bin", ""}, kPublisher, SignatureStatus::UnknownCA},
-      {"publisher differing in case", {kFolder + "ca.pem", ""}, "pellanor installer", SignatureStatus::WrongPublisher},
+      {"anchors as PEM text", {"", pem}, kPublisher, SignatureStatus::Ok, "built-in"},
+      {"no anchors: the system's roots, which do not hold the test CA", {}, kPublisher, SignatureStatus::UnknownCA,
+       "root the system trusts"},
+      {"anchor file missing", {kFolder + "missing.pem", ""}, kPublisher, SignatureStatus::UnknownCA, "nothing trusted"},
+      {"anchor file not PEM", {kFolder + "not-a-program", ""}, kPublisher, SignatureStatus::UnknownCA, "nothing trusted"},
+      {"publisher differing in case", {kFolder + "ca.pem", ""}, "pellanor installer", SignatureStatus::WrongPublisher,
+       "expected"},
   };
   for (const Case& c : cases) {
     SignatureCheck check = VerifyCodeSignature(kFolder + "valid", c.publisher, c.anchors);
     EXPECT_EQ(SignatureStatusText(c.status), std::string(SignatureStatusText(check.status)))
         << c.what << ": " << check.detail;
+    EXPECT_NE(std::string::npos, check.detail.find(c.said)) << c.what << ": " << check.detail;
   }
 }
 
-// Wine's CryptoAPI takes detached content only as one final update: an installer larger
-// than one read block must still verify, and damage far into it must still count.
-TEST(WindowsCodeSignature, AnInstallerOfSeveralHundredKilobytesIsCheckedWhole) {
-  TrustAnchors anchors;
-  anchors.pemFile = kFolder + "ca.pem";
-  struct Case {
-    const char* file;
-    SignatureStatus status;
-  } cases[] = {
-      {"large", SignatureStatus::Ok},
-      {"large-flipped", SignatureStatus::BadSignature},
-  };
-  for (const Case& c : cases) {
-    std::ifstream file(kFolder + c.file, std::ios::binary | std::ios::ate);
-    ASSERT_TRUE(file) << c.file;
-    EXPECT_GT(static_cast<long long>(file.tellg()), 600000) << c.file;
-    SignatureCheck check = VerifyCodeSignature(kFolder + c.file, kPublisher, anchors);
-    EXPECT_EQ(SignatureStatusText(c.status), std::string(SignatureStatusText(check.status)))
-        << c.file << ": " << check.detail;
-  }
+// The image digest is computed in blocks over the held file: a 256 MiB installer leaves the
+// launcher's memory flat.
+TEST(WindowsCodeSignature, AnInstallerOf256MiBIsCheckedInFlatMemory) {
+  PROCESS_MEMORY_COUNTERS before = {};
+  ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before));
+  SignatureCheck check = VerifyCodeSignature(kFolder + "large.exe", kPublisher, TestAnchors());
+  PROCESS_MEMORY_COUNTERS after = {};
+  ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after));
+  EXPECT_TRUE(check.ok()) << check.detail;
+  EXPECT_GE(check.program.Size(), size_t(256) << 20);
+  std::printf("peak working set: %zu KiB before, %zu KiB after\n", before.PeakWorkingSetSize >> 10,
+              after.PeakWorkingSetSize >> 10);
+  EXPECT_LE(after.PeakWorkingSetSize, size_t(64) << 20);
 }
 
 }  // namespace

@@ -6,6 +6,11 @@
 #     presses End, and checks the exit code, the installer's report (its command line,
 #     "-path" in the Windows form), that a listener heard "PellanorReaderQuit", and that the
 #     run's temporary folder went with the wizard.
+#   end-to-end.sh unicode WINDOWS_BUILD HOST_BUILD
+#     the same run from a program folder and with an application-data folder named in
+#     Greek, Polish and Chinese with a blank and an apostrophe (Wine reads the Unix names in
+#     UTF-8 under C.UTF-8; its Windows code page is then 1252): the installer's report,
+#     End, nothing left behind.
 #   end-to-end.sh pages WINDOWS_BUILD HOST_BUILD
 #     drives the Windows and the Linux wizard the same way on the same screen and holds
 #     their login and finished pages to the same look (see the levels below).
@@ -155,7 +160,7 @@ drive() {
   local pid=$!
   pids+=("$pid")
   local class=pellanor-launcher
-  [[ $1 == wine ]] && class=pellanor-launcher.exe
+  [[ " $* " == *" wine "* ]] && class=pellanor-launcher.exe
   wait_for 600 find_window "$class" || fail "$name: the wizard did not open"
   window_icons=$(icon_sizes)
   shot "$shots-login.png"
@@ -211,8 +216,10 @@ expect_line() {
   grep -qxF -- "$1" <<<"$report_text" || fail "the installer's report lacks \"$1\": $report_text"
 }
 
-# The Windows user's application-data folder in the test run's prefix.
+# The Windows user's application-data and temporary folders in the test run's prefix.
 appdata=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming
+temp=$WINEPREFIX/drive_c/users/$(id -un)/Temp
+held_images() { find "$temp" -maxdepth 1 -name 'pellanor-held-*' 2>/dev/null; }
 run_windows() {
   start_standin windows "$win/demo/files"
   cp "$win/pellanor-launcher.exe" "$world/windows/"
@@ -307,6 +314,9 @@ case $mode in
     listener=$!
     pids+=("$listener")
     wait_for 300 grep -q '^listening' "$world/heard" || fail "the listener did not start"
+    # What a killed run leaves: its held installer image, which this start removes.
+    mkdir -p "$temp/pellanor-held-00000000000e2e01"
+    cp "$win/demo/files/_launcher_PellanorAutoInstall.exe" "$temp/pellanor-held-00000000000e2e01/"
     run_windows
     [ "$wizard_exit" -eq 0 ] || fail "the wizard ended with $wizard_exit"
     # The window class's icons, each drawn for its size, reach the taskbar and Alt+Tab.
@@ -324,7 +334,41 @@ case $mode in
     # The run's temporary folder went with the wizard.
     leftover=$(ls -A "$appdata/_plntmp" 2>/dev/null)
     [ -z "$leftover" ] || fail "run folders left behind: $leftover"
+    # No installer image left in the temporary folder: neither this run's nor the killed one's.
+    leftover=$(held_images)
+    [ -z "$leftover" ] || fail "installer images left behind: $leftover"
     echo "end-to-end: the Windows wizard installed the demo account and closed with End"
+    ;;
+  unicode)
+    name="程序 Σοφία Łukasz's"
+    shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer'
+    user_home=$WINEPREFIX/drive_c/users/$(id -un)
+    for locale in C.UTF-8; do
+      # The user's application data moved into a folder of that name, as a profile of that
+      # name has it; put back afterwards.
+      data_win="C:\\users\\$(id -un)\\$name\\AppData"
+      mkdir -p "$user_home/$name/AppData"
+      for key in "User Shell Folders" "Shell Folders"; do
+        wine reg add "$shell_folders\\$key" /v AppData /t REG_SZ /d "$data_win" /f >/dev/null 2>&1 ||
+          fail "the application-data folder could not be moved"
+      done
+      program="$name $locale"
+      start_standin "$program" "$win/demo/files"
+      cp "$win/pellanor-launcher.exe" "$world/$program/"
+      drive "$program" "$user_home/$name/AppData" "$world/$program" env LC_ALL="$locale" wine pellanor-launcher.exe
+      for key in "User Shell Folders" "Shell Folders"; do
+        wine reg add "$shell_folders\\$key" /v AppData /t REG_SZ /d "C:\\users\\$(id -un)\\AppData\\Roaming" /f \
+          >/dev/null 2>&1
+      done
+      [ "$wizard_exit" -eq 0 ] || fail "$locale: the wizard ended with $wizard_exit"
+      expect_line "modeid=$login"
+      expect_line "saveaccount=yes"
+      leftover=$(ls -A "$user_home/$name/AppData/_plntmp" 2>/dev/null)
+      [ -z "$leftover" ] || fail "$locale: run folders left behind: $leftover"
+      leftover=$(held_images)
+      [ -z "$leftover" ] || fail "$locale: installer images left behind: $leftover"
+      echo "end-to-end: $locale: the wizard from \"$program\" installed the demo account and closed with End"
+    done
     ;;
   pages)
     run_windows
@@ -399,7 +443,7 @@ case $mode in
     echo "end-to-end: a second start brought the first wizard back and ended"
     ;;
   *)
-    echo "usage: end-to-end.sh run|pages|stopped|second WINDOWS_BUILD HOST_BUILD" >&2
+    echo "usage: end-to-end.sh run|unicode|pages|stopped|second|automation|package WINDOWS_BUILD HOST_BUILD ..." >&2
     exit 2
     ;;
 esac

@@ -7,6 +7,7 @@
 
 #include "platform/user_folders.h"
 #include "platform/win32/posix_facade.h"
+#include "platform/win32/wide_text.h"
 #include "support/private_folder.h"
 #include "temp_folder.h"
 
@@ -41,6 +42,39 @@ TEST(WindowsFileSystem, PrivateFoldersAreMadeFilledAndClearedThroughDescriptors)
   top.Reset();
   RemoveTreeAtPath(root);
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(root.c_str()));
+}
+
+// Paths are UTF-8 in the program: names outside every ANSI code page reach the disk whole,
+// come back whole from a listing, and go.
+TEST(WindowsFileSystem, FolderAndFileNamesBeyondTheCodePageStayWhole) {
+  const std::string root = FreshFolder();
+  FileDescriptor top;
+  ASSERT_EQ(FolderCheck::Ok, MakePrivateFolder(AT_FDCWD, root, true, &top));
+  const char* const names[] = {"Σοφία", "Łukasz", "程序", "O'Brien Dürer", "程序 Σοφία Łukasz's"};
+  for (const char* name : names) {
+    FileDescriptor folder;
+    ASSERT_EQ(FolderCheck::Ok, MakePrivateFolder(top.Get(), name, true, &folder)) << name;
+    int file = CreatePrivateFileAt(folder.Get(), (std::string(name) + ".txt").c_str(), O_WRONLY);
+    ASSERT_GE(file, 0) << name;
+    EXPECT_EQ(2, _write(file, "ok", 2));
+    close(file);
+    const std::string path = root + "/" + name + "/" + name + ".txt";
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(ToWide(path).c_str())) << name;
+    FILE* read = fopen(path.c_str(), "rb");
+    ASSERT_NE(nullptr, read) << name;
+    char text[3] = {};
+    EXPECT_EQ(2u, fread(text, 1, 2, read));
+    fclose(read);
+    EXPECT_STREQ("ok", text);
+    struct stat st;
+    EXPECT_EQ(0, lstat(path.c_str(), &st)) << name;
+  }
+  // The listing names each folder as it was made: each one is found and cleared.
+  ClearFolderAt(top.Get());
+  for (const char* name : names)
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(ToWide(root + "/" + name).c_str())) << name;
+  top.Reset();
+  RemoveTreeAtPath(root);
 }
 
 TEST(WindowsFileSystem, TheSystemNamesTheProgramAndTheUsersDataFolder) {

@@ -19,7 +19,7 @@ add_executable(win32_platform_tests ${CMAKE_SOURCE_DIR}/tests/platform/text_code
   ${CMAKE_SOURCE_DIR}/tests/platform/http_target_test.cpp ${CMAKE_SOURCE_DIR}/tests/platform/absolute_path_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/platform/modulus_fingerprint_test.cpp ${win32_test_srcs})
 # (launcher_app_logic for the run's temporary folder: the shared app source over the facade.)
-target_link_libraries(win32_platform_tests PRIVATE win32_testkit launcher_app_logic launcher_support launcher_platform
+target_link_libraries(win32_platform_tests PRIVATE win32_testkit launcher_app_logic launcher_support launcher_platform psapi
   gtest gtest_main)
 # The child the process tests start: reports the arguments and folder it was given.
 add_executable(win32_child_probe ${WIN32_TESTS}/child_probe.cpp)
@@ -64,3 +64,19 @@ target_compile_options(win32_shared_tests PRIVATE -include ${CMAKE_SOURCE_DIR}/p
 target_link_libraries(win32_shared_tests PRIVATE launcher_service win32_testkit gtest gtest_main)
 gtest_discover_tests(win32_shared_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   TEST_PREFIX "win32." PROPERTIES TIMEOUT 120)
+
+# The launcher's installer check from the command line, over the signature table's programs.
+add_test(NAME win32.VerifyInstallerPrintsTheVerdict
+  COMMAND bash ${WIN32_TESTS}/verify-installer.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(win32.VerifyInstallerPrintsTheVerdict PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED win32_world)
+
+# The user's proxy: tinyproxy and a PAC server started natively around the tests, which
+# run alone, since the proxy they set is the whole prefix's.
+add_test(NAME win32.proxies_start COMMAND bash ${WIN32_TESTS}/proxy-fixture.sh start ${CMAKE_BINARY_DIR})
+add_test(NAME win32.proxies_stop COMMAND bash ${WIN32_TESTS}/proxy-fixture.sh stop ${CMAKE_BINARY_DIR})
+set_tests_properties(win32.proxies_start PROPERTIES FIXTURES_SETUP win32_world)
+set_tests_properties(win32.proxies_stop PROPERTIES FIXTURES_CLEANUP win32_world)
+add_executable(win32_proxy_tests ${WIN32_TESTS}/proxy/user_proxy_test.cpp)
+target_link_libraries(win32_proxy_tests PRIVATE launcher_platform gtest gtest_main)
+gtest_discover_tests(win32_proxy_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX "win32."
+  PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE FIXTURES_REQUIRED win32_world)

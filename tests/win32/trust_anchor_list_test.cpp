@@ -48,10 +48,10 @@ TEST(WindowsTrustAnchorList, EachSourceListsItsCertificatesOrSaysWhyNot) {
        two, ""},
       {"built-in text", {"", pem}, "built-in", two, ""},
       {"a damaged block", {"", damaged}, "built-in", {two[0]}, ""},
-      {"a file that is no PEM", {kFolder + "content.bin", ""}, "file " + kFolder + "content.bin", {},
+      {"a file that is no PEM", {kFolder + "not-a-program", ""}, "file " + kFolder + "not-a-program", {},
        "holds no certificate"},
       {"a missing file", {kFolder + "missing.pem", ""}, "file " + kFolder + "missing.pem", {}, "cannot be read"},
-      {"nothing at all", {}, "none", {}, "no trust anchors: no installer can run"},
+      {"nothing at all: the system's roots", {}, "none: the system's trusted roots", {}, ""},
   };
   for (const Case& c : cases) {
     AnchorList list = ListTrustAnchors(c.anchors);

@@ -1,8 +1,8 @@
 # The demo installer signed at build time, for the native and the Windows build alike:
 #   demo_installer_signed(PROGRAM_TARGET SIGNER [SIGNER_OPTION...])
-# SIGNER is the pellanor-sign that signs it: the target in the native build, the native
-# build's file in the Windows build (the signer always runs on the build machine); the
-# options go to it before the files. The
+# SIGNER signs it on the build machine: pellanor-sign (an appended CMS trailer) in the
+# native build, sign-authenticode.sh (Authenticode) in the Windows build; the options go to
+# it before the files. The
 # throw-away PKI is made in the build folder when it is missing; the CA certificate is
 # demo/pki/ca.pem, the signed program demo/files/_launcher_PellanorAutoInstall.exe, made by
 # the target demo-installer-signed of the default build. The publisher is LAUNCHER_PUBLISHER.

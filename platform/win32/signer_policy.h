@@ -1,0 +1,30 @@
+// The project's policy for the signer of an installer, over CryptoAPI: the chain from the
+// signer to a trusted anchor, the key sizes and signature algorithms along it, the signer's
+// usages and its common name. Used by the Authenticode check for each signature it reads.
+#pragma once
+
+#include <windows.h>
+#include <wincrypt.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/signature_trailer.h"
+
+// Where the chain must end: the configured anchors (only they count), or, with none
+// configured, the system's trusted roots.
+struct ChainAnchors {
+  HCERTSTORE store = nullptr;
+  bool systemRoots = false;
+};
+
+// The chain from signer to an anchor over the message's certificates; on Ok *subjects gets
+// the chain's subjects from the signer up.
+SignatureVerdict CheckSignerChain(PCCERT_CONTEXT signer, const ChainAnchors& anchors, HCERTSTORE messageStore,
+                                  std::vector<std::string>* subjects);
+// Code signing in the extended usage and digital signature in the key usage, both present.
+SignatureVerdict CheckSignerUsage(PCCERT_CONTEXT signer);
+// The subject's common name when it has exactly one (*count says how many it has).
+std::string SignerCommonName(PCCERT_CONTEXT cert, int* count);
+// A certificate's subject as one line ("CN=..., O=...").
+std::string SubjectText(PCCERT_CONTEXT cert);
