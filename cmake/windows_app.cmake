@@ -122,9 +122,12 @@ add_test(NAME win32.EndToEndInstallerStopped
 # One wizard per session: a second start brings the first back and ends.
 add_test(NAME win32.EndToEndSecondStart
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/end-to-end.sh second ${CMAKE_BINARY_DIR} ${LAUNCHER_HOST_BUILD})
+# At 200 % (LogPixels 192): a login to End, the pages against the Linux build's at 2.
+add_test(NAME win32.EndToEndAtHighDensity
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/end-to-end.sh scaled ${CMAKE_BINARY_DIR} ${LAUNCHER_HOST_BUILD} 192)
 # Alone: they share the prefix's application-data folder and the screen.
 set_tests_properties(win32.EndToEnd win32.EndToEndPagesAgainstLinux win32.EndToEndInstallerStopped
-  win32.EndToEndSecondStart PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
+  win32.EndToEndSecondStart win32.EndToEndAtHighDensity PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
 
 # The automation server under Wine: a normal start writes the user's class entries, then a
 # small client creates "Launcher2.Application", closes the dialog (it hides) and lets the

@@ -22,6 +22,10 @@
 #     starts the wizard once as a user would (it writes its class entries for the user) and
 #     closes it, then has the small automation client create "Launcher2.Application": COM
 #     starts the wizard, the dialog hides instead of closing, and it ends with the object.
+#   end-to-end.sh scaled WINDOWS_BUILD HOST_BUILD DPI
+#     the prefix's screen density (LogPixels) at DPI: the Windows wizard at that scale,
+#     clicked at the scaled places, to End; its login, filled and finished pages held to the
+#     Linux wizard's at the same scale (GDK_SCALE); the density set back to 96 afterwards.
 #   end-to-end.sh package WINDOWS_BUILD HOST_BUILD PACKAGE.msi NEXT_VERSION
 #     installs the package quietly, runs the wizard from its Start-menu shortcut's target to
 #     End, upgrades it in place by a package of NEXT_VERSION (the launcher.ini the stand-in
@@ -52,7 +56,11 @@ ink_slack=1
 
 world=$(mktemp -d "$win/e2e.XXXXXX")
 pids=()
+density_key='HKCU\Control Panel\Desktop'
+set_density() { wine reg add "$density_key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 </dev/null; }
+density_changed=""
 cleanup() {
+  [ -n "$density_changed" ] && set_density 96
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$world"
@@ -325,6 +333,40 @@ case $mode in
     leftover=$(ls -A "$appdata/_plntmp" 2>/dev/null)
     [ -z "$leftover" ] || fail "run folders left behind: $leftover"
     echo "end-to-end: the Windows wizard installed the demo account and closed with End"
+    ;;
+  scaled)
+    dpi=$4
+    percent=$(( (dpi * 100 + 48) / 96 ))
+    scaled() { for v in "$@"; do echo $(( (v * percent + 50) / 100 )); done; }
+    read -r -d '' -a login_at < <(scaled "${login_at[@]}")
+    read -r -d '' -a password_at < <(scaled "${password_at[@]}")
+    read -r -d '' -a end_at < <(scaled "${end_at[@]}")
+    density_changed=yes
+    set_density "$dpi" || fail "could not set LogPixels"
+    run_windows
+    [ "$wizard_exit" -eq 0 ] || fail "the wizard ended with $wizard_exit"
+    set_density 96
+    density_changed=""
+    windows_area=("${area[@]}")
+    [ "${area[2]} ${area[3]}" = "$(scaled 683 393 | tr '\n' ' ' | sed 's/ $//')" ] ||
+      fail "at $dpi dpi the window is ${area[2]} x ${area[3]}"
+    start_standin linux "$host/demo/files"
+    cp "$host/pellanor-launcher" "$world/linux/"
+    mkdir -p "$world/home/.local/share"
+    HOME=$world/home XDG_DATA_HOME=$world/home/.local/share \
+      drive linux "$world/home/.local/share" "$world/linux" env GDK_SCALE="$(awk "BEGIN { print $percent / 100 }")" \
+      "$world/linux/pellanor-launcher"
+    [ "${area[*]}" = "${windows_area[*]}" ] || fail "the windows stood at ${windows_area[*]} and ${area[*]}"
+    status=0
+    for page in login filled finished; do
+      echo -n "end-to-end: the $page page at $percent %: "
+      "$host/tools/image_compare/pellanor-image-compare" "$world/windows-$page.png" "$world/linux-$page.png" \
+        "${area[@]}" "$page_level" "$page_max_percent" || status=1
+      cp "$world/windows-$page.png" "$win/page-windows-$page-$percent.png"
+      cp "$world/linux-$page.png" "$win/page-linux-$page-$percent.png"
+    done
+    [ $status -eq 0 ] || fail "the Windows pages differ from the Linux ones at $percent % (page-*-$percent.png in $win)"
+    echo "end-to-end: at $dpi dpi the Windows wizard is ${windows_area[2]} x ${windows_area[3]} and logged in to End"
     ;;
   pages)
     run_windows
