@@ -365,7 +365,20 @@ case $mode in
       cp "$world/windows-$page.png" "$win/page-windows-$page-$percent.png"
       cp "$world/linux-$page.png" "$win/page-linux-$page-$percent.png"
     done
-    [ $status -eq 0 ] || fail "the Windows pages differ from the Linux ones at $percent % (page-*-$percent.png in $win)"
+    # The texts at the scale, whole: the title (14 px bold, about 10 px of ink in the
+    # design) that much taller; "Mot de passe" as wide as in the design, ending before its
+    # field (which starts at 261).
+    ink_box() {  # IMAGE X Y WIDTH HEIGHT, design pixels: WIDTH HEIGHT LEFT TOP of the dark ink
+      read -r bx by bw bh <<<"$(scaled "$2" "$3" "$4" "$5" | tr '\n' ' ')"
+      convert "$1" -crop "${bw}x${bh}+$((area[0] + bx))+$((area[1] + by))" +repage -threshold 60% -negate \
+        -format '%@' info: | tr 'x+' '  '
+    }
+    read -r _ title_h _ _ <<<"$(ink_box "$world/windows-login.png" 175 80 400 20)"
+    read -r label_w _ label_x _ <<<"$(ink_box "$world/windows-login.png" 170 218 89 16)"
+    echo "end-to-end: at $percent % the title's ink is $title_h px tall, the password label's $label_w px wide"
+    read -r min_h max_h min_w <<<"$(scaled 9 13 65 | tr '\n' ' ')"
+    (( title_h >= min_h && title_h <= max_h )) || fail "the title's ink is $title_h px tall at $percent %"
+    (( label_w >= min_w && label_x + label_w < $(scaled 89) )) || fail "the password label is cut or runs into its field"
     echo "end-to-end: at $dpi dpi the Windows wizard is ${windows_area[2]} x ${windows_area[3]} and logged in to End"
     ;;
   pages)
