@@ -23,7 +23,7 @@ run() {  # DPI PERCENT [MOVED_TO_DPI]
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   # The next window must not be mistaken for this one.
-  for _ in $(seq 100); do pgrep -f 'win32_skin_probe' >/dev/null || break; sleep 0.1; done
+  for _ in $(seq 100); do xdotool search --onlyvisible --name '^pellanor-skin-probe$' >/dev/null 2>&1 || break; sleep 0.1; done
   return $rc
 }
 
