@@ -9,11 +9,10 @@
 #include "app/display_scale.h"
 #include "app/fltk_controls.h"
 #include "app/launcher2_dlg.h"
+#include "app/scaled_shape.h"
 #include "platform/end_signals.h"
 #include "platform/message_box.h"
 #include "platform/named_messages.h"
-#include "platform/png_image.h"
-#include "platform/resource.h"
 #include "platform/window_manager.h"
 
 namespace {
@@ -86,27 +85,10 @@ void CLauncher2Dlg::DestroyWindow() {
   m_pWindow = nullptr;
 }
 
-namespace {
-
-// The shape at the display scale: bitmap 132 at the design size, its PNG mask made with
-// the scaled face otherwise.
-bool LoadShape(ShapeBitmap* shape) {
-  if (DisplayScalePercent() == 100) {
-    ResourceBytes bitmap = FindResource("BITMAP", IDB_SHAPE);
-    return bitmap && ShapeFromBitmap(bitmap.data, bitmap.size, shape);
-  }
-  ResourceBytes mask = FindResource("PNG", ScaledResourceName(std::to_string(IDB_SHAPE)).c_str());
-  PngImage pixels;
-  return mask && DecodePng(mask.data, mask.size, &pixels) &&
-         ShapeFromRgba(pixels.rgba.data(), pixels.width, pixels.height, shape);
-}
-
-}  // namespace
-
 void CLauncher2Dlg::OnSize() {
   if (!m_pWindow) return;
   // 2. The shape bitmap.
-  if (!LoadShape(&m_hShapeBitmap)) {
+  if (!LoadScaledShape(&m_hShapeBitmap)) {
     m_hShapeBitmap = ShapeBitmap();
     MessageBox("", "Error loading bitmap");
     return;

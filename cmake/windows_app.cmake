@@ -6,7 +6,7 @@
 # program's entry, which the executable takes.
 file(GLOB app_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
 list(FILTER app_srcs EXCLUDE REGEX
-  "/(main|automation_registry|color_edit|dialog_fonts|dialog_window|fltk_controls|launcher2_dlg_fltk|page_painting|skin_button|skin_image_fltk|startup_warmup|transparent_radio|display_scale_start|dialog_accessibility_fltk)\\.cpp$")
+  "/(main|automation_registry|color_edit|dialog_fonts|dialog_window|fltk_controls|launcher2_dlg_fltk|page_painting|skin_button|skin_image_fltk|startup_warmup|transparent_radio|display_scale_start|display_scale|scaled_shape|dialog_accessibility_fltk)\\.cpp$")
 launcher_windows_library(launcher_app_logic app launcher_service launcher_config launcher_support launcher_platform)
 # (launcher_windows_library globs the folder; the list above is what it compiles.)
 set_property(TARGET launcher_app_logic PROPERTY SOURCES ${app_srcs})
@@ -16,6 +16,9 @@ add_library(launcher_win32_ui STATIC
   ${CMAKE_SOURCE_DIR}/app/win32/skin_bitmap.cpp
   ${CMAKE_SOURCE_DIR}/app/win32/win32_controls.cpp
   ${CMAKE_SOURCE_DIR}/app/win32/dialog_window_win32.cpp
+  ${CMAKE_SOURCE_DIR}/app/win32/window_dpi.cpp
+  ${CMAKE_SOURCE_DIR}/app/display_scale.cpp
+  ${CMAKE_SOURCE_DIR}/app/scaled_shape.cpp
   ${CMAKE_SOURCE_DIR}/platform/shape_bitmap.cpp)
 target_include_directories(launcher_win32_ui PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(launcher_win32_ui PUBLIC launcher_platform windowscodecs ole32 msimg32 comctl32 gdi32
@@ -97,6 +100,12 @@ add_test(NAME win32.WindowSeenFromTheXServerHasTheSkinOfTheLinuxBuild
           ${LAUNCHER_HOST_BUILD}/tools/window_check/pellanor-window-check)
 # Alone: another window of the run over it would change what the screen shows.
 set_tests_properties(win32.WindowSeenFromTheXServerHasTheSkinOfTheLinuxBuild PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+# The same at 150 and 200 %: the prefix's density changed for new programs, so nothing else
+# runs meanwhile.
+add_test(NAME win32.WindowAtHighDensityHasTheScaledSkin
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/app/win32/window-check-scaled.sh $<TARGET_FILE:win32_skin_probe>
+          ${LAUNCHER_HOST_BUILD}/tools/window_check/pellanor-window-check)
+set_tests_properties(win32.WindowAtHighDensityHasTheScaledSkin PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
 
 # The whole path under Wine, driven from outside with xdotool as a customer would: the
 # native stand-in serves the signed Windows demo installer (see tests/win32/end-to-end.sh).
@@ -113,11 +122,15 @@ add_test(NAME win32.EndToEndInstallerStopped
 # One wizard per session: a second start brings the first back and ends.
 add_test(NAME win32.EndToEndSecondStart
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/end-to-end.sh second ${CMAKE_BINARY_DIR} ${LAUNCHER_HOST_BUILD})
+# At 200 % (LogPixels 192): a login to End, the pages against the Linux build's at 2.
+add_test(NAME win32.EndToEndAtHighDensity
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/end-to-end.sh scaled ${CMAKE_BINARY_DIR} ${LAUNCHER_HOST_BUILD} 192)
 # Alone: they share the prefix's application-data folder and the screen.
 add_test(NAME win32.EndToEndUnicodeFolders
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/end-to-end.sh unicode ${CMAKE_BINARY_DIR} ${LAUNCHER_HOST_BUILD})
 set_tests_properties(win32.EndToEnd win32.EndToEndPagesAgainstLinux win32.EndToEndInstallerStopped
-  win32.EndToEndSecondStart win32.EndToEndUnicodeFolders PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
+  win32.EndToEndSecondStart win32.EndToEndUnicodeFolders win32.EndToEndAtHighDensity PROPERTIES TIMEOUT 240
+  RUN_SERIAL TRUE)
 
 # The automation server under Wine: a normal start writes the user's class entries, then a
 # small client creates "Launcher2.Application", closes the dialog (it hides) and lets the

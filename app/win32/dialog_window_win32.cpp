@@ -2,6 +2,9 @@
 
 #include "app/control_ids.h"
 #include "app/dialog_types.h"
+#include "app/display_scale.h"
+#include "app/scaled_shape.h"
+#include "app/win32/window_dpi.h"
 // The program's own resource lookup, not the window system's macro of the same name.
 #undef FindResource
 #include "platform/resource.h"
@@ -12,6 +15,9 @@ constexpr wchar_t kWindowClass[] = L"pellanor-launcher";
 // Dialog template 102 at its 8-point font, until the shape bitmap sizes the window.
 constexpr int kTemplateWidth = 580;
 constexpr int kTemplateHeight = 331;
+// The controls' font and the logo's place, in design pixels.
+constexpr int kFontHeight = 12;
+constexpr int kLogoAt = 20;
 // Posted to itself after the first paint.
 constexpr UINT kAfterFirstPaint = WM_APP + 1;
 
@@ -67,28 +73,31 @@ bool Win32DialogWindow::Create() {
   cls.lpszClassName = kWindowClass;
   RegisterClassExW(&cls);  // a second window of the process finds it registered
 
-  int w = kTemplateWidth, h = kTemplateHeight;
-  ResourceBytes bitmap = FindResource("BITMAP", IDB_SHAPE);
-  bool shaped = bitmap && ShapeFromBitmap(bitmap.data, bitmap.size, &shape_);
-  if (shaped) {
-    w = shape_.width;
-    h = shape_.height;
-  } else {
-    MessageBoxA(nullptr, "Error loading bitmap", "", MB_OK);
+  // The scale of the monitor the window opens on, centred: the primary one. The design
+  // size the scale must fit is the shape bitmap's.
+  ShapeBitmap design;
+  {
+    ResourceBytes bitmap = FindResource("BITMAP", IDB_SHAPE);
+    if (!bitmap || !ShapeFromBitmap(bitmap.data, bitmap.size, &design)) design = ShapeBitmap();
   }
+  designWidth_ = design.width;
+  designHeight_ = design.height;
+  HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  SetDisplayScalePercent(ScaleForDpi(scaleSetting, MonitorDpi(primary), primary, designWidth_, designHeight_));
+  bool shaped = LoadSkin();
+  const Scaler scale;
+  int w = shaped ? shape_.width : scale.Px(kTemplateWidth), h = shaped ? shape_.height : scale.Px(kTemplateHeight);
+  if (!shaped) MessageBoxA(nullptr, "Error loading bitmap", "", MB_OK);
   // Centred, each half an integer division as the design has it.
-  int x = GetSystemMetrics(SM_CXSCREEN) / 2 - w / 2;
-  int y = GetSystemMetrics(SM_CYSCREEN) / 2 - h / 2;
+  MONITORINFO monitor = {sizeof monitor, {}, {}, 0};
+  GetMonitorInfoW(primary, &monitor);
+  int x = monitor.rcMonitor.left + (monitor.rcMonitor.right - monitor.rcMonitor.left) / 2 - w / 2;
+  int y = monitor.rcMonitor.top + (monitor.rcMonitor.bottom - monitor.rcMonitor.top) / 2 - h / 2;
   hwnd_ = CreateWindowExW(WS_EX_APPWINDOW, kWindowClass, L"", WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX,
                           x, y, w, h, nullptr, nullptr, instance, this);
   if (!hwnd_) return false;
   // The window system owns the region from here on.
   if (shaped) SetWindowRgn(hwnd_, RegionFromShape(shape_.rects), FALSE);
-  background_ = LoadSkinBitmap("IDR_BACKGR1");
-  logo_ = LoadSkinBitmap("IDR_LOGO");
-  LogFont dialogFont;
-  dialogFont.lfHeight = 12;
-  font_ = CreateBodyFont(dialogFont);
   controls_ = std::make_unique<Win32Controls>(hwnd_, font_, [this](HDC dc, const RECT& r, HWND child) {
     RECT at;
     GetWindowRect(child, &at);
@@ -97,7 +106,44 @@ bool Win32DialogWindow::Create() {
   });
   controlsInUse_ = controls_.get();
   controls_->onGone = [this] { controlsInUse_ = nullptr; };
+  // The window may have landed where the density differs from the primary monitor's.
+  int own = ScaleForDpi(scaleSetting, WindowDpi(hwnd_), MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY),
+                        designWidth_, designHeight_);
+  if (own != DisplayScalePercent()) {
+    RECT at;
+    GetWindowRect(hwnd_, &at);
+    Rescale(own, at);
+  }
   return true;
+}
+
+bool Win32DialogWindow::LoadSkin() {
+  bool shaped = LoadScaledShape(&shape_);
+  if (!shaped) shape_ = ShapeBitmap();
+  background_ = LoadSkinBitmap("IDR_BACKGR1");
+  logo_ = LoadSkinBitmap("IDR_LOGO");
+  if (font_) DeleteObject(font_);
+  LogFont dialogFont;
+  dialogFont.lfHeight = Scaler().Px(kFontHeight);
+  font_ = CreateBodyFont(dialogFont);
+  return shaped;
+}
+
+void Win32DialogWindow::Rescale(int percent, const RECT& suggested) {
+  SetDisplayScalePercent(percent);
+  HFONT oldFont = font_;
+  font_ = nullptr;
+  bool shaped = LoadSkin();
+  const Scaler scale;
+  int w = shaped ? shape_.width : scale.Px(kTemplateWidth), h = shaped ? shape_.height : scale.Px(kTemplateHeight);
+  // The suggested place keeps the window under the pointer while it is dragged across;
+  // the size is the outline's at the new scale, which the region must match exactly.
+  SetWindowRgn(hwnd_, shaped ? RegionFromShape(shape_.rects) : nullptr, FALSE);
+  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (controlsInUse_) controlsInUse_->Rescale(font_);
+  if (oldFont) DeleteObject(oldFont);
+  if (onRescaled) onRescaled();
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
 }
 
 void Win32DialogWindow::PaintFace(HDC dc, int dx, int dy, int width, int height) const {
@@ -107,7 +153,8 @@ void Win32DialogWindow::PaintFace(HDC dc, int dx, int dy, int width, int height)
   FillRect(dc, &all, fill);
   DeleteObject(fill);
   if (background_) background_->Draw(dc, -dx, -dy);
-  if (logo_) logo_->Draw(dc, 20 - dx, 20 - dy);
+  const Scaler scale;
+  if (logo_) logo_->Draw(dc, scale.Px(kLogoAt) - dx, scale.Px(kLogoAt) - dy);
 }
 
 void Win32DialogWindow::OnPaint() {
@@ -161,6 +208,19 @@ LRESULT Win32DialogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_ERASEBKGND:
       return 1;  // the paint handler covers everything
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another density (or its scale changed): all of it again at
+      // the scale of that density.
+      const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+      int percent = ScaleForDpi(scaleSetting, HIWORD(wParam), MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST),
+                                designWidth_, designHeight_);
+      if (percent != DisplayScalePercent()) {
+        Rescale(percent, suggested);
+      } else {
+        SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+      }
+      return 0;
+    }
     case WM_LBUTTONDOWN:
       // A press on the face (a child takes its own) starts the window system's caption drag.
       ReleaseCapture();

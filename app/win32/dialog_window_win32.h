@@ -1,6 +1,6 @@
 // The wizard's window on Win32: a pop-up with the application-window style (so it has a
 // taskbar entry and no frame), cut to the shape bitmap with SetWindowRgn, centred on the
-// screen, its face (background and logo) painted double-buffered, dragged by the face,
+// screen, at the display scale of its monitor (again when it moves to another), its face (background and logo) painted double-buffered, dragged by the face,
 // and its children's messages handed to the controls.
 #pragma once
 
@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/win32/skin_bitmap.h"
@@ -38,6 +39,13 @@ class Win32DialogWindow {
   std::function<void()> onClose;
   // A key pressed in the window or handed up by a control; true when it was taken.
   std::function<bool(WPARAM key)> onKey;
+  // The support's scale setting (client.ini "Manager"/"Scale"), read before Create.
+  std::string scaleSetting;
+  // After the window was laid out again at another display scale.
+  std::function<void()> onRescaled;
+  // Everything at another display scale: the outline and region, the face, the fonts and
+  // the controls; the window placed at the given top-left corner (WM_DPICHANGED's).
+  void Rescale(int percent, const RECT& suggested);
   // The face of the window in a rectangle, into dc whose origin is at (dx, dy) of the
   // window's client area.
   void PaintFace(HDC dc, int dx, int dy, int width, int height) const;
@@ -46,6 +54,9 @@ class Win32DialogWindow {
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnPaint();
+  // The outline, the face and the controls' font at the process's scale; false without
+  // the outline.
+  bool LoadSkin();
 
   HWND hwnd_ = nullptr;
   HFONT font_ = nullptr;
@@ -55,6 +66,7 @@ class Win32DialogWindow {
   std::unique_ptr<Win32Controls> controls_;
   Win32Controls* controlsInUse_ = nullptr;
   bool painted_ = false;
+  int designWidth_ = 0, designHeight_ = 0;
 };
 
 // The region of the shape's runs, in window coordinates (the caller owns it).

@@ -4,6 +4,7 @@
 // is the window system's own (a press on the face is a press on the caption).
 #include "app/launcher2_dlg.h"
 #include "app/win32/dialog_window.h"
+#include "config/settings_keys.h"
 #include "platform/child_watch.h"
 #include "platform/named_messages.h"
 
@@ -48,6 +49,7 @@ HICON IconFromImage(const SkinImage& image) {
 bool CLauncher2Dlg::Create() {
   if (m_pWindow) return true;
   m_pWindow = new DialogWindow();
+  m_pWindow->scaleSetting = ScaleSetting();
   if (!m_pWindow->Create()) {
     delete m_pWindow;
     m_pWindow = nullptr;
@@ -57,6 +59,11 @@ bool CLauncher2Dlg::Create() {
   m_pWindow->paintContent = [this](HDC dc) { DialogWindow::PaintPage(this, dc); };
   m_pWindow->onFirstPaint = [this] { InstallMessageHandler(); };
   m_pWindow->onClose = [this] { OnClose(); };
+  // The page laid out again at the new scale; the outline's size is the window's.
+  m_pWindow->onRescaled = [this] {
+    OnSize();
+    Invalidate();
+  };
   m_pWindow->onKey = [this](WPARAM key) {
     switch (key) {
       case VK_RETURN:

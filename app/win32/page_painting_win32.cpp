@@ -1,4 +1,6 @@
-// The dialog's page content drawn with GDI, over the face the window has just painted.
+// The dialog's page content drawn with GDI, over the face the window has just painted,
+// every place, size and font height of the design at the display scale.
+#include "app/display_scale.h"
 #include "app/launcher2_dlg.h"
 #include "app/page_painter.h"
 #include "app/win32/dialog_window.h"
@@ -32,7 +34,9 @@ class GdiPagePainter : public PagePainter {
 
   void SetColor(COLORREF color) override { SetTextColor(dc_, color); }
   void SelectTitleFont() override { SelectBodyFont(TitleFont()); }
-  void SelectBodyFont(const LogFont& font) override {
+  void SelectBodyFont(const LogFont& design) override {
+    LogFont font = design;
+    font.lfHeight = scale_.Px(design.lfHeight);
     // One font object per description for the whole paint: the title's and the body's.
     for (Font& f : fonts_) {
       if (f.handle && f.height == font.lfHeight && f.weight == font.lfWeight) {
@@ -52,7 +56,8 @@ class GdiPagePainter : public PagePainter {
   void DrawWrapped(const std::string& text, const CRect& r) override {
     if (text.empty()) return;
     std::wstring wide = Wide(text);
-    RECT area = {r.left, r.top, r.right, r.bottom};
+    const CRect px = scale_.Px(r);
+    RECT area = {px.left, px.top, px.right, px.bottom};
     // No prefix: "&" is text, not a mnemonic.
     DrawTextW(dc_, wide.c_str(), static_cast<int>(wide.size()), &area, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
   }
@@ -60,17 +65,24 @@ class GdiPagePainter : public PagePainter {
     std::wstring wide = Wide(text);
     SIZE size = {0, 0};
     GetTextExtentPoint32W(dc_, wide.c_str(), static_cast<int>(wide.size()), &size);
-    return size.cx;
+    // Rounded up: a field placed after the measured text never covers its end.
+    return scale_.DesignCovering(size.cx);
   }
-  void DrawFrame(const CRect& field) override {
-    RECT r = {field.left - 1, field.top - 1, field.right + 1, field.bottom + 1};
+  void DrawFrame(const CRect& designField) override {
+    // As thick as one design pixel is on the screen, just outside the field.
+    const CRect field = scale_.Px(designField);
+    const int thickness = scale_.Px(1) > 0 ? scale_.Px(1) : 1;
     HBRUSH brush = CreateSolidBrush(kFrameColor);
-    FrameRect(dc_, &r, brush);
+    for (int i = 1; i <= thickness; ++i) {
+      RECT r = {field.left - i, field.top - i, field.right + i, field.bottom + i};
+      FrameRect(dc_, &r, brush);
+    }
     DeleteObject(brush);
   }
 
  private:
   HDC dc_;
+  const Scaler scale_;
   HGDIOBJ oldFont_;
   struct Font {
     HFONT handle = nullptr;

@@ -4,6 +4,7 @@
 
 // The program's own resource lookup, not the window system's macro of the same name.
 #undef FindResource
+#include "app/display_scale.h"
 #include "platform/resource.h"
 #include "platform/win32/png_bgra.h"
 
@@ -21,7 +22,7 @@ void SkinBitmap::Draw(HDC dc, int x, int y) const {
 }
 
 std::unique_ptr<SkinBitmap> LoadSkinBitmap(const char* resourceName) {
-  ResourceBytes png = FindResource("PNG", resourceName);
+  ResourceBytes png = FindResource("PNG", ScaledResourceName(resourceName).c_str());
   std::vector<unsigned char> pixels;
   int w = 0, h = 0;
   if (!png || !DecodePngBgra(png.data, png.size, true, &pixels, &w, &h)) return nullptr;

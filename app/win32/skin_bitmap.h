@@ -26,5 +26,5 @@ class SkinBitmap {
   int height_;
 };
 
-// The resource of type "PNG" with this name; null when it is missing or no PNG.
+// The resource of type "PNG" with this name at the process's display scale ("NAME@150"); null when it is missing or no PNG.
 std::unique_ptr<SkinBitmap> LoadSkinBitmap(const char* resourceName);

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "app/display_scale.h"
+
 namespace {
 
 constexpr int kProgressMax = 100;
@@ -119,11 +121,13 @@ LRESULT CALLBACK FieldProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 void DrawFocusMark(HDC dc, int width, int height) {
+  const Scaler scale;
+  const int inset = scale.Px(kFocusInset);
   LOGBRUSH brush = {BS_SOLID, kFocusMark, 0};
-  HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_DOT | PS_ENDCAP_FLAT, 2, &brush, 0, nullptr);
+  HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_DOT | PS_ENDCAP_FLAT, static_cast<DWORD>(scale.Px(2)), &brush, 0, nullptr);
   HGDIOBJ oldPen = SelectObject(dc, pen);
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-  Rectangle(dc, kFocusInset, kFocusInset, width - kFocusInset, height - kFocusInset);
+  Rectangle(dc, inset, inset, width - inset, height - inset);
   SelectObject(dc, oldBrush);
   SelectObject(dc, oldPen);
   DeleteObject(pen);
@@ -208,6 +212,7 @@ HWND Win32Controls::ReaderText(int itemId) const {
 
 void Win32Controls::DescribeForReaders(const std::vector<AccessibleItem>& items) {
   if (!dialog_) return;
+  const Scaler scale;
   std::map<int, bool> used;
   HWND previous = HWND_TOP;
   for (const AccessibleItem& item : items) {
@@ -217,14 +222,16 @@ void Win32Controls::DescribeForReaders(const std::vector<AccessibleItem>& items)
       auto it = readerTexts_.find(item.id);
       if (it == readerTexts_.end()) {
         // No size: nothing of it is drawn, and the face under it stays the dialog's own.
-        hwnd = CreateWindowExW(0, L"STATIC", name.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX, item.x, item.y, 0, 0,
+        hwnd = CreateWindowExW(0, L"STATIC", name.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX, scale.Px(item.x),
+                               scale.Px(item.y), 0, 0,
                                dialog_, nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!hwnd) continue;
         readerTexts_[item.id] = hwnd;
       } else {
         hwnd = it->second;
         if (WindowText(hwnd) != name) SetWindowTextW(hwnd, name.c_str());
-        SetWindowPos(hwnd, nullptr, item.x, item.y, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        SetWindowPos(hwnd, nullptr, scale.Px(item.x), scale.Px(item.y), 0, 0,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
         if (!Shown(hwnd)) ShowWindow(hwnd, SW_SHOWNA);
       }
       used[item.id] = true;
@@ -252,8 +259,9 @@ bool Win32Controls::Exists(int id) const { return Handle(id) != nullptr; }
 
 void Win32Controls::SetCommandHandler(std::function<void(int id)> handler) { onCommand_ = std::move(handler); }
 
-HWND Win32Controls::Make(int id, const wchar_t* cls, DWORD style, const CRect& rect, const std::wstring& text) {
+HWND Win32Controls::Make(int id, const wchar_t* cls, DWORD style, const CRect& designRect, const std::wstring& text) {
   if (!dialog_) return nullptr;
+  const CRect rect = Scaler().Px(designRect);
   HWND hwnd = CreateWindowExW(0, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, rect.left, rect.top, rect.Width(),
                               rect.Height(), dialog_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                               GetModuleHandleW(nullptr), nullptr);
@@ -261,6 +269,7 @@ HWND Win32Controls::Make(int id, const wchar_t* cls, DWORD style, const CRect& r
   if (font_) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   SetWindowSubclass(hwnd, &KeyProc, kKeySubclass, reinterpret_cast<DWORD_PTR>(this));
   handles_[id] = hwnd;
+  design_[id] = designRect;
   return hwnd;
 }
 
@@ -273,7 +282,8 @@ void Win32Controls::CreateEdit(int id, const CRect& rect, EditKind kind) {
   // The masked field shows bullets, as on Linux, rather than the classic control's stars.
   if (!edit) return;
   if (kind == EditKind::Password) SendMessageW(edit, EM_SETPASSWORDCHAR, 0x2022, 0);
-  SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(kFieldMargin, kFieldMargin));
+  const int margin = Scaler().Px(kFieldMargin);
+  SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(margin, margin));
   SetWindowSubclass(edit, &FieldProc, kFieldSubclass, 0);
   // The band is measured now that the field has its font.
   SetWindowPos(edit, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
@@ -302,11 +312,15 @@ bool Win32Controls::CreateButton(int id, const char* baseName, int x, int y, OnS
     std::string base = baseName;
     std::unique_ptr<SkinBitmap> normal = LoadSkinBitmap((base + "_ON").c_str());
     if (!normal) return false;
-    CRect rect(x, y, x + normal->Width(), y + normal->Height());
+    const Scaler scale;
+    CRect rect(x, y, x + scale.DesignCovering(normal->Width()), y + scale.DesignCovering(normal->Height()));
     HWND hwnd = Make(id, L"BUTTON", BS_OWNERDRAW, rect);
     if (!hwnd) return false;
+    // The window as large as the picture, whatever the rounding of its design size.
+    SetWindowPos(hwnd, nullptr, 0, 0, normal->Width(), normal->Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     Button& b = buttons_[id];
     b.normal = std::move(normal);
+    b.normalName = base + "_ON";
     b.disabled.Set(base + "_OF");
     b.hover.Set(base + "_OV");
     b.pressed.Set(base + "_CL");
@@ -356,18 +370,46 @@ void Win32Controls::Move(int id, const CRect& rect) {
 bool Win32Controls::Place(int id, const CRect& rect) {
   HWND hwnd = Handle(id);
   if (!hwnd || Rect(id) == rect) return false;
-  SetWindowPos(hwnd, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
-               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+  const CRect px = Scaler().Px(rect);
+  SetWindowPos(hwnd, nullptr, px.left, px.top, px.Width(), px.Height(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+  design_[id] = rect;
   return true;
 }
 
 CRect Win32Controls::Rect(int id) const {
   HWND hwnd = Handle(id);
   if (!hwnd) return CRect();
+  // The design rectangle it was given: the screen's pixels would lose it to rounding.
+  auto it = design_.find(id);
+  if (it != design_.end()) return it->second;
   RECT r;
   GetWindowRect(hwnd, &r);
   MapWindowPoints(HWND_DESKTOP, dialog_, reinterpret_cast<POINT*>(&r), 2);
-  return CRect(r.left, r.top, r.right, r.bottom);
+  return Scaler().Design(CRect(r.left, r.top, r.right, r.bottom));
+}
+
+void Win32Controls::Rescale(HFONT font) {
+  font_ = font;
+  const Scaler scale;
+  for (auto& [id, hwnd] : handles_) {
+    const CRect& design = design_[id];
+    CRect px = scale.Px(design);
+    auto button = buttons_.find(id);
+    if (button != buttons_.end()) {
+      Button& b = button->second;
+      b.normal = LoadSkinBitmap(b.normalName.c_str());
+      for (LazyBitmap* look : {&b.disabled, &b.hover, &b.pressed}) look->Set(look->name);
+      if (b.normal) px = CRect(px.left, px.top, px.left + b.normal->Width(), px.top + b.normal->Height());
+    } else if (font_) {
+      SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    }
+    // The fields measure their band again with the new font (SWP_FRAMECHANGED).
+    SetWindowPos(hwnd, nullptr, px.left, px.top, px.Width(), px.Height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_FRAMECHANGED);
+  }
+  if (font_) {
+    for (auto& [id, hwnd] : readerTexts_) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  }
 }
 
 // --- Content ---------------------------------------------------------------------------
@@ -434,6 +476,7 @@ void Win32Controls::SetImages(int id, const char* normalName, const char* hoverN
   auto it = buttons_.find(id);
   if (it == buttons_.end()) return;
   it->second.normal = LoadSkinBitmap(normalName);
+  it->second.normalName = normalName;
   if (hoverName) it->second.hover.Set(hoverName);
   InvalidateRect(Rect(id));
 }
@@ -477,7 +520,10 @@ void Win32Controls::Invalidate() {
 
 void Win32Controls::InvalidateRect(const CRect& rect) {
   if (!dialog_ || rect.IsEmpty()) return;
-  RECT r = ToRect(rect);
+  // A pixel more at each side where the scale rounds: the edges may fall on either pixel.
+  CRect px = Scaler().Px(rect);
+  if (Scaler().Percent() != 100) px = CRect(px.left - 1, px.top - 1, px.right + 1, px.bottom + 1);
+  RECT r = ToRect(px);
   // The children under the area too: their transparent parts show the face.
   RedrawWindow(dialog_, &r, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
@@ -494,16 +540,19 @@ void Win32Controls::SetWindowText(const std::string& text) {
 
 int Win32Controls::WrappedTextHeight(const std::string& text, const LogFont& font, int width) const {
   if (text.empty()) return 0;
+  const Scaler scale;
   HDC dc = GetDC(dialog_);
-  HFONT f = CreateBodyFont(font);
+  LogFont scaled = font;
+  scaled.lfHeight = scale.Px(font.lfHeight);
+  HFONT f = CreateBodyFont(scaled);
   HGDIOBJ old = SelectObject(dc, f);
   std::wstring wide = Wide(text);
-  RECT r = {0, 0, width, 0};
+  RECT r = {0, 0, scale.Px(width), 0};
   DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
   SelectObject(dc, old);
   DeleteObject(f);
   ReleaseDC(dialog_, dc);
-  return r.bottom - r.top;
+  return scale.DesignCovering(r.bottom - r.top);
 }
 
 // --- Messages of the children ----------------------------------------------------------

@@ -1,4 +1,4 @@
-// The dialog's controls on Win32: EDIT fields (the password one masked, the code field
+// The dialog's controls on Win32, placed in design pixels at the display scale: EDIT fields (the password one masked, the code field
 // with colours of its own), automatic radio buttons, a smooth PROGRESS bar and owner-drawn
 // image buttons with hover, all children of the dialog window. The dialog window hands
 // the messages its children send it (drawing, colours, commands) to HandleMessage.
@@ -65,6 +65,9 @@ class Win32Controls : public DialogControls {
   void DescribeForReaders(const std::vector<AccessibleItem>& items) override;
   // The STATIC control that reads a painted text out (null when there is none).
   HWND ReaderText(int itemId) const;
+  // Everything again at the process's new display scale: places, sizes, pictures and the
+  // font (the window's, which it owns).
+  void Rescale(HFONT font);
 
   // WM_DRAWITEM, WM_CTLCOLOREDIT/STATIC/BTN and WM_COMMAND of the children; true when the
   // message was one of theirs (result then holds the answer).
@@ -99,6 +102,7 @@ class Win32Controls : public DialogControls {
   };
   struct Button {
     std::unique_ptr<SkinBitmap> normal;
+    std::string normalName;
     LazyBitmap disabled, hover, pressed;
     bool hover_ = false;
     bool pressed_ = false;
@@ -124,6 +128,7 @@ class Win32Controls : public DialogControls {
   HFONT font_;
   std::function<void(HDC, const RECT&, HWND)> paintFace_;
   std::map<int, HWND> handles_;
+  std::map<int, CRect> design_;  // each control's design rectangle, by id
   std::map<int, HWND> readerTexts_;  // by item id
   std::map<int, Button> buttons_;
   std::map<int, Colors> colors_;

@@ -27,6 +27,10 @@
 #     starts the wizard once as a user would (it writes its class entries for the user) and
 #     closes it, then has the small automation client create "Launcher2.Application": COM
 #     starts the wizard, the dialog hides instead of closing, and it ends with the object.
+#   end-to-end.sh scaled WINDOWS_BUILD HOST_BUILD DPI
+#     the prefix's screen density (LogPixels) at DPI: the Windows wizard at that scale,
+#     clicked at the scaled places, to End; its login, filled and finished pages held to the
+#     Linux wizard's at the same scale (GDK_SCALE); the density set back to 96 afterwards.
 #   end-to-end.sh package WINDOWS_BUILD HOST_BUILD PACKAGE.msi NEXT_VERSION
 #     installs the package quietly, runs the wizard from its Start-menu shortcut's target to
 #     End, upgrades it in place by a package of NEXT_VERSION (the launcher.ini the stand-in
@@ -57,7 +61,11 @@ ink_slack=1
 
 world=$(mktemp -d "$win/e2e.XXXXXX")
 pids=()
+density_key='HKCU\Control Panel\Desktop'
+set_density() { wine reg add "$density_key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 </dev/null; }
+density_changed=""
 cleanup() {
+  [ -n "$density_changed" ] && set_density 96
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$world"
@@ -370,6 +378,53 @@ case $mode in
       echo "end-to-end: $locale: the wizard from \"$program\" installed the demo account and closed with End"
     done
     ;;
+  scaled)
+    dpi=$4
+    percent=$(( (dpi * 100 + 48) / 96 ))
+    scaled() { for v in "$@"; do echo $(( (v * percent + 50) / 100 )); done; }
+    read -r -d '' -a login_at < <(scaled "${login_at[@]}")
+    read -r -d '' -a password_at < <(scaled "${password_at[@]}")
+    read -r -d '' -a end_at < <(scaled "${end_at[@]}")
+    density_changed=yes
+    set_density "$dpi" || fail "could not set LogPixels"
+    run_windows
+    [ "$wizard_exit" -eq 0 ] || fail "the wizard ended with $wizard_exit"
+    set_density 96
+    density_changed=""
+    windows_area=("${area[@]}")
+    [ "${area[2]} ${area[3]}" = "$(scaled 683 393 | tr '\n' ' ' | sed 's/ $//')" ] ||
+      fail "at $dpi dpi the window is ${area[2]} x ${area[3]}"
+    start_standin linux "$host/demo/files"
+    cp "$host/pellanor-launcher" "$world/linux/"
+    mkdir -p "$world/home/.local/share"
+    HOME=$world/home XDG_DATA_HOME=$world/home/.local/share \
+      drive linux "$world/home/.local/share" "$world/linux" env GDK_SCALE="$(awk "BEGIN { print $percent / 100 }")" \
+      "$world/linux/pellanor-launcher"
+    [ "${area[*]}" = "${windows_area[*]}" ] || fail "the windows stood at ${windows_area[*]} and ${area[*]}"
+    status=0
+    for page in login filled finished; do
+      echo -n "end-to-end: the $page page at $percent %: "
+      "$host/tools/image_compare/pellanor-image-compare" "$world/windows-$page.png" "$world/linux-$page.png" \
+        "${area[@]}" "$page_level" "$page_max_percent" || status=1
+      cp "$world/windows-$page.png" "$win/page-windows-$page-$percent.png"
+      cp "$world/linux-$page.png" "$win/page-linux-$page-$percent.png"
+    done
+    # The texts at the scale, whole: the title (14 px bold, about 10 px of ink in the
+    # design) that much taller; "Mot de passe" as wide as in the design, ending before its
+    # field (which starts at 261).
+    ink_box() {  # IMAGE X Y WIDTH HEIGHT, design pixels: WIDTH HEIGHT LEFT TOP of the dark ink
+      read -r bx by bw bh <<<"$(scaled "$2" "$3" "$4" "$5" | tr '\n' ' ')"
+      convert "$1" -crop "${bw}x${bh}+$((area[0] + bx))+$((area[1] + by))" +repage -threshold 60% -negate \
+        -format '%@' info: | tr 'x+' '  '
+    }
+    read -r _ title_h _ _ <<<"$(ink_box "$world/windows-login.png" 175 80 400 20)"
+    read -r label_w _ label_x _ <<<"$(ink_box "$world/windows-login.png" 170 218 89 16)"
+    echo "end-to-end: at $percent % the title's ink is $title_h px tall, the password label's $label_w px wide"
+    read -r min_h max_h min_w <<<"$(scaled 9 13 65 | tr '\n' ' ')"
+    (( title_h >= min_h && title_h <= max_h )) || fail "the title's ink is $title_h px tall at $percent %"
+    (( label_w >= min_w && label_x + label_w < $(scaled 89) )) || fail "the password label is cut or runs into its field"
+    echo "end-to-end: at $dpi dpi the Windows wizard is ${windows_area[2]} x ${windows_area[3]} and logged in to End"
+    ;;
   pages)
     run_windows
     windows_area=("${area[@]}")
@@ -443,7 +498,7 @@ case $mode in
     echo "end-to-end: a second start brought the first wizard back and ended"
     ;;
   *)
-    echo "usage: end-to-end.sh run|unicode|pages|stopped|second|automation|package WINDOWS_BUILD HOST_BUILD ..." >&2
+    echo "usage: end-to-end.sh run|unicode|pages|stopped|second|automation|package|scaled WINDOWS_BUILD HOST_BUILD ..." >&2
     exit 2
     ;;
 esac

@@ -29,7 +29,7 @@ trap cleanup EXIT
 # share one.
 display_file="$build/xvfb-display"
 rm -f "$display_file"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -noreset -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!
 display=""
 for _ in $(seq 200); do

@@ -1,9 +1,12 @@
-// pellanor-window-check NAME [TIMEOUT_MS]: waits for a viewable top-level window titled
-// NAME on $DISPLAY, then checks from outside, with what the X server holds:
-//   - its shape is exactly the runs of the shape bitmap (resource 132);
+// pellanor-window-check NAME [TIMEOUT_MS [PERCENT]]: waits for a viewable top-level window
+// titled NAME on $DISPLAY, then checks from outside, with what the X server holds, at the
+// display scale PERCENT (100 without one):
+//   - its shape is exactly the runs of the shape bitmap (resource 132, its mask "132@150"
+//     at another scale);
 //   - inside the shape, its pixels are the face as the Linux build paints it (the
 //     background blended over the dialog colour, the logo, and the Next, Close and
-//     Minimise buttons' normal pictures at their places), within one rounding step.
+//     Minimise buttons' normal pictures at their places, all at the scale), within one
+//     rounding step.
 // Prints what it found; exit 0 when both hold, 1 when not, 2 for a bad call.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -18,6 +21,8 @@
 
 #include "app/control_ids.h"
 #include "app/dialog_types.h"
+#include "app/display_scale.h"
+#include "app/scaled_shape.h"
 #include "platform/png_image.h"
 #include "platform/resource.h"
 #include "platform/window_shape.h"
@@ -56,7 +61,7 @@ std::vector<unsigned char> ShapeMask(const std::vector<ShapeRect>& rects, int w,
 
 // Straight RGBA of a PNG resource blended over rgb (w * h * 3) at (atX, atY).
 bool BlendResource(const char* name, int atX, int atY, std::vector<unsigned char>* rgb, int w, int h) {
-  ResourceBytes bytes = FindResource("PNG", name);
+  ResourceBytes bytes = FindResource("PNG", ScaledResourceName(name).c_str());
   PngImage png;
   if (!bytes || !DecodePng(bytes.data, bytes.size, &png)) return false;
   for (int y = 0; y < png.height && atY + y < h; ++y)
@@ -71,11 +76,13 @@ bool BlendResource(const char* name, int atX, int atY, std::vector<unsigned char
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: %s NAME [TIMEOUT_MS]\n", argv[0]);
+  if (argc < 2 || argc > 4) {
+    std::fprintf(stderr, "usage: %s NAME [TIMEOUT_MS [PERCENT]]\n", argv[0]);
     return 2;
   }
-  const int timeoutMs = argc == 3 ? std::atoi(argv[2]) : 30000;
+  const int timeoutMs = argc >= 3 ? std::atoi(argv[2]) : 30000;
+  SetDisplayScalePercent(argc == 4 ? std::atoi(argv[3]) : 100);
+  const Scaler scale;
   Display* d = XOpenDisplay(nullptr);
   if (!d) {
     std::fprintf(stderr, "pellanor-window-check: no display\n");
@@ -91,9 +98,8 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 
-  ResourceBytes bitmap = FindResource("BITMAP", IDB_SHAPE);
   ShapeBitmap shape;
-  if (!bitmap || !ShapeFromBitmap(bitmap.data, bitmap.size, &shape)) {
+  if (!LoadScaledShape(&shape)) {
     std::fprintf(stderr, "pellanor-window-check: no shape bitmap\n");
     return 1;
   }
@@ -121,7 +127,7 @@ int main(int argc, char** argv) {
     } layers[] = {{"IDR_BACKGR1", 0, 0},  {"IDR_LOGO", 20, 20},      {"BNEXT_ON", 500, 300},
                   {"BCLOSE_ON", 646, 10}, {"BMINIMIZE_ON", 626, 10}};
     for (const Layer& l : layers)
-      if (!BlendResource(l.name, l.x, l.y, &expected, w, h)) {
+      if (!BlendResource(l.name, scale.Px(l.x), scale.Px(l.y), &expected, w, h)) {
         std::fprintf(stderr, "pellanor-window-check: no picture %s\n", l.name);
         return 1;
       }
@@ -144,8 +150,8 @@ int main(int argc, char** argv) {
     if (shapeOk && worst <= kTolerance) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   } while (std::chrono::steady_clock::now() < deadline);
-  std::printf("window at %d,%d: shape %s; face worst difference %d, %lld channel values beyond %d\n", wx, wy,
-              shapeOk ? "equals the bitmap's runs" : "DIFFERS from the bitmap's runs", worst, off, kTolerance);
+  std::printf("window at %d,%d, %d x %d at %d %%: shape %s; face worst difference %d, %lld channel values beyond %d\n", wx, wy, w, h,
+              scale.Percent(), shapeOk ? "equals the bitmap's runs" : "DIFFERS from the bitmap's runs", worst, off, kTolerance);
   XCloseDisplay(d);
   return shapeOk && worst <= kTolerance ? 0 : 1;
 }
