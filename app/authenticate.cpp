@@ -201,8 +201,9 @@ void CLauncher2Dlg::OnDownloadProgress(long long received, long long total) {
 
 int CLauncher2Dlg::RequestFormAccess(int shopId, int productId, const std::string& mail, const std::string& lastName,
                                      const std::string& firstName, const std::string& logCode) {
-  const int status = m_directory.RequestAccess(shopId, productId, mail.c_str(), lastName.c_str(), firstName.c_str(),
-                                               logCode.c_str());
-  if (status != 200) WarnShownFailure("Access request refused", "RequestAccess, " + m_directory.failureCause);
+  ServerDirectory& directory = FormDirectory();
+  const int status = directory.RequestAccess(shopId, productId, mail.c_str(), lastName.c_str(), firstName.c_str(),
+                                             logCode.c_str());
+  if (status != 200) WarnShownFailure("Access request refused", "RequestAccess, " + directory.failureCause);
   return status;
 }

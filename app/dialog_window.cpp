@@ -37,8 +37,8 @@ void DialogWindow::draw() {
 
 void DialogWindow::AfterFirstPaint(void* data) {
   // Set up once the customer sees the window: nothing can send the installer's messages
-  // before the authentication step has run.
-  static_cast<DialogWindow*>(data)->dialog_->InstallMessageHandler();
+  // before the authentication step has run, and no request goes out before a click.
+  static_cast<DialogWindow*>(data)->dialog_->AfterFirstPaint();
 }
 
 int DialogWindow::handle(int event) {

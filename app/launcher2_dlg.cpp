@@ -52,6 +52,16 @@ CLauncher2Dlg::CLauncher2Dlg(const WizardFlow& flow, std::unique_ptr<DialogContr
   m_logFont = StockDialogFont();
 }
 
+void CLauncher2Dlg::AfterFirstPaint() {
+  InstallMessageHandler();
+  FormDirectory();
+}
+
+ServerDirectory& CLauncher2Dlg::FormDirectory() {
+  if (!m_directory) m_directory = std::make_unique<ServerDirectory>();
+  return *m_directory;
+}
+
 CLauncher2Dlg::~CLauncher2Dlg() {
   // 1. An installer still running would outlive the wizard that follows it; its end is
   //    no news any more. (Unless the session ends: it ends the installer itself, and not
@@ -68,7 +78,7 @@ CLauncher2Dlg::~CLauncher2Dlg() {
   m_pLogo.reset();
   m_pBackground.reset();
   // 4. The server connections of the form page.
-  m_directory.Disconnect();
+  if (m_directory) m_directory->Disconnect();
   // 5. The buttons with their images (the other controls go with the window).
   m_controls.reset();
   // 6. Brush and font, unless closing released them.

@@ -148,6 +148,11 @@ class CLauncher2Dlg {
   CRect FittedMessageRect(const std::string& text, const CRect& area) const;
   // Hooks the installer's messages to WindowProc (done once the window is first painted).
   void InstallMessageHandler();
+  // What the first painted window is followed by: the installer's messages hooked and the
+  // network started (FormDirectory).
+  void AfterFirstPaint();
+  // The form page's server directory, made on first use.
+  ServerDirectory& FormDirectory();
 
   // --- Skin ---------------------------------------------------------------------------
   // false when the button's normal picture is missing: the button then does not exist.
@@ -242,9 +247,10 @@ class CLauncher2Dlg {
   bool m_bInstallPage = false;
   bool m_bControlsCreated = false;
   bool m_bProgressCreated = false;
-  // The form page's access request goes through it; built with the dialog, so the network
-  // start-up (and its failure box) come before anything else.
-  ServerDirectory m_directory;
+  // The form page's access request goes through it. Made right after the first paint (or
+  // at first use), not with the dialog: the network's start-up (and its failure box) need
+  // not delay the window.
+  std::unique_ptr<ServerDirectory> m_directory;
   IniFile m_launcherIni;
   int m_nDocCount = 0;
   int m_nDocIndex = 0;

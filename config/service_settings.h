@@ -25,7 +25,24 @@ struct ServiceSettings {
   bool loginSecretsReadable = false;
 };
 
-// Reads launcher.ini in the program folder (Layout().ProgramFolder) afresh.
+// The settings of launcher.ini in the program folder (Layout().ProgramFolder): those of the
+// innermost ServiceSettingsScope alive, else read afresh.
 ServiceSettings LoadServiceSettings();
+
+// Reads launcher.ini once and, while it lives, gives those settings to every
+// LoadServiceSettings: the launcher never writes that file, so one attempt at the service
+// (its requests, the sealing of their credentials) need not read it once per request.
+// Main thread only, like the requests.
+class ServiceSettingsScope {
+ public:
+  ServiceSettingsScope();
+  ~ServiceSettingsScope();
+  ServiceSettingsScope(const ServiceSettingsScope&) = delete;
+  ServiceSettingsScope& operator=(const ServiceSettingsScope&) = delete;
+  const ServiceSettings& Settings() const { return settings_; }
+
+ private:
+  ServiceSettings settings_;
+};
 // The numbered switch host for index n (pattern with %d), at most 255 characters.
 std::string NumberedSwitchHost(const ServiceSettings& s, int n);

@@ -23,6 +23,8 @@ std::string UserAgent() {
   version.Read(kManagerProgram, true, false);
   // Without a Manager the version reads 0.0.0.0: that is how the service learns that no
   // Manager is installed.
-  OsVersionInfo os = OsVersion();
-  return FormatUserAgent(version.part, os.major, os.minor, OsDescription());
+  // The system's part does not change while the program runs: read once.
+  static const OsVersionInfo os = OsVersion();
+  static const std::string description = OsDescription();
+  return FormatUserAgent(version.part, os.major, os.minor, description);
 }

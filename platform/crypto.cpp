@@ -9,6 +9,7 @@
 #include <openssl/rsa.h>
 
 #include <climits>
+#include <mutex>
 
 namespace {
 
@@ -150,27 +151,64 @@ void SecureZero(void* buf, size_t len) {
   if (buf && len) OPENSSL_cleanse(buf, len);
 }
 
-bool RsaOaepSha1Encrypt(const uint8_t modulus[kRsa1024Bytes], unsigned long exponent, const void* data, size_t len,
-                        uint8_t out[kRsa1024Bytes]) {
-  if (!modulus || (!data && len) || !out || exponent < 3 || (exponent & 1) == 0) return false;
-  if (len > kRsaOaepSha1MaxBytes) return false;
-  BnPtr n(BN_bin2bn(modulus, kRsa1024Bytes, nullptr));
-  BnPtr e(BN_new());
-  if (!n || !e || BN_set_word(e.get(), exponent) != 1) return false;
-  // The service key is exactly 1024 bits and odd; anything else is a damaged setting.
-  if (BN_num_bits(n.get()) != static_cast<int>(kRsa1024Bytes * 8) || !BN_is_odd(n.get())) return false;
-  PkeyPtr key = RsaPublicKey(n.get(), e.get());
-  if (!key) return false;
-  PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
+namespace {
+
+// The prepared encryption of the last public key used: every request of a login seals its
+// credentials with the same service key, and building the key and its context costs more
+// than the encryption itself.
+struct OaepEncryption {
+  std::mutex mutex;
+  std::string modulus;
+  unsigned long exponent = 0;
+  PkeyPtr key;
+  PkeyCtxPtr ctx;
+};
+
+OaepEncryption& LastOaepEncryption() {
+  static auto* last = new OaepEncryption;  // never destroyed: sealing may run at exit
+  return *last;
+}
+
+PkeyCtxPtr OaepEncryptionContext(EVP_PKEY* key) {
+  PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
   if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 ||
       EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_OAEP_PADDING) != 1 ||
       EVP_PKEY_CTX_set_rsa_oaep_md(ctx.get(), EVP_sha1()) != 1 ||
       EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), EVP_sha1()) != 1)
-    return false;
+    return nullptr;
+  return ctx;
+}
+
+}  // namespace
+
+bool RsaOaepSha1Encrypt(const uint8_t modulus[kRsa1024Bytes], unsigned long exponent, const void* data, size_t len,
+                        uint8_t out[kRsa1024Bytes]) {
+  if (!modulus || (!data && len) || !out || exponent < 3 || (exponent & 1) == 0) return false;
+  if (len > kRsaOaepSha1MaxBytes) return false;
+  OaepEncryption& last = LastOaepEncryption();
+  std::lock_guard<std::mutex> lock(last.mutex);
+  const std::string wanted(reinterpret_cast<const char*>(modulus), kRsa1024Bytes);
+  if (!last.ctx || last.modulus != wanted || last.exponent != exponent) {
+    last.ctx.reset();
+    last.key.reset();
+    BnPtr n(BN_bin2bn(modulus, kRsa1024Bytes, nullptr));
+    BnPtr e(BN_new());
+    if (!n || !e || BN_set_word(e.get(), exponent) != 1) return false;
+    // The service key is exactly 1024 bits and odd; anything else is a damaged setting.
+    if (BN_num_bits(n.get()) != static_cast<int>(kRsa1024Bytes * 8) || !BN_is_odd(n.get())) return false;
+    PkeyPtr key = RsaPublicKey(n.get(), e.get());
+    if (!key) return false;
+    PkeyCtxPtr ctx = OaepEncryptionContext(key.get());
+    if (!ctx) return false;
+    last.modulus = wanted;
+    last.exponent = exponent;
+    last.key = std::move(key);
+    last.ctx = std::move(ctx);
+  }
   size_t written = kRsa1024Bytes;
   static const unsigned char kNothing = 0;
   const auto* in = len ? static_cast<const unsigned char*>(data) : &kNothing;
-  if (EVP_PKEY_encrypt(ctx.get(), out, &written, in, len) != 1) return false;
+  if (EVP_PKEY_encrypt(last.ctx.get(), out, &written, in, len) != 1) return false;
   return written == kRsa1024Bytes;
 }
 

@@ -1,7 +1,6 @@
 #include "platform/http_transport.h"
 #include "platform/http_target.h"
 
-#include <curl/curl.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/crypto.h"
+#include "platform/http_transport_curl.h"
 #include "platform/message_pump.h"
 #include "platform/proxy_login.h"
 #include "platform/system_proxy.h"
@@ -42,7 +42,9 @@ long long NowMs() {
 int NetworkStartup() {
   std::lock_guard<std::mutex> lock(g_networkMutex);
   if (g_networkUsers == 0) {
-    CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
+    // A missing library fails the start-up as the library's own set-up would.
+    if (!LoadCurlLibrary()) return static_cast<int>(CURLE_FAILED_INIT);
+    CURLcode rc = Curl().global_init(CURL_GLOBAL_DEFAULT);
     if (rc != CURLE_OK) return static_cast<int>(rc);
   }
   ++g_networkUsers;
@@ -69,8 +71,8 @@ std::vector<IdleHandles>& Idle() {
 }
 
 void FreeHandles(CURLM* multi, CURL* easy) {
-  if (easy) curl_easy_cleanup(easy);
-  if (multi) curl_multi_cleanup(multi);
+  if (easy) Curl().easy_cleanup(easy);
+  if (multi) Curl().multi_cleanup(multi);
 }
 
 bool TakeIdle(const std::string& key, CURLM** multi, CURL** easy) {
@@ -128,7 +130,7 @@ void NetworkShutdown() {
   if (g_networkUsers == 0) return;
   if (--g_networkUsers == 0) {
     FreeIdle();
-    curl_global_cleanup();
+    Curl().global_cleanup();
   }
 }
 
@@ -137,7 +139,7 @@ bool NetworkAvailable() {
   if (g_networkUsers > 0 || g_implicitInit) return true;
   // Used without a started network layer (tools, tests): set the library up once for the
   // rest of the process, as libcurl itself would on the first handle.
-  g_implicitInit = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  g_implicitInit = LoadCurlLibrary() && Curl().global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   return g_implicitInit;
 }
 
@@ -180,12 +182,12 @@ struct HttpConnection::Handles {
 
   ~Handles() {
     Detach();
-    if (headers) curl_slist_free_all(headers);
-    if (easy) curl_easy_cleanup(easy);
-    if (multi) curl_multi_cleanup(multi);
+    if (headers) Curl().slist_free_all(headers);
+    if (easy) Curl().easy_cleanup(easy);
+    if (multi) Curl().multi_cleanup(multi);
   }
   void Detach() {
-    if (attached) curl_multi_remove_handle(multi, easy);
+    if (attached) Curl().multi_remove_handle(multi, easy);
     attached = false;
   }
 };
@@ -196,13 +198,13 @@ namespace {
 // bundle) and must name the host; nothing older than TLS 1.2 is spoken. These are libcurl's
 // defaults too, set here so that no default elsewhere can loosen them.
 bool ApplyTlsOptions(CURL* easy) {
-  bool ok = curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
-  ok = curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK && ok;
-  ok = curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)) == CURLE_OK && ok;
+  bool ok = Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
+  ok = Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK && ok;
+  ok = Curl().easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)) == CURLE_OK && ok;
   std::lock_guard<std::mutex> lock(g_trustMutex);
   if (!g_testTrustFile.empty()) {
-    ok = curl_easy_setopt(easy, CURLOPT_CAINFO, g_testTrustFile.c_str()) == CURLE_OK && ok;
-    curl_easy_setopt(easy, CURLOPT_CAPATH, static_cast<char*>(nullptr));
+    ok = Curl().easy_setopt(easy, CURLOPT_CAINFO, g_testTrustFile.c_str()) == CURLE_OK && ok;
+    Curl().easy_setopt(easy, CURLOPT_CAPATH, static_cast<char*>(nullptr));
   }
   return ok;
 }
@@ -210,19 +212,19 @@ bool ApplyTlsOptions(CURL* easy) {
 // "host:port" of a proxy URL (the default port of its scheme when it names none); empty when
 // the URL names no host.
 std::string ProxyHostPort(const std::string& proxyUrl) {
-  CURLU* u = curl_url();
+  CURLU* u = Curl().url();
   if (!u) return std::string();
   std::string name;
   char* host = nullptr;
   char* port = nullptr;
-  if (curl_url_set(u, CURLUPART_URL, proxyUrl.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
-      curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
-    if (curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) != CURLUE_OK) port = nullptr;
+  if (Curl().url_set(u, CURLUPART_URL, proxyUrl.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+      Curl().url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+    if (Curl().url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) != CURLUE_OK) port = nullptr;
     name = std::string(host) + ":" + (port ? port : "1080");
   }
-  curl_free(host);
-  curl_free(port);
-  curl_url_cleanup(u);
+  Curl().free(host);
+  Curl().free(port);
+  Curl().url_cleanup(u);
   return name;
 }
 
@@ -233,7 +235,7 @@ HttpConnection::~HttpConnection() {
   // transfer's connection is closed with its handles.
   CloseRequest();
   if (!handles_ || !handles_->multi || !handles_->easy || !handles_->reusable) return;
-  curl_easy_reset(handles_->easy);  // nothing of this object stays referenced; the connection does
+  Curl().easy_reset(handles_->easy);  // nothing of this object stays referenced; the connection does
   KeepIdle(HostKey(secure_, host_, port_), handles_->multi, handles_->easy);
   handles_->multi = nullptr;
   handles_->easy = nullptr;
@@ -242,11 +244,12 @@ HttpConnection::~HttpConnection() {
 std::unique_ptr<HttpConnection> HttpConnection::Open(const HttpSession& session, const char* host, int port) {
   HttpTarget to;
   if (!ParseHttpTarget(host, port, session.Secure(), &to)) return nullptr;
+  if (!LoadCurlLibrary()) return nullptr;
   std::unique_ptr<HttpConnection> c(new HttpConnection);
   c->handles_ = std::make_unique<Handles>();
   if (!TakeIdle(HostKey(to.secure, to.host, to.port), &c->handles_->multi, &c->handles_->easy)) {
-    c->handles_->multi = curl_multi_init();
-    c->handles_->easy = curl_easy_init();
+    c->handles_->multi = Curl().multi_init();
+    c->handles_->easy = Curl().easy_init();
   }
   if (!c->handles_->multi || !c->handles_->easy) return nullptr;
   c->userAgent_ = session.UserAgent();
@@ -261,45 +264,45 @@ bool HttpConnection::OpenRequest(const char* method, const char* target) {
   CloseRequest();
   if (!method || !*method || !IsSendableTarget(target)) return false;
   CURL* easy = handles_->easy;
-  curl_easy_reset(easy);
+  Curl().easy_reset(easy);
 
   std::string hostPart = host_;
   if (hostPart.find(':') != std::string::npos && hostPart.front() != '[') hostPart = "[" + hostPart + "]";
   std::string url = (secure_ ? "https://" : "http://") + hostPart + ":" + std::to_string(port_) + target;
   long lowSpeedSeconds = std::max(1L, static_cast<long>((timeoutMs_ + 999) / 1000));
 
-  bool ok = curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK;
+  bool ok = Curl().easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK;
   // The target is sent exactly as built: no squashing of "./" or "../" by the library.
-  curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
+  Curl().easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
 #if LIBCURL_VERSION_NUM >= 0x075500
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, secure_ ? "https" : "http");
+  Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, secure_ ? "https" : "http");
 #endif
   if (secure_ && !ApplyTlsOptions(easy)) ok = false;
-  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent_.c_str());
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs_));
+  Curl().easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  Curl().easy_setopt(easy, CURLOPT_USERAGENT, userAgent_.c_str());
+  Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs_));
   // Receive and send time-outs: a transfer that moves less than one byte per second for
   // that long is given up.
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(kBufferLimit));
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpCallbacks::Header);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpCallbacks::Body);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &HttpCallbacks::Progress);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+  Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds);
+  Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  Curl().easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(kBufferLimit));
+  Curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpCallbacks::Header);
+  Curl().easy_setopt(easy, CURLOPT_HEADERDATA, this);
+  Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpCallbacks::Body);
+  Curl().easy_setopt(easy, CURLOPT_WRITEDATA, this);
+  Curl().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  Curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &HttpCallbacks::Progress);
+  Curl().easy_setopt(easy, CURLOPT_XFERINFODATA, this);
   handles_->errorBuffer[0] = 0;
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, handles_->errorBuffer);
+  Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, handles_->errorBuffer);
   ApplyProxy(url);
   if (strcmp(method, "GET") == 0) {
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    Curl().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   } else if (strcmp(method, "POST") == 0) {
-    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    Curl().easy_setopt(easy, CURLOPT_POST, 1L);
   } else {
-    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method);
+    Curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method);
   }
   isPost_ = strcmp(method, "POST") == 0;
   exchangeLimitMs_ = 0;
@@ -313,26 +316,26 @@ void HttpConnection::ApplyProxy(const std::string& url) {
   proxyLoginOffered_ = false;
   const std::string proxy = SystemProxyFor(url);
   // Set even when empty: the system's answer (which has seen the environment) is final.
-  curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+  Curl().easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
   if (proxy.empty()) return;
   proxyName_ = ProxyHostPort(proxy);
   // Whatever scheme the proxy asks for (Basic, Digest, NTLM, Negotiate), libcurl answers it.
-  curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
+  Curl().easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
   // A tunnel's own reply head (CONNECT) is the proxy's, never taken for the service's.
-  curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  Curl().easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   std::string user, password;
   if (FindProxyLogin(proxyName_, &user, &password)) {
-    curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, user.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, password.c_str());
+    Curl().easy_setopt(easy, CURLOPT_PROXYUSERNAME, user.c_str());
+    Curl().easy_setopt(easy, CURLOPT_PROXYPASSWORD, password.c_str());
     proxyLoginOffered_ = true;
   } else {
-    CURLU* u = curl_url();
+    CURLU* u = Curl().url();
     char* given = nullptr;
-    if (u && curl_url_set(u, CURLUPART_URL, proxy.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_USER, &given, 0) == CURLUE_OK)
+    if (u && Curl().url_set(u, CURLUPART_URL, proxy.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+        Curl().url_get(u, CURLUPART_USER, &given, 0) == CURLUE_OK)
       proxyLoginOffered_ = true;  // the URL's own login, which libcurl takes from it
-    curl_free(given);
-    curl_url_cleanup(u);
+    Curl().free(given);
+    Curl().url_cleanup(u);
   }
   if (!user.empty()) SecureZero(&user[0], user.size());
   if (!password.empty()) SecureZero(&password[0], password.size());
@@ -347,21 +350,21 @@ bool HttpConnection::Send(const std::string& extraHeaders, const void* body, siz
     return false;
   }
   CURL* easy = handles_->easy;
-  if (handles_->headers) curl_slist_free_all(handles_->headers);
+  if (handles_->headers) Curl().slist_free_all(handles_->headers);
   handles_->headers = nullptr;
-  curl_slist* list = curl_slist_append(nullptr, "Accept: */*, application/octet-stream");
+  curl_slist* list = Curl().slist_append(nullptr, "Accept: */*, application/octet-stream");
   // The service does not answer "100 Continue"; a body goes out with the request at once.
-  if (list) list = curl_slist_append(list, "Expect:");
-  if (list) list = curl_slist_append(list, "Connection: Keep-Alive");
+  if (list) list = Curl().slist_append(list, "Expect:");
+  if (list) list = Curl().slist_append(list, "Connection: Keep-Alive");
   size_t start = 0;
   while (list && start < extraHeaders.size()) {
     size_t end = extraHeaders.find("\r\n", start);
     if (end == std::string::npos) end = extraHeaders.size();
     std::string line = extraHeaders.substr(start, end - start);
     if (!line.empty()) {
-      curl_slist* grown = curl_slist_append(list, line.c_str());
+      curl_slist* grown = Curl().slist_append(list, line.c_str());
       if (!grown) {
-        curl_slist_free_all(list);
+        Curl().slist_free_all(list);
         list = nullptr;
       }
       list = grown;
@@ -370,12 +373,12 @@ bool HttpConnection::Send(const std::string& extraHeaders, const void* body, siz
   }
   if (!list) return false;
   handles_->headers = list;
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+  Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, list);
   if (isPost_) {
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body ? bodyLength : 0));
-    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body ? static_cast<const char*>(body) : "");
+    Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body ? bodyLength : 0));
+    Curl().easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body ? static_cast<const char*>(body) : "");
   }
-  if (curl_multi_add_handle(handles_->multi, easy) != CURLM_OK) return false;
+  if (Curl().multi_add_handle(handles_->multi, easy) != CURLM_OK) return false;
   handles_->attached = true;
   running_ = true;
   lastUpNow_ = 0;
@@ -445,7 +448,7 @@ long HttpConnection::Read(void* buffer, size_t max) {
     if (paused_) {
       paused_ = false;
       Touch();
-      curl_easy_pause(handles_->easy, CURLPAUSE_CONT);
+      Curl().easy_pause(handles_->easy, CURLPAUSE_CONT);
     }
     Perform();
     n += directGot_;
@@ -487,7 +490,7 @@ bool HttpConnection::WaitForBody() {
       // Hands the chunk refused earlier back to OnBody, which now has room for it.
       paused_ = false;
       Touch();  // time spent paused is the reader's, not the server's
-      curl_easy_pause(handles_->easy, CURLPAUSE_CONT);
+      Curl().easy_pause(handles_->easy, CURLPAUSE_CONT);
       continue;
     }
     if (finished_ || !running_) return false;
@@ -501,19 +504,19 @@ bool HttpConnection::WaitForBody() {
 void HttpConnection::Perform() {
   if (!running_ || finished_) return;
   int stillRunning = 0;
-  CURLMcode mc = curl_multi_perform(handles_->multi, &stillRunning);
+  CURLMcode mc = Curl().multi_perform(handles_->multi, &stillRunning);
   if (mc != CURLM_OK) {
     finished_ = failed_ = true;
-    errorText_ = curl_multi_strerror(mc);
+    errorText_ = Curl().multi_strerror(mc);
     return;
   }
   int queued = 0;
-  while (CURLMsg* msg = curl_multi_info_read(handles_->multi, &queued)) {
+  while (CURLMsg* msg = Curl().multi_info_read(handles_->multi, &queued)) {
     if (msg->msg != CURLMSG_DONE || msg->easy_handle != handles_->easy) continue;
     finished_ = true;
     failed_ = msg->data.result != CURLE_OK;
     if (failed_)
-      errorText_ = handles_->errorBuffer[0] ? handles_->errorBuffer : curl_easy_strerror(msg->data.result);
+      errorText_ = handles_->errorBuffer[0] ? handles_->errorBuffer : Curl().easy_strerror(msg->data.result);
     // A proxy's refusal of a login: the head held back as provisional was the last one.
     if (!failed_ && !headComplete_ && statusCode_ == 407) headComplete_ = true;
     JudgeProxyReply();
@@ -525,7 +528,7 @@ void HttpConnection::JudgeProxyReply() {
   if (failed_ && !headComplete_) {
     // A tunnel (HTTPS through the proxy) that the proxy refused.
     long connectCode = 0;
-    curl_easy_getinfo(handles_->easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+    Curl().easy_getinfo(handles_->easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
     if (connectCode >= 300) proxyStatus_ = static_cast<int>(connectCode);
     return;
   }
@@ -547,7 +550,7 @@ void HttpConnection::WaitForActivity() {
   if (deadlineMs_ > 0) waitMs = std::min(waitMs, deadlineMs_ - now);
   waitMs = std::max(1LL, waitMs);
   curl_waitfd events = {display, CURL_WAIT_POLLIN, 0};
-  curl_multi_poll(handles_->multi, display >= 0 ? &events : nullptr, display >= 0 ? 1 : 0, static_cast<int>(waitMs),
+  Curl().multi_poll(handles_->multi, display >= 0 ? &events : nullptr, display >= 0 ? 1 : 0, static_cast<int>(waitMs),
                   nullptr);
   // The window's events are handled as they come (and its timers every few milliseconds);
   // a handler may cancel this very wait.

@@ -54,7 +54,7 @@ int ServerDirectory::SwiCheckFlags(Account* account) {
   int flags = REQ_SHOP_LOGIN | (encodeCredentials ? REQ_ENCODE : 0);
   int status = 0;
   for (int k = 0;;) {
-    ConfigureSwitch(switchClient, *account, order[k], settings_);
+    ConfigureSwitch(switchClient, *account, order[k], Settings());
     std::string host, port;
     if (TestServerOverride(keys::kSwiServer, &host, &port)) {
       switchClient.SetServer(host.c_str(), std::atoi(port.c_str()));

@@ -97,11 +97,11 @@ bool ServerDirectory::ParseLoginReply(ServiceClient& reply, Account& account,
 }
 
 void ServerDirectory::MergeHandedOverAccounts(const Account& loggedIn, const std::vector<std::string>& values) {
-  if (settings_.loginKey.size() != 16 || settings_.loginIV.size() != 16)
+  if (Settings().loginKey.size() != 16 || Settings().loginIV.size() != 16)
     DebugNote("ADDACCOUNT: no login-exchange key and IV in launcher.ini [Service]; fields kept as received");
   std::vector<HandedOverAccount> handed;
   for (const std::string& value : values) {
-    HandedOverAccount fields = ParseAddAccount(value, settings_.loginKey, settings_.loginIV);
+    HandedOverAccount fields = ParseAddAccount(value, Settings().loginKey, Settings().loginIV);
     if (!StorableHandover(fields)) {
       // Not acknowledged either: the service offers the account again with the next login.
       DebugNote("ADDACCOUNT: a field holds a line break or is longer than a stored value; account neither "

@@ -73,7 +73,7 @@ void ServerDirectory::ParseIdentityReply() {
 int ServerDirectory::RequestAccess(int shopId, int productId, const char* email, const char* lastName,
                                    const char* firstName, const char* logCode) {
   ServiceClient access;
-  access.Configure(settings_.switchHost.c_str(), ServiceClient::kDefaultPort, nullptr, nullptr, nullptr, nullptr);
+  access.Configure(Settings().switchHost.c_str(), ServiceClient::kDefaultPort, nullptr, nullptr, nullptr, nullptr);
   access.SetServiceName("ZRN1");
   TheErrorContext().SetContextLog(LogFilePath("ManagerErrors_T0.log").c_str());
   TheErrorContext().ClearContext();

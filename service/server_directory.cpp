@@ -28,7 +28,7 @@ ServerDirectory::NetworkLayer::NetworkLayer() {
 
 ServerDirectory::NetworkLayer::~NetworkLayer() { NetworkShutdown(); }
 
-ServerDirectory::ServerDirectory() : settings_(LoadServiceSettings()) {}
+ServerDirectory::ServerDirectory() = default;
 
 ServerDirectory::~ServerDirectory() = default;
 
@@ -52,7 +52,7 @@ int ServerDirectory::Start() {
   if (switchEntry.host.empty()) {
     switchEntry.sectionName = "SWITCH";
     switchEntry.description = "Switch";
-    switchEntry.host = settings_.switchHost;
+    switchEntry.host = Settings().switchHost;
     switchEntry.port = ServiceClient::kDefaultPort;
   }
   switchClient.Configure(switchEntry.host.c_str(), switchEntry.port, nullptr, nullptr, nullptr, nullptr);
@@ -61,7 +61,7 @@ int ServerDirectory::Start() {
   if (defaultEntry.host.empty()) {
     defaultEntry.sectionName = "ZRN1";
     defaultEntry.description = "les serveurs Pellanor";
-    defaultEntry.host = settings_.logisticsHost;
+    defaultEntry.host = Settings().logisticsHost;
     defaultEntry.port = ServiceClient::kDefaultPort;
     int identity = SwiReqIdentity();
     if (identity < 0) return identity;
@@ -73,7 +73,7 @@ int ServerDirectory::Start() {
   }
 
   if (updateEntry.sectionName.empty()) updateEntry.sectionName = "UPDATE";
-  if (updateEntry.host.empty()) updateEntry.host = settings_.updateHost;
+  if (updateEntry.host.empty()) updateEntry.host = Settings().updateHost;
   if (updateEntry.description.empty()) updateEntry.description = "Update";
   if (updateEntry.port == 0) updateEntry.port = ServiceClient::kDefaultPort;
   updateClient.Configure(updateEntry.host.c_str(), updateEntry.port, nullptr, nullptr, directoryDeviceId.c_str(),

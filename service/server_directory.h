@@ -44,7 +44,7 @@ class ServerDirectory {
   // folder), else 0. A sink, when given, gets the file's bytes as they are received.
   int GetUpdate(const char* fileName, ReceiveSink* sink = nullptr, const char* folder = nullptr);
 
-  const ServiceSettings& Settings() const { return settings_; }
+  const ServiceSettings& Settings() const { return settings_.Settings(); }
 
   // The reply parsers, on the reply held by the client they read from (public for the
   // tests and fuzzers that feed them hostile replies).
@@ -61,7 +61,8 @@ class ServerDirectory {
     NetworkLayer();
     ~NetworkLayer();
   } network_;
-  ServiceSettings settings_;
+  // launcher.ini read once for the directory and every request it makes.
+  ServiceSettingsScope settings_;
 
   void ApplyUpdateServer(const std::string& host, int port);
   // Merges every handed-over account of one login reply into the stored accounts with one

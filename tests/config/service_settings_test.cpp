@@ -160,3 +160,23 @@ TEST(ServiceSettings, LoginSecretsInAFileOthersCanRead) {
 }
 
 }  // namespace
+
+// A scope reads launcher.ini once: while it lives the file's later changes are not seen, the
+// innermost scope holds, and once every scope has ended the file is read afresh again.
+TEST(ServiceSettings, ScopeReadsTheFileOnce) {
+  ProgramWorld w("[Service]\r\nSwitchHost=first.test\r\n");
+  const std::string path = w.world.ProgramDir() + "launcher.ini";
+  {
+    ServiceSettingsScope outer;
+    w.world.WriteFile(path, "[Service]\r\nSwitchHost=second.test\r\n");
+    EXPECT_EQ(LoadServiceSettings().switchHost, "first.test");
+    {
+      ServiceSettingsScope inner;
+      w.world.WriteFile(path, "[Service]\r\nSwitchHost=third.test\r\n");
+      EXPECT_EQ(inner.Settings().switchHost, "second.test");
+      EXPECT_EQ(LoadServiceSettings().switchHost, "second.test");
+    }
+    EXPECT_EQ(LoadServiceSettings().switchHost, "first.test");
+  }
+  EXPECT_EQ(LoadServiceSettings().switchHost, "third.test");
+}

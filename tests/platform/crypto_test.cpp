@@ -93,6 +93,27 @@ TEST(Crypto, OaepSha1IsUndoneByThePrivateKey) {
   }
 }
 
+// Each sealing uses the key it is given, also when keys alternate (the prepared
+// encryption of the last key is not reused for another).
+TEST(Crypto, OaepSha1AlternatingKeysEachUseTheirOwn) {
+  RsaTestKey first, second;
+  ASSERT_TRUE(first.Ok() && second.Ok());
+  const std::string data = "BSHOPID:7/login:reader1@trevan.example";
+  for (int round = 0; round < 2; ++round) {
+    for (RsaTestKey* key : {&first, &second}) {
+      const std::string modulus = key->ModulusBytes();
+      uint8_t out[kRsa1024Bytes];
+      ASSERT_TRUE(RsaOaepSha1Encrypt(reinterpret_cast<const uint8_t*>(modulus.data()), 65537, data.data(),
+                                     data.size(), out));
+      std::string plain;
+      ASSERT_TRUE(key->DecryptOaepSha1(Bytes(out, sizeof out), &plain)) << round;
+      EXPECT_EQ(plain, data);
+      RsaTestKey* other = key == &first ? &second : &first;
+      EXPECT_FALSE(other->DecryptOaepSha1(Bytes(out, sizeof out), &plain)) << round;
+    }
+  }
+}
+
 TEST(Crypto, OaepSha1RefusesUnusableKeysAndInputs) {
   RsaTestKey key;
   ASSERT_TRUE(key.Ok());

@@ -7,6 +7,8 @@
 #include <openssl/rsa.h>
 
 #include <cstdio>
+#include <mutex>
+#include <vector>
 
 #include "seal_alphabet.h"
 
@@ -25,7 +27,35 @@ using BnPtr = std::unique_ptr<BIGNUM, BnFree>;
 
 struct ServiceKey::Impl {
   EVP_PKEY* key = nullptr;
-  ~Impl() { EVP_PKEY_free(key); }
+  // Prepared decryptions, one per request in flight at most: preparing one costs about as
+  // much as the decryption, and a login with many acknowledgements makes one per request.
+  std::mutex mutex;
+  std::vector<PkeyCtxPtr> idle;
+  ~Impl() {
+    idle.clear();
+    EVP_PKEY_free(key);
+  }
+  PkeyCtxPtr Take() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!idle.empty()) {
+        PkeyCtxPtr ctx = std::move(idle.back());
+        idle.pop_back();
+        return ctx;
+      }
+    }
+    PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
+    if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) <= 0 ||
+        EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_OAEP_PADDING) <= 0 ||
+        EVP_PKEY_CTX_set_rsa_oaep_md(ctx.get(), EVP_sha1()) <= 0 ||
+        EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), EVP_sha1()) <= 0)
+      return nullptr;
+    return ctx;
+  }
+  void Give(PkeyCtxPtr ctx) {
+    std::lock_guard<std::mutex> lock(mutex);
+    idle.push_back(std::move(ctx));
+  }
 };
 
 ServiceKey::ServiceKey(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -103,17 +133,14 @@ bool ServiceKey::UnsealPiece(const std::string& piece, std::string* plain) const
   if (piece.size() != kSealedPieceChars || !DecodeSealAlphabet(piece, &block) ||
       block.size() != kRsaBlockBytes)
     return false;
-  PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, impl_->key, nullptr));
-  if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) <= 0 ||
-      EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_OAEP_PADDING) <= 0 ||
-      EVP_PKEY_CTX_set_rsa_oaep_md(ctx.get(), EVP_sha1()) <= 0 ||
-      EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), EVP_sha1()) <= 0)
-    return false;
+  PkeyCtxPtr ctx = impl_->Take();
+  if (!ctx) return false;
   unsigned char out[kRsaBlockBytes];
   size_t outLen = sizeof out;
-  if (EVP_PKEY_decrypt(ctx.get(), out, &outLen, reinterpret_cast<const unsigned char*>(block.data()),
-                       block.size()) <= 0)
-    return false;
+  const bool ok = EVP_PKEY_decrypt(ctx.get(), out, &outLen, reinterpret_cast<const unsigned char*>(block.data()),
+                                   block.size()) > 0;
+  impl_->Give(std::move(ctx));
+  if (!ok) return false;
   plain->assign(reinterpret_cast<char*>(out), outLen);
   return true;
 }
