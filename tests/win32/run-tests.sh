@@ -40,14 +40,27 @@ done
 [ -n "$display" ] || { echo "run-tests: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$display"
 
-wineserver -p >/dev/null 2>&1 </dev/null
-timeout 300 wineboot -i >/dev/null 2>&1 </dev/null || { echo "run-tests: wineboot failed" >&2; exit 1; }
-# The server that made the prefix cannot start the RPC service afterwards (out-of-process
-# COM then never answers): a second server, over the finished prefix, can.
-wineserver -k >/dev/null 2>&1 || true
-wineserver -w >/dev/null 2>&1 || true
-wineserver -p >/dev/null 2>&1 </dev/null
-timeout 120 wineboot >/dev/null 2>&1 </dev/null || { echo "run-tests: wineboot failed" >&2; exit 1; }
+# boot_prefix: the prefix made and booted. The server that made the prefix cannot start the
+# RPC service afterwards (out-of-process COM then never answers): a second server, over the
+# finished prefix, can.
+boot_prefix() {
+  wineserver -p >/dev/null 2>&1 </dev/null
+  timeout 300 wineboot -i >/dev/null 2>&1 </dev/null || return 1
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  wineserver -p >/dev/null 2>&1 </dev/null
+  timeout 120 wineboot >/dev/null 2>&1 </dev/null
+}
+# A first boot on a loaded machine fails now and then; a second one on a fresh prefix is
+# the same set-up, not a different test.
+if ! boot_prefix; then
+  echo "run-tests: wineboot failed once, booting a fresh prefix again" >&2
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  boot_prefix || { echo "run-tests: wineboot failed" >&2; exit 1; }
+fi
 
 cd "$build"
 timeout 900 ctest --output-on-failure -j "$jobs" --timeout 120 "$@"
