@@ -116,8 +116,11 @@ add_test(NAME win32.EndToEndSecondStart
 # Alone: they share the prefix's application-data folder and the screen.
 add_test(NAME win32.EndToEndUnicodeFolders
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/end-to-end.sh unicode ${CMAKE_BINARY_DIR} ${LAUNCHER_HOST_BUILD})
+# The user's proxy wanting a login, and one refusing; alone: the proxy is the whole prefix's.
+add_test(NAME win32.EndToEndProxyLogin
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/end-to-end.sh proxy ${CMAKE_BINARY_DIR} ${LAUNCHER_HOST_BUILD})
 set_tests_properties(win32.EndToEnd win32.EndToEndPagesAgainstLinux win32.EndToEndInstallerStopped
-  win32.EndToEndSecondStart win32.EndToEndUnicodeFolders PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
+  win32.EndToEndSecondStart win32.EndToEndUnicodeFolders win32.EndToEndProxyLogin PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
 
 # The automation server under Wine: a normal start writes the user's class entries, then a
 # small client creates "Launcher2.Application", closes the dialog (it hides) and lets the

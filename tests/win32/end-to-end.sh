@@ -27,6 +27,11 @@
 #     starts the wizard once as a user would (it writes its class entries for the user) and
 #     closes it, then has the small automation client create "Launcher2.Application": COM
 #     starts the wizard, the dialog hides instead of closing, and it ends with the object.
+#   end-to-end.sh proxy WINDOWS_BUILD HOST_BUILD
+#     the user's Internet Settings name tinyproxy with Basic authentication: the login goes
+#     to the proxy's login page; a wrong proxy login brings it back with the refusal, the
+#     right one goes on to the installer and End. A proxy that refuses every request (403)
+#     gets its own message. The pages' screenshots stay in WINDOWS_BUILD/e2e-proxy-*.png.
 #   end-to-end.sh package WINDOWS_BUILD HOST_BUILD PACKAGE.msi NEXT_VERSION
 #     installs the package quietly, runs the wizard from its Start-menu shortcut's target to
 #     End, upgrades it in place by a package of NEXT_VERSION (the launcher.ini the stand-in
@@ -244,7 +249,102 @@ msiexec() {
   wine msiexec "$@" /qn </dev/null >/dev/null 2>&1 || fail "msiexec $* failed"
 }
 
+# set_user_proxy FLAGS PROXY: the current user's connection settings as Internet Options
+# store them (a header, the flags, then the proxy, the bypass list and the PAC script's URL,
+# each as a length and its characters); flags 1: direct, 2: the fixed proxy.
+set_user_proxy() {
+  local blob
+  blob=$(python3 -c 'import struct, sys
+f, p = int(sys.argv[1]), sys.argv[2].encode()
+b = struct.pack("<III", 0x46, 0, f) + struct.pack("<I", len(p)) + p + struct.pack("<II", 0, 0) + bytes(32)
+print(b.hex())' "$1" "$2")
+  wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings\Connections' \
+    /v DefaultConnectionSettings /t REG_BINARY /d "$blob" /f >/dev/null 2>&1 || fail "could not set the user's proxy"
+}
+
+# start_tinyproxy NAME CONFIG_LINES: a tinyproxy on 127.0.0.1 logging to $world/NAME.log; its
+# port in $proxy_port.
+start_tinyproxy() {
+  proxy_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  printf 'Port %s\nListen 127.0.0.1\nAllow 127.0.0.1\nLogLevel Connect\nLogFile "%s"\n%s\n' "$proxy_port" \
+    "$world/$1.log" "$2" >"$world/$1.conf"
+  tinyproxy -d -c "$world/$1.conf" >/dev/null 2>&1 </dev/null &
+  pids+=($!)
+  wait_for 100 python3 -c "import socket; socket.create_connection(('127.0.0.1', $proxy_port), 1)" 2>/dev/null ||
+    fail "tinyproxy $1 did not start"
+}
+
+# proxy_requests NAME: how many requests that proxy has seen.
+proxy_requests() { grep -c 'Request (file descriptor' "$world/$1.log" 2>/dev/null; }
+
+# type_in_fields USER PASSWORD: the page's two fields filled and sent.
+type_in_fields() {
+  click "${login_at[@]}"
+  xdotool type --delay 10 "$1"
+  click "${password_at[@]}"
+  xdotool type --delay 10 "$2"
+  xdotool key Return
+}
+
 case $mode in
+  proxy)
+    shots=$win/e2e-proxy
+    rm -f "$shots"-*.png
+    start_tinyproxy basic "BasicAuth anna secret"
+    basic_port=$proxy_port
+    : >"$world/nothing-allowed"
+    start_tinyproxy refusing "Filter \"$world/nothing-allowed\"
+FilterDefaultDeny Yes"
+    refusing_port=$proxy_port
+    trap 'set_user_proxy 1 ""; cleanup' EXIT
+    # The proxy by name and the service by address: Wine takes a proxy named as the
+    # server's own host for no proxy at all.
+    set_user_proxy 2 "localhost:$basic_port"
+    start_standin proxy "$win/demo/files"
+    cp "$win/pellanor-launcher.exe" "$world/proxy/"
+    rm -rf "$appdata/_plntmp"
+    (cd "$world/proxy" && PELLANOR_DEMO_PACE_MS=20 exec wine pellanor-launcher.exe >"$world/proxy.out" 2>&1) &
+    wizard=$!
+    pids+=("$wizard")
+    wait_for 600 find_window pellanor-launcher.exe || fail "the wizard did not open"
+    log_in "$shots"
+    wait_for 100 eval '[ "$(proxy_requests basic)" -ge 1 ]' || fail "the login did not go through the user's proxy"
+    sleep 0.5
+    shot "$shots-login-page.png"
+    "$host/tools/image_compare/pellanor-image-compare" "$shots-login-page.png" "$shots-filled.png" "${area[@]}" 0 0 \
+      >/dev/null && fail "the proxy's 407 left the login page as it was"
+    [ -z "$(finished_report "$appdata")" ] || fail "the installer ran without the proxy's login"
+    seen=$(proxy_requests basic)
+    type_in_fields anna wrong
+    wait_for 100 eval '[ "$(proxy_requests basic)" -gt $seen ]' || fail "the typed login was not tried"
+    sleep 0.5
+    shot "$shots-refused.png"
+    "$host/tools/image_compare/pellanor-image-compare" "$shots-refused.png" "$shots-login-page.png" "${area[@]}" 0 0 \
+      >/dev/null && fail "a wrong proxy login showed no refusal"
+    type_in_fields anna secret
+    wait_for 900 eval '[ -n "$(finished_report "$appdata")" ]' || fail "no finished installer report after the proxy's login"
+    shot "$shots-finished.png"
+    click "${end_at[@]}"
+    wait_for 300 eval '! kill -0 $wizard 2>/dev/null' || fail "End did not close the wizard"
+    wait "$wizard" || fail "the wizard ended with $?"
+    # A proxy that refuses: its own message, and nothing installed.
+    set_user_proxy 2 "localhost:$refusing_port"
+    rm -rf "$appdata/_plntmp"
+    (cd "$world/proxy" && exec wine pellanor-launcher.exe >"$world/refused.out" 2>&1) &
+    wizard=$!
+    pids+=("$wizard")
+    wait_for 600 find_window pellanor-launcher.exe || fail "the second wizard did not open"
+    log_in "$shots-403"
+    wait_for 100 eval '[ "$(proxy_requests refusing)" -ge 1 ]' || fail "the login did not go to the refusing proxy"
+    sleep 0.5
+    shot "$shots-403.png"
+    "$host/tools/image_compare/pellanor-image-compare" "$shots-403.png" "$shots-login-page.png" "${area[@]}" 0 0 \
+      >/dev/null && fail "the refusing proxy was taken for one that wants a login"
+    [ -z "$(finished_report "$appdata")" ] || fail "the installer ran past a refusing proxy"
+    xdotool windowfocus --sync "$window" key Escape
+    wait_for 300 eval '! kill -0 $wizard 2>/dev/null' || fail "Escape did not close the wizard"
+    echo "end-to-end: the proxy's login page, its refusal, the login through to End; a refusing proxy's message"
+    ;;
   automation)
     start_standin automation "$win/demo/files"
     cp "$win/pellanor-launcher.exe" "$world/automation/"
