@@ -113,7 +113,9 @@ add_test(NAME win32.EndToEndInstallerStopped
 # One wizard per session: a second start brings the first back and ends.
 add_test(NAME win32.EndToEndSecondStart
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/end-to-end.sh second ${CMAKE_BINARY_DIR} ${LAUNCHER_HOST_BUILD})
-# Alone: they share the prefix's application-data folder and the screen.
+# Alone: they share the prefix's application-data folder and the screen. Its probe tells
+# the code page each row ran under.
+add_executable(win32_code_page ${CMAKE_SOURCE_DIR}/tests/win32/code_page_probe.cpp)
 add_test(NAME win32.EndToEndUnicodeFolders
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/end-to-end.sh unicode ${CMAKE_BINARY_DIR} ${LAUNCHER_HOST_BUILD})
 # The user's proxy wanting a login, and one refusing; alone: the proxy is the whole prefix's.

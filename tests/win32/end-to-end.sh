@@ -7,10 +7,9 @@
 #     "-path" in the Windows form), that a listener heard "PellanorReaderQuit", and that the
 #     run's temporary folder went with the wizard.
 #   end-to-end.sh unicode WINDOWS_BUILD HOST_BUILD
-#     the same run from a program folder and with an application-data folder named in
-#     Greek, Polish and Chinese with a blank and an apostrophe (Wine reads the Unix names in
-#     UTF-8 under C.UTF-8; its Windows code page is then 1252): the installer's report,
-#     End, nothing left behind.
+#     the same run, a table of rows: profile folders and program folders named in Greek,
+#     Polish and Chinese with a blank and an apostrophe, under the ANSI code pages 1252 and
+#     1250 (the user Łukasz): the installer's report, End, nothing left behind.
 #   end-to-end.sh pages WINDOWS_BUILD HOST_BUILD
 #     drives the Windows and the Linux wizard the same way on the same screen and holds
 #     their login and finished pages to the same look (see the levels below).
@@ -440,35 +439,51 @@ FilterDefaultDeny Yes"
     echo "end-to-end: the Windows wizard installed the demo account and closed with End"
     ;;
   unicode)
-    name="程序 Σοφία Łukasz's"
+    # One wizard per row, all in this prefix: the Unix locale the row runs under (which
+    # gives Wine its ANSI code page: C.UTF-8 1252, pl_PL.UTF-8 1250, generated here since a
+    # fresh machine has no locales; its UTF-8 keeps the Unix file names of every script),
+    # the user's profile folder and the program folder.
+    locales=$world/locales
+    mkdir -p "$locales"
+    localedef -i pl_PL -f UTF-8 "$locales/pl_PL.UTF-8" >/dev/null 2>&1 || fail "could not generate pl_PL.UTF-8"
+    rows=(
+      "C.UTF-8|Σοφία|程序 O'Brien"
+      "C.UTF-8|王 d'Arc|Łódź"
+      "pl_PL.UTF-8|Łukasz|Σοφία l'été 程序"
+    )
     shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer'
-    user_home=$WINEPREFIX/drive_c/users/$(id -un)
-    for locale in C.UTF-8; do
-      # The user's application data moved into a folder of that name, as a profile of that
-      # name has it; put back afterwards.
-      data_win="C:\\users\\$(id -un)\\$name\\AppData"
-      mkdir -p "$user_home/$name/AppData"
+    users=$WINEPREFIX/drive_c/users
+    set_appdata() {
       for key in "User Shell Folders" "Shell Folders"; do
-        wine reg add "$shell_folders\\$key" /v AppData /t REG_SZ /d "$data_win" /f >/dev/null 2>&1 ||
+        wine reg add "$shell_folders\\$key" /v AppData /t REG_SZ /d "$1" /f >/dev/null 2>&1 ||
           fail "the application-data folder could not be moved"
       done
-      program="$name $locale"
+    }
+    for row in "${rows[@]}"; do
+      IFS='|' read -r locale profile program <<<"$row"
+      # The user's application data in the profile of that name, as Windows lays it out;
+      # put back afterwards.
+      mkdir -p "$users/$profile/AppData/Roaming"
+      set_appdata "C:\\users\\$profile\\AppData\\Roaming"
       start_standin "$program" "$win/demo/files"
       cp "$win/pellanor-launcher.exe" "$world/$program/"
-      drive "$program" "$user_home/$name/AppData" "$world/$program" env LC_ALL="$locale" wine pellanor-launcher.exe
-      for key in "User Shell Folders" "Shell Folders"; do
-        wine reg add "$shell_folders\\$key" /v AppData /t REG_SZ /d "C:\\users\\$(id -un)\\AppData\\Roaming" /f \
-          >/dev/null 2>&1
-      done
-      [ "$wizard_exit" -eq 0 ] || fail "$locale: the wizard ended with $wizard_exit"
+      code_page=$(LOCPATH=$locales LC_ALL=$locale wine "$win/win32_code_page.exe" </dev/null 2>/dev/null | tr -d '\r')
+      drive "$program" "$users/$profile/AppData/Roaming" "$world/$program" \
+        env LOCPATH="$locales" LC_ALL="$locale" wine pellanor-launcher.exe
+      set_appdata "C:\\users\\$(id -un)\\AppData\\Roaming"
+      what="code page $code_page, profile \"$profile\", program folder \"$program\""
+      [ "$wizard_exit" -eq 0 ] || fail "$what: the wizard ended with $wizard_exit"
       expect_line "modeid=$login"
       expect_line "saveaccount=yes"
-      leftover=$(ls -A "$user_home/$name/AppData/_plntmp" 2>/dev/null)
-      [ -z "$leftover" ] || fail "$locale: run folders left behind: $leftover"
+      expect_line "path=$(winepath -w "$world/$program/pellanor-launcher.exe")"
+      leftover=$(ls -A "$users/$profile/AppData/Roaming/_plntmp" 2>/dev/null)
+      [ -z "$leftover" ] || fail "$what: run folders left behind: $leftover"
       leftover=$(held_images)
-      [ -z "$leftover" ] || fail "$locale: installer images left behind: $leftover"
-      echo "end-to-end: $locale: the wizard from \"$program\" installed the demo account and closed with End"
+      [ -z "$leftover" ] || fail "$what: installer images left behind: $leftover"
+      echo "end-to-end: $what: installed the demo account and closed with End"
+      seen_pages+="$code_page "
     done
+    [ "${seen_pages:-}" = "1252 1252 1250 " ] || fail "the rows ran under the code pages ${seen_pages:-none}"
     ;;
   pages)
     run_windows
