@@ -385,8 +385,8 @@ bool HttpConnection::Send(const std::string& extraHeaders, const void* body, siz
   std::string user, password;
   if (!proxyName_.empty() && FindProxyLogin(proxyName_, &user, &password)) {
     call->haveLogin = true;
-    call->user = ToWide(user);
-    call->password = ToWide(password);
+    call->user = Wide(user);  // the dialog's text, Windows-1252
+    call->password = Wide(password);
     SecureZeroMemory(&user[0], user.size());
     if (!password.empty()) SecureZeroMemory(&password[0], password.size());
   }
