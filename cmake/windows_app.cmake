@@ -80,6 +80,12 @@ add_test(NAME win32.LauncherResources
 if(SIGNING_PKI)
   add_test(NAME win32.LauncherSignature
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/signature-check.sh $<TARGET_FILE:pellanor-launcher> ${SIGNING_PKI}/ca.pem)
+  # And as the launcher's own installer check takes it: accepted under the build's anchor
+  # and publisher only.
+  add_test(NAME win32.LauncherPassesItsOwnInstallerCheck
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/launcher-self-check.sh $<TARGET_FILE:pellanor-launcher> ${SIGNING_PKI}
+            ${LAUNCHER_PUBLISHER})
+  set_tests_properties(win32.LauncherPassesItsOwnInstallerCheck PROPERTIES TIMEOUT 120)
 endif()
 
 add_executable(win32_ui_tests ${CMAKE_SOURCE_DIR}/tests/app/win32/win32_controls_test.cpp)
