@@ -14,6 +14,7 @@
 #include "config/folder_layout.h"
 #include "platform/core_dumps.h"
 #include "platform/display_check.h"
+#include "platform/program_arguments.h"
 #include "platform/stale_program_images.h"
 
 namespace {
@@ -37,7 +38,12 @@ int RunInstallerCheck(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const LaunchRequest request = ParseLaunchRequest(std::vector<std::string>(argv + 1, argv + argc));
+  // UTF-8 from here on, whatever the system's code page.
+  std::vector<std::string> arguments = ProgramArguments(argc, argv);
+  std::vector<char*> utf8Argv;
+  for (std::string& argument : arguments) utf8Argv.push_back(&argument[0]);
+  utf8Argv.push_back(nullptr);
+  const LaunchRequest request = ParseLaunchRequest(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
   switch (request.action) {
     case LaunchAction::ShowHelp:
       fputs(HelpText().c_str(), stdout);
@@ -71,7 +77,7 @@ int main(int argc, char** argv) {
   // Ctrl+C in the terminal that started the wizard must not kill it half-way.
   signal(SIGINT, SIG_IGN);
   CLauncherApp& app = TheApp();
-  app.SetCommandLine(argc, argv);
+  app.SetCommandLine(static_cast<int>(arguments.size()), utf8Argv.data());
   app.InitInstance();
   return app.ExitInstance();
 }

@@ -83,6 +83,12 @@ add_test(NAME win32.LauncherResources
 if(SIGNING_PKI)
   add_test(NAME win32.LauncherSignature
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/signature-check.sh $<TARGET_FILE:pellanor-launcher> ${SIGNING_PKI}/ca.pem)
+  # And as the launcher's own installer check takes it: accepted under the build's anchor
+  # and publisher only.
+  add_test(NAME win32.LauncherPassesItsOwnInstallerCheck
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/launcher-self-check.sh $<TARGET_FILE:pellanor-launcher> ${SIGNING_PKI}
+            ${LAUNCHER_PUBLISHER})
+  set_tests_properties(win32.LauncherPassesItsOwnInstallerCheck PROPERTIES TIMEOUT 120)
 endif()
 
 add_executable(win32_ui_tests ${CMAKE_SOURCE_DIR}/tests/app/win32/win32_controls_test.cpp)
@@ -125,12 +131,17 @@ add_test(NAME win32.EndToEndSecondStart
 # At 200 % (LogPixels 192): a login to End, the pages against the Linux build's at 2.
 add_test(NAME win32.EndToEndAtHighDensity
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/end-to-end.sh scaled ${CMAKE_BINARY_DIR} ${LAUNCHER_HOST_BUILD} 192)
-# Alone: they share the prefix's application-data folder and the screen.
+# Alone: they share the prefix's application-data folder and the screen. Its probe tells
+# the code page each row ran under.
+add_executable(win32_code_page ${CMAKE_SOURCE_DIR}/tests/win32/code_page_probe.cpp)
 add_test(NAME win32.EndToEndUnicodeFolders
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/end-to-end.sh unicode ${CMAKE_BINARY_DIR} ${LAUNCHER_HOST_BUILD})
+# The user's proxy wanting a login, and one refusing; alone: the proxy is the whole prefix's.
+add_test(NAME win32.EndToEndProxyLogin
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/end-to-end.sh proxy ${CMAKE_BINARY_DIR} ${LAUNCHER_HOST_BUILD})
 set_tests_properties(win32.EndToEnd win32.EndToEndPagesAgainstLinux win32.EndToEndInstallerStopped
-  win32.EndToEndSecondStart win32.EndToEndUnicodeFolders win32.EndToEndAtHighDensity PROPERTIES TIMEOUT 240
-  RUN_SERIAL TRUE)
+  win32.EndToEndSecondStart win32.EndToEndUnicodeFolders win32.EndToEndAtHighDensity win32.EndToEndProxyLogin
+  PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
 
 # The automation server under Wine: a normal start writes the user's class entries, then a
 # small client creates "Launcher2.Application", closes the dialog (it hides) and lets the

@@ -10,7 +10,7 @@ AnchorText ReadAnchorText(const TrustAnchors& anchors, std::string* pem, std::st
   if (!anchors.pemFile.empty()) {
     *source = "file " + anchors.pemFile;
     // The path is UTF-8: opened by its wide form.
-    std::ifstream in(ToWide(anchors.pemFile).c_str(), std::ios::binary);
+    std::ifstream in(WidePath(anchors.pemFile).c_str(), std::ios::binary);
     if (!in) return AnchorText::Unreadable;
     std::ostringstream text;
     text << in.rdbuf();

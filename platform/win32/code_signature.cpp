@@ -321,7 +321,7 @@ SignatureCheck VerifyCodeSignature(const std::string& path, const std::string& p
     check.program.Close();
     return std::move(check);
   };
-  HANDLE file = CreateFileW(ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return fail(path + ": cannot open (" + SystemError() + ")");
   if (GetFileType(file) != FILE_TYPE_DISK) {

@@ -21,7 +21,9 @@
 #include <mutex>
 
 #include "platform/message_pump.h"
+#include "platform/proxy_login.h"
 #include "platform/win32/user_proxy.h"
+#include "platform/win32/wide_text.h"
 #include "platform/win32/winhttp_step.h"
 
 namespace {
@@ -53,6 +55,20 @@ std::string Narrow(const wchar_t* text, size_t length) {
   return narrow;
 }
 
+// "host:port" of a proxy as the user's settings name it ("host:port", "http://host:port/",
+// or a host alone, which WinHTTP reaches on port 80): the name its logins are kept under.
+std::string ProxyHostPort(std::string proxy) {
+  const size_t scheme = proxy.find("://");
+  if (scheme != std::string::npos) proxy.erase(0, scheme + 3);
+  const size_t slash = proxy.find('/');
+  if (slash != std::string::npos) proxy.erase(slash);
+  const size_t bracket = proxy.rfind(']');
+  const size_t colon = proxy.rfind(':');
+  if (!proxy.empty() && (colon == std::string::npos || (bracket != std::string::npos && colon < bracket)))
+    proxy += ":80";
+  return proxy;
+}
+
 std::string SystemErrorText(const char* step, DWORD error = GetLastError()) {
   return std::string(step) + " failed (error " + std::to_string(error) + ")";
 }
@@ -65,12 +81,28 @@ bool IsTimeOut(DWORD error) { return error == ERROR_WINHTTP_TIMEOUT || error == 
 struct SendCall {
   std::wstring headers;
   std::string body;
+  // The login the customer typed for the proxy, if any; wiped once the send is over.
+  bool haveLogin = false;
+  std::wstring user, password;
   bool ok = false;
   const char* failedStep = "";
   DWORD error = 0;
 };
 
-void RunSend(SendCall& call, HINTERNET request) {
+// The scheme a login answers a proxy's challenge in, the strongest it offers; 0 for none.
+DWORD ProxyLoginScheme(DWORD offered) {
+  for (DWORD scheme : {WINHTTP_AUTH_SCHEME_NEGOTIATE, WINHTTP_AUTH_SCHEME_NTLM, WINHTTP_AUTH_SCHEME_DIGEST,
+                       WINHTTP_AUTH_SCHEME_BASIC})
+    if (offered & scheme) return scheme;
+  return 0;
+}
+
+void WipeWide(std::wstring& text) {
+  if (!text.empty()) SecureZeroMemory(&text[0], text.size() * sizeof(wchar_t));
+  text.clear();
+}
+
+void RunSendSteps(SendCall& call, HINTERNET request) {
   if (!request) {
     call.failedStep = "sending the request", call.error = ERROR_INVALID_HANDLE;
     return;
@@ -86,25 +118,48 @@ void RunSend(SendCall& call, HINTERNET request) {
     call.failedStep = "receiving the reply head", call.error = GetLastError();
     return;
   }
-  // A proxy that wants Windows' own login (Negotiate, NTLM) gets the user's, once; any
-  // other scheme's 407 goes back to the caller, who asks the customer.
-  DWORD status = 0, size = sizeof status;
-  DWORD schemes = 0, first = 0, target = 0;
-  if (WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
-                          &status, &size, WINHTTP_NO_HEADER_INDEX) &&
-      status == HTTP_STATUS_PROXY_AUTH_REQ && WinHttpQueryAuthSchemes(request, &schemes, &first, &target) &&
-      target == WINHTTP_AUTH_TARGET_PROXY && (schemes & (WINHTTP_AUTH_SCHEME_NEGOTIATE | WINHTTP_AUTH_SCHEME_NTLM))) {
-    const DWORD scheme =
-        (schemes & WINHTTP_AUTH_SCHEME_NEGOTIATE) ? WINHTTP_AUTH_SCHEME_NEGOTIATE : WINHTTP_AUTH_SCHEME_NTLM;
-    if (WinHttpSetCredentials(request, WINHTTP_AUTH_TARGET_PROXY, scheme, nullptr, nullptr, nullptr) &&
-        (!WinHttpSendRequest(request, call.headers.c_str(), static_cast<DWORD>(call.headers.size()), body, length,
-                             length, 0) ||
-         !WinHttpReceiveResponse(request, nullptr))) {
-      call.failedStep = "answering the proxy with the user's login", call.error = GetLastError();
+  // A proxy that wants a login: Windows' own (Negotiate, NTLM) first, once, then the one the
+  // customer typed, in the scheme the proxy asked for; without one, the 407 goes back to
+  // the caller, who asks the customer.
+  bool triedOwn = false, triedTyped = false;
+  for (;;) {
+    DWORD status = 0, size = sizeof status;
+    DWORD schemes = 0, first = 0, target = 0;
+    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX) ||
+        status != HTTP_STATUS_PROXY_AUTH_REQ || !WinHttpQueryAuthSchemes(request, &schemes, &first, &target) ||
+        target != WINHTTP_AUTH_TARGET_PROXY)
+      break;
+    const DWORD windows = schemes & (WINHTTP_AUTH_SCHEME_NEGOTIATE | WINHTTP_AUTH_SCHEME_NTLM);
+    DWORD scheme = 0;
+    const wchar_t* user = nullptr;
+    const wchar_t* password = nullptr;
+    if (!triedOwn && windows) {
+      triedOwn = true;
+      scheme = ProxyLoginScheme(windows);
+    } else if (!triedTyped && call.haveLogin && ProxyLoginScheme(schemes)) {
+      triedTyped = true;
+      scheme = ProxyLoginScheme(schemes);
+      user = call.user.c_str();
+      password = call.password.c_str();
+    } else {
+      break;
+    }
+    if (!WinHttpSetCredentials(request, WINHTTP_AUTH_TARGET_PROXY, scheme, user, password, nullptr)) break;
+    if (!WinHttpSendRequest(request, call.headers.c_str(), static_cast<DWORD>(call.headers.size()), body, length,
+                            length, 0) ||
+        !WinHttpReceiveResponse(request, nullptr)) {
+      call.failedStep = "answering the proxy's login request", call.error = GetLastError();
       return;
     }
   }
   call.ok = true;
+}
+
+void RunSend(SendCall& call, HINTERNET request) {
+  RunSendSteps(call, request);
+  WipeWide(call.user);
+  WipeWide(call.password);
 }
 
 // What the worker of one body block owns: its own buffer, copied out once the block is in.
@@ -254,6 +309,8 @@ bool HttpConnection::OpenRequest(const char* method, const char* target) {
   const std::string url = std::string(secure_ ? "https://" : "http://") + host_ + ":" + std::to_string(port_) + target;
   const ProxyChoice proxy = UserProxyFor(handles_->session->Get(), Wide(url), Wide(hostName), secure_);
   const std::wstring wanted = proxy.viaProxy ? proxy.proxy : std::wstring();
+  proxyName_ = proxy.viaProxy ? ProxyHostPort(FromWide(proxy.proxy)) : std::string();
+  proxyLoginOffered_ = !proxyName_.empty() && FindProxyLogin(proxyName_, nullptr, nullptr);
   if (wanted != handles_->sessionProxy && !HttpCallbacks::OpenSession(this, wanted)) {
     errorText_ = SystemErrorText(("opening the session, " + proxy.how).c_str());
     return false;
@@ -325,6 +382,14 @@ bool HttpConnection::Send(const std::string& extraHeaders, const void* body, siz
   auto call = std::make_shared<SendCall>();
   call->headers = Wide("Connection: Keep-Alive\r\n" + extraHeaders);
   if (body && bodyLength) call->body.assign(static_cast<const char*>(body), bodyLength);
+  std::string user, password;
+  if (!proxyName_.empty() && FindProxyLogin(proxyName_, &user, &password)) {
+    call->haveLogin = true;
+    call->user = Wide(user);  // the dialog's text, Windows-1252
+    call->password = Wide(password);
+    SecureZeroMemory(&user[0], user.size());
+    if (!password.empty()) SecureZeroMemory(&password[0], password.size());
+  }
   running_ = true;
   Touch();
   deadlineMs_ = exchangeLimitMs_ > 0 ? lastActivityMs_ + exchangeLimitMs_ : 0;
@@ -365,6 +430,7 @@ bool HttpConnection::Send(const std::string& extraHeaders, const void* body, siz
     return false;
   }
   headComplete_ = true;
+  JudgeProxyReply();
   std::string lengthText;
   if (Header("Content-Length", &lengthText) && !lengthText.empty()) {
     char* endPtr = nullptr;
@@ -387,6 +453,7 @@ void HttpConnection::CloseRequest() {
     handles_->contentLength = handles_->received = 0;
   }
   requestOpen_ = running_ = finished_ = failed_ = givenUp_ = paused_ = headComplete_ = isPost_ = false;
+  proxyStatus_ = 0;
   exchangeLimitMs_ = deadlineMs_ = 0;
   statusCode_ = 0;
   reasonPhrase_.clear();
@@ -408,6 +475,17 @@ bool HttpConnection::Header(const char* name, std::string* value) const {
   return false;
 }
 
+
+// The proxy's own answer, told from the service's as the Linux transport tells it: a 407;
+// over plain HTTP, an error reply without the "Via" line every forwarding proxy adds (or
+// one that says it is the proxy's own). Through a tunnel (HTTPS) only the 407 is known as
+// the proxy's: WinHTTP hands a refused tunnel over as a failed send.
+void HttpConnection::JudgeProxyReply() {
+  if (proxyName_.empty() || proxyStatus_ != 0 || !headComplete_ || statusCode_ < 400) return;
+  if (statusCode_ == 407 || (!secure_ && (!Header("Via", nullptr) || Header("X-Squid-Error", nullptr) ||
+                                          Header("Proxy-Status", nullptr))))
+    proxyStatus_ = statusCode_;
+}
 
 long HttpCallbacks::Receive(HttpConnection* c, char* out, size_t max) {
   if (c->failed_) return -1;

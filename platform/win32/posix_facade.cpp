@@ -120,7 +120,7 @@ int StatPath(const char* path, struct stat* st, bool reportLink) {
   }
   // Attributes only: such a handle passes every sharing mode, even of a file held open
   // without sharing, and needs no right to the file's content.
-  const std::wstring wide = ToWide(path);
+  const std::wstring wide = WidePath(path);
   HANDLE h = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | (reportLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
                          nullptr);
@@ -154,7 +154,7 @@ int Open(const char* path, int flags, int mode) {
     errno = EINVAL;
     return -1;
   }
-  const std::wstring wide = ToWide(path);
+  const std::wstring wide = WidePath(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if ((flags & O_NOFOLLOW) && exists && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
@@ -201,7 +201,7 @@ FILE* Fopen(const char* path, const char* mode) {
     errno = EINVAL;
     return nullptr;
   }
-  return _wfopen(ToWide(path).c_str(), ToWide(mode).c_str());
+  return _wfopen(WidePath(path).c_str(), ToWide(mode).c_str());
 }
 
 // A listing over FindFirstFileW, handed out as a DIR of its own (never the C runtime's,
@@ -292,7 +292,7 @@ int CloseDir(DIR* dir) {
 }
 
 int Rename(const char* from, const char* to) {
-  if (!from || !to || !MoveFileExW(ToWide(from).c_str(), ToWide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!from || !to || !MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     SetErrnoFromSystem();
     return -1;
   }
@@ -351,7 +351,7 @@ int unlinkat(int dirFd, const char* name, int flags) {
   std::string path;
   if (!Join(dirFd, name, &path)) return -1;
   // Removing a link or junction removes it, never what it points at.
-  const std::wstring wide = ToWide(path);
+  const std::wstring wide = WidePath(path);
   if (!((flags & AT_REMOVEDIR) ? RemoveDirectoryW(wide.c_str()) : DeleteFileW(wide.c_str()))) {
     SetErrnoFromSystem();
     return -1;
@@ -362,7 +362,7 @@ int unlinkat(int dirFd, const char* name, int flags) {
 int mkdirat(int dirFd, const char* name, int) {
   std::string path;
   if (!Join(dirFd, name, &path)) return -1;
-  if (!CreateDirectoryW(ToWide(path).c_str(), nullptr)) {
+  if (!CreateDirectoryW(WidePath(path).c_str(), nullptr)) {
     SetErrnoFromSystem();
     return -1;
   }
@@ -376,7 +376,7 @@ DIR* fdopendir(int fd) {
     return nullptr;
   }
   auto* listing = new posix_facade::WideListing;
-  listing->pattern = ToWide(folder + "\\*");
+  listing->pattern = WidePath(folder + "\\*");
   if (!posix_facade::StartListing(listing)) {
     SetErrnoFromSystem();
     delete listing;
@@ -408,7 +408,7 @@ int mkostemp(char* pattern, int flags) {
     unsigned char random[6];
     if (!RandomBytes(random, sizeof random)) break;
     for (int i = 0; i < 6; ++i) pattern[length - 6 + i] = kLetters[random[i] % (sizeof kLetters - 1)];
-    int fd = _wopen(ToWide(pattern).c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | (flags & _O_NOINHERIT),
+    int fd = _wopen(WidePath(pattern).c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | (flags & _O_NOINHERIT),
                     _S_IREAD | _S_IWRITE);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -509,7 +509,7 @@ ssize_t readlink(const char* path, char* buffer, size_t size) {
   return -1;
 }
 
-int mkdir(const char* path, int) { return path ? _wmkdir(ToWide(path).c_str()) : -1; }
+int mkdir(const char* path, int) { return path ? _wmkdir(WidePath(path).c_str()) : -1; }
 
 int uname(utsname* name) {
   std::memset(name, 0, sizeof *name);

@@ -23,3 +23,19 @@ std::string FromWide(const std::wstring& wide) {
 }
 
 std::string FromWide(const wchar_t* wide) { return wide ? FromWide(std::wstring(wide)) : std::string(); }
+
+std::wstring WidePath(const std::string& utf8) {
+  std::wstring wide = ToWide(utf8);
+  if (wide.size() < MAX_PATH - 12 || (wide.compare(0, 2, L"\\\\") == 0 && wide.size() > 3 &&
+                                         (wide[2] == L'?' || wide[2] == L'.') && wide[3] == L'\\'))
+    return wide;
+  // The prefixed form is taken literally: no "/" for "\", no "." or "..", no relative path.
+  const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return wide;
+  std::wstring full(length, L'\0');
+  const DWORD written = GetFullPathNameW(wide.c_str(), length, &full[0], nullptr);
+  if (written == 0 || written >= length) return wide;
+  full.resize(written);
+  if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}

@@ -7,10 +7,9 @@
 #     "-path" in the Windows form), that a listener heard "PellanorReaderQuit", and that the
 #     run's temporary folder went with the wizard.
 #   end-to-end.sh unicode WINDOWS_BUILD HOST_BUILD
-#     the same run from a program folder and with an application-data folder named in
-#     Greek, Polish and Chinese with a blank and an apostrophe (Wine reads the Unix names in
-#     UTF-8 under C.UTF-8; its Windows code page is then 1252): the installer's report,
-#     End, nothing left behind.
+#     the same run, a table of rows: profile folders and program folders named in Greek,
+#     Polish and Chinese with a blank and an apostrophe, under the ANSI code pages 1252 and
+#     1250 (the user Łukasz): the installer's report, End, nothing left behind.
 #   end-to-end.sh pages WINDOWS_BUILD HOST_BUILD
 #     drives the Windows and the Linux wizard the same way on the same screen and holds
 #     their login and finished pages to the same look (see the levels below).
@@ -31,6 +30,11 @@
 #     the prefix's screen density (LogPixels) at DPI: the Windows wizard at that scale,
 #     clicked at the scaled places, to End; its login, filled and finished pages held to the
 #     Linux wizard's at the same scale (GDK_SCALE); the density set back to 96 afterwards.
+#   end-to-end.sh proxy WINDOWS_BUILD HOST_BUILD
+#     the user's Internet Settings name tinyproxy with Basic authentication: the login goes
+#     to the proxy's login page; a wrong proxy login brings it back with the refusal, the
+#     right one goes on to the installer and End. A proxy that refuses every request (403)
+#     gets its own message. The pages' screenshots stay in WINDOWS_BUILD/e2e-proxy-*.png.
 #   end-to-end.sh package WINDOWS_BUILD HOST_BUILD PACKAGE.msi NEXT_VERSION
 #     installs the package quietly, runs the wizard from its Start-menu shortcut's target to
 #     End, upgrades it in place by a package of NEXT_VERSION (the launcher.ini the stand-in
@@ -252,7 +256,102 @@ msiexec() {
   wine msiexec "$@" /qn </dev/null >/dev/null 2>&1 || fail "msiexec $* failed"
 }
 
+# set_user_proxy FLAGS PROXY: the current user's connection settings as Internet Options
+# store them (a header, the flags, then the proxy, the bypass list and the PAC script's URL,
+# each as a length and its characters); flags 1: direct, 2: the fixed proxy.
+set_user_proxy() {
+  local blob
+  blob=$(python3 -c 'import struct, sys
+f, p = int(sys.argv[1]), sys.argv[2].encode()
+b = struct.pack("<III", 0x46, 0, f) + struct.pack("<I", len(p)) + p + struct.pack("<II", 0, 0) + bytes(32)
+print(b.hex())' "$1" "$2")
+  wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings\Connections' \
+    /v DefaultConnectionSettings /t REG_BINARY /d "$blob" /f >/dev/null 2>&1 || fail "could not set the user's proxy"
+}
+
+# start_tinyproxy NAME CONFIG_LINES: a tinyproxy on 127.0.0.1 logging to $world/NAME.log; its
+# port in $proxy_port.
+start_tinyproxy() {
+  proxy_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  printf 'Port %s\nListen 127.0.0.1\nAllow 127.0.0.1\nLogLevel Connect\nLogFile "%s"\n%s\n' "$proxy_port" \
+    "$world/$1.log" "$2" >"$world/$1.conf"
+  tinyproxy -d -c "$world/$1.conf" >/dev/null 2>&1 </dev/null &
+  pids+=($!)
+  wait_for 100 python3 -c "import socket; socket.create_connection(('127.0.0.1', $proxy_port), 1)" 2>/dev/null ||
+    fail "tinyproxy $1 did not start"
+}
+
+# proxy_requests NAME: how many requests that proxy has seen.
+proxy_requests() { grep -c 'Request (file descriptor' "$world/$1.log" 2>/dev/null; }
+
+# type_in_fields USER PASSWORD: the page's two fields filled and sent.
+type_in_fields() {
+  click "${login_at[@]}"
+  xdotool type --delay 10 "$1"
+  click "${password_at[@]}"
+  xdotool type --delay 10 "$2"
+  xdotool key Return
+}
+
 case $mode in
+  proxy)
+    shots=$win/e2e-proxy
+    rm -f "$shots"-*.png
+    start_tinyproxy basic "BasicAuth anna secret"
+    basic_port=$proxy_port
+    : >"$world/nothing-allowed"
+    start_tinyproxy refusing "Filter \"$world/nothing-allowed\"
+FilterDefaultDeny Yes"
+    refusing_port=$proxy_port
+    trap 'set_user_proxy 1 ""; cleanup' EXIT
+    # The proxy by name and the service by address: Wine takes a proxy named as the
+    # server's own host for no proxy at all.
+    set_user_proxy 2 "localhost:$basic_port"
+    start_standin proxy "$win/demo/files"
+    cp "$win/pellanor-launcher.exe" "$world/proxy/"
+    rm -rf "$appdata/_plntmp"
+    (cd "$world/proxy" && PELLANOR_DEMO_PACE_MS=20 exec wine pellanor-launcher.exe >"$world/proxy.out" 2>&1) &
+    wizard=$!
+    pids+=("$wizard")
+    wait_for 600 find_window pellanor-launcher.exe || fail "the wizard did not open"
+    log_in "$shots"
+    wait_for 100 eval '[ "$(proxy_requests basic)" -ge 1 ]' || fail "the login did not go through the user's proxy"
+    sleep 0.5
+    shot "$shots-login-page.png"
+    "$host/tools/image_compare/pellanor-image-compare" "$shots-login-page.png" "$shots-filled.png" "${area[@]}" 0 0 \
+      >/dev/null && fail "the proxy's 407 left the login page as it was"
+    [ -z "$(finished_report "$appdata")" ] || fail "the installer ran without the proxy's login"
+    seen=$(proxy_requests basic)
+    type_in_fields anna wrong
+    wait_for 100 eval '[ "$(proxy_requests basic)" -gt $seen ]' || fail "the typed login was not tried"
+    sleep 0.5
+    shot "$shots-refused.png"
+    "$host/tools/image_compare/pellanor-image-compare" "$shots-refused.png" "$shots-login-page.png" "${area[@]}" 0 0 \
+      >/dev/null && fail "a wrong proxy login showed no refusal"
+    type_in_fields anna secret
+    wait_for 900 eval '[ -n "$(finished_report "$appdata")" ]' || fail "no finished installer report after the proxy's login"
+    shot "$shots-finished.png"
+    click "${end_at[@]}"
+    wait_for 300 eval '! kill -0 $wizard 2>/dev/null' || fail "End did not close the wizard"
+    wait "$wizard" || fail "the wizard ended with $?"
+    # A proxy that refuses: its own message, and nothing installed.
+    set_user_proxy 2 "localhost:$refusing_port"
+    rm -rf "$appdata/_plntmp"
+    (cd "$world/proxy" && exec wine pellanor-launcher.exe >"$world/refused.out" 2>&1) &
+    wizard=$!
+    pids+=("$wizard")
+    wait_for 600 find_window pellanor-launcher.exe || fail "the second wizard did not open"
+    log_in "$shots-403"
+    wait_for 100 eval '[ "$(proxy_requests refusing)" -ge 1 ]' || fail "the login did not go to the refusing proxy"
+    sleep 0.5
+    shot "$shots-403.png"
+    "$host/tools/image_compare/pellanor-image-compare" "$shots-403.png" "$shots-login-page.png" "${area[@]}" 0 0 \
+      >/dev/null && fail "the refusing proxy was taken for one that wants a login"
+    [ -z "$(finished_report "$appdata")" ] || fail "the installer ran past a refusing proxy"
+    xdotool windowfocus --sync "$window" key Escape
+    wait_for 300 eval '! kill -0 $wizard 2>/dev/null' || fail "Escape did not close the wizard"
+    echo "end-to-end: the proxy's login page, its refusal, the login through to End; a refusing proxy's message"
+    ;;
   automation)
     start_standin automation "$win/demo/files"
     cp "$win/pellanor-launcher.exe" "$world/automation/"
@@ -348,35 +447,51 @@ case $mode in
     echo "end-to-end: the Windows wizard installed the demo account and closed with End"
     ;;
   unicode)
-    name="程序 Σοφία Łukasz's"
+    # One wizard per row, all in this prefix: the Unix locale the row runs under (which
+    # gives Wine its ANSI code page: C.UTF-8 1252, pl_PL.UTF-8 1250, generated here since a
+    # fresh machine has no locales; its UTF-8 keeps the Unix file names of every script),
+    # the user's profile folder and the program folder.
+    locales=$world/locales
+    mkdir -p "$locales"
+    localedef -i pl_PL -f UTF-8 "$locales/pl_PL.UTF-8" >/dev/null 2>&1 || fail "could not generate pl_PL.UTF-8"
+    rows=(
+      "C.UTF-8|Σοφία|程序 O'Brien"
+      "C.UTF-8|王 d'Arc|Łódź"
+      "pl_PL.UTF-8|Łukasz|Σοφία l'été 程序"
+    )
     shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer'
-    user_home=$WINEPREFIX/drive_c/users/$(id -un)
-    for locale in C.UTF-8; do
-      # The user's application data moved into a folder of that name, as a profile of that
-      # name has it; put back afterwards.
-      data_win="C:\\users\\$(id -un)\\$name\\AppData"
-      mkdir -p "$user_home/$name/AppData"
+    users=$WINEPREFIX/drive_c/users
+    set_appdata() {
       for key in "User Shell Folders" "Shell Folders"; do
-        wine reg add "$shell_folders\\$key" /v AppData /t REG_SZ /d "$data_win" /f >/dev/null 2>&1 ||
+        wine reg add "$shell_folders\\$key" /v AppData /t REG_SZ /d "$1" /f >/dev/null 2>&1 ||
           fail "the application-data folder could not be moved"
       done
-      program="$name $locale"
+    }
+    for row in "${rows[@]}"; do
+      IFS='|' read -r locale profile program <<<"$row"
+      # The user's application data in the profile of that name, as Windows lays it out;
+      # put back afterwards.
+      mkdir -p "$users/$profile/AppData/Roaming"
+      set_appdata "C:\\users\\$profile\\AppData\\Roaming"
       start_standin "$program" "$win/demo/files"
       cp "$win/pellanor-launcher.exe" "$world/$program/"
-      drive "$program" "$user_home/$name/AppData" "$world/$program" env LC_ALL="$locale" wine pellanor-launcher.exe
-      for key in "User Shell Folders" "Shell Folders"; do
-        wine reg add "$shell_folders\\$key" /v AppData /t REG_SZ /d "C:\\users\\$(id -un)\\AppData\\Roaming" /f \
-          >/dev/null 2>&1
-      done
-      [ "$wizard_exit" -eq 0 ] || fail "$locale: the wizard ended with $wizard_exit"
+      code_page=$(LOCPATH=$locales LC_ALL=$locale wine "$win/win32_code_page.exe" </dev/null 2>/dev/null | tr -d '\r')
+      drive "$program" "$users/$profile/AppData/Roaming" "$world/$program" \
+        env LOCPATH="$locales" LC_ALL="$locale" wine pellanor-launcher.exe
+      set_appdata "C:\\users\\$(id -un)\\AppData\\Roaming"
+      what="code page $code_page, profile \"$profile\", program folder \"$program\""
+      [ "$wizard_exit" -eq 0 ] || fail "$what: the wizard ended with $wizard_exit"
       expect_line "modeid=$login"
       expect_line "saveaccount=yes"
-      leftover=$(ls -A "$user_home/$name/AppData/_plntmp" 2>/dev/null)
-      [ -z "$leftover" ] || fail "$locale: run folders left behind: $leftover"
+      expect_line "path=$(winepath -w "$world/$program/pellanor-launcher.exe")"
+      leftover=$(ls -A "$users/$profile/AppData/Roaming/_plntmp" 2>/dev/null)
+      [ -z "$leftover" ] || fail "$what: run folders left behind: $leftover"
       leftover=$(held_images)
-      [ -z "$leftover" ] || fail "$locale: installer images left behind: $leftover"
-      echo "end-to-end: $locale: the wizard from \"$program\" installed the demo account and closed with End"
+      [ -z "$leftover" ] || fail "$what: installer images left behind: $leftover"
+      echo "end-to-end: $what: installed the demo account and closed with End"
+      seen_pages+="$code_page "
     done
+    [ "${seen_pages:-}" = "1252 1252 1250 " ] || fail "the rows ran under the code pages ${seen_pages:-none}"
     ;;
   scaled)
     dpi=$4
@@ -498,7 +613,7 @@ case $mode in
     echo "end-to-end: a second start brought the first wizard back and ended"
     ;;
   *)
-    echo "usage: end-to-end.sh run|unicode|pages|stopped|second|automation|package|scaled WINDOWS_BUILD HOST_BUILD ..." >&2
+    echo "usage: end-to-end.sh run|unicode|pages|stopped|second|automation|package|scaled|proxy WINDOWS_BUILD HOST_BUILD ..." >&2
     exit 2
     ;;
 esac

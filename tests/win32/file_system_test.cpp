@@ -77,6 +77,64 @@ TEST(WindowsFileSystem, FolderAndFileNamesBeyondTheCodePageStayWhole) {
   RemoveTreeAtPath(root);
 }
 
+// Paths longer than the system's old limit (MAX_PATH, 260 characters), which Windows
+// refuses in their plain form unless its long-path setting is on: made, written, read,
+// stated, renamed and removed, by forward and by back slashes.
+TEST(WindowsFileSystem, PathsBeyondTheOldLengthLimitWork) {
+  const std::string root = FreshFolder();
+  ASSERT_EQ(0, mkdir(root.c_str(), 0700));
+  std::string deep = root;
+  for (char c : std::string("abcde")) {
+    deep += (c % 2 ? "/" : "\\") + std::string(60, c);
+    ASSERT_EQ(0, mkdir(deep.c_str(), 0700)) << deep.size() << " characters";
+  }
+  ASSERT_GT(deep.size(), 300u);
+  const std::string file = deep + "/Łukasz 程序.txt", moved = deep + "\\moved.txt";
+  FILE* out = fopen(file.c_str(), "wb");
+  ASSERT_NE(nullptr, out);
+  EXPECT_EQ(2u, fwrite("ok", 1, 2, out));
+  fclose(out);
+  struct stat st;
+  ASSERT_EQ(0, lstat(file.c_str(), &st));
+  EXPECT_EQ(2, st.st_size);
+  ASSERT_EQ(0, rename(file.c_str(), moved.c_str()));
+  int fd = open(moved.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  char text[3] = {};
+  EXPECT_EQ(2, _read(fd, text, 2));
+  close(fd);
+  EXPECT_STREQ("ok", text);
+  EXPECT_NE(0, lstat(file.c_str(), &st));
+  RemoveTreeAtPath(root);
+  EXPECT_NE(0, lstat(root.c_str(), &st));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(root.c_str()));
+}
+
+// Wine takes long paths in their plain form too, so the form itself is checked: from the
+// old limit on, absolute, back slashes only, and prefixed.
+TEST(WindowsFileSystem, LongPathsGetTheLongPathPrefix) {
+  const std::string part(100, 'x');
+  const std::string longTail = part + "/" + part + "/" + part;
+  wchar_t cwd[32768];
+  const DWORD cwdLength = GetCurrentDirectoryW(32768, cwd);
+  ASSERT_GT(cwdLength, 0u);
+  std::wstring here(cwd, cwdLength);
+  if (here.back() != L'\\') here += L'\\';
+  const std::wstring wideTail = ToWide(part + "\\" + part + "\\" + part);
+  struct Case {
+    std::string path;
+    std::wstring form;
+  } cases[] = {
+      {"C:\\short\\Łukasz.txt", L"C:\\short\\\x0141ukasz.txt"},
+      {"C:/" + longTail, L"\\\\?\\C:\\" + wideTail},
+      {"C:\\a\\..\\" + longTail, L"\\\\?\\C:\\" + wideTail},
+      {longTail, L"\\\\?\\" + here + wideTail},
+      {"\\\\server\\share\\" + longTail, L"\\\\?\\UNC\\server\\share\\" + wideTail},
+      {"\\\\?\\C:\\" + longTail, ToWide("\\\\?\\C:\\" + longTail)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FromWide(c.form), FromWide(WidePath(c.path))) << c.path;
+}
+
 TEST(WindowsFileSystem, TheSystemNamesTheProgramAndTheUsersDataFolder) {
   const std::string module = ModuleFileName(1024);
   ASSERT_GT(module.size(), 4u);

@@ -11,12 +11,13 @@ trap 'rm -rf "$program"' EXIT
 cp "$win/pellanor-launcher.exe" "$win/signed/ca.pem" "$program/"
 printf '[Service]\r\nPublisher=Pellanor Installer\r\nTrustAnchors=ca.pem\r\n' >"$program/launcher.ini"
 failed=0
-# FILE EXIT-CODE TEXT...: each text must be in the report.
+# FILE EXIT-CODE TEXT...: each text must be in the report. The file is checked under its own
+# name, or under $as when set.
 check() {
-  local file=$1 expected=$2 out rc
+  local file=$1 expected=$2 out rc name=${as:-$1}
   shift 2
-  cp "$win/signed/$file" "$program/$file"
-  out=$(cd "$program" && wine pellanor-launcher.exe --verify-installer "$file" 2>&1)
+  cp "$win/signed/$file" "$program/$name"
+  out=$(cd "$program" && wine pellanor-launcher.exe --verify-installer "$name" 2>&1)
   rc=$?
   [ "$rc" = "$expected" ] || { echo "$file: exit code $rc, not $expected"$'\n'"$out" >&2; failed=1; }
   for text in "$@"; do
@@ -30,4 +31,7 @@ check changed-section 1 "Verdict: bad signature: image digest" "would refuse thi
 check wrong-name 1 "Verdict: wrong publisher" "Someone Else"
 check expired 1 "Verdict: expired certificate"
 check unsigned 1 "Verdict: no trailer: no certificate table"
+# Names outside the ANSI code page reach the check whole (the command line read wide).
+as="程序 Σοφία Łukasz's.exe" check valid 0 "would run this installer"
+as="程序 Σοφία Łukasz's.exe" check wrong-name 1 "Verdict: wrong publisher"
 exit $failed

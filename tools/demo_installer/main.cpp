@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "message_window.h"
+#include "platform/program_arguments.h"
 
 namespace {
 
@@ -176,7 +177,11 @@ long PaceFromEnvironment() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CommandLine line = Parse(argc, argv);
+  // The wizard's arguments in UTF-8, its paths included, whatever the code page.
+  std::vector<std::string> arguments = ProgramArguments(argc, argv);
+  std::vector<char*> utf8Argv;
+  for (std::string& argument : arguments) utf8Argv.push_back(&argument[0]);
+  CommandLine line = Parse(static_cast<int>(utf8Argv.size()), utf8Argv.data());
   const char* chosen = std::getenv("PELLANOR_DEMO_SEQUENCE");
   std::string sequence = chosen && *chosen ? chosen : "full";
   long pace = PaceFromEnvironment();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/http_transport.h"
+#include "platform/proxy_login.h"
 #include "platform/win32/user_proxy.h"
 
 namespace {
@@ -67,16 +68,22 @@ void ClearUserProxy() { SetUserProxy(kDirect, "", "", ""); }
 struct Result {
   int status = 0;
   std::string error;
+  int proxyStatus = 0;
+  std::string proxyName;
+  bool loginOffered = false;
 };
 
-Result Get(const std::string& target) {
+Result Get(const std::string& target, const std::string& server = "created") {
   Result r;
   HttpSession session("PellanorTest/1.0", 5000);
-  std::unique_ptr<HttpConnection> c = HttpConnection::Open(session, "127.0.0.1", Port("wire-ports.txt", "created"));
+  std::unique_ptr<HttpConnection> c = HttpConnection::Open(session, "127.0.0.1", Port("wire-ports.txt", server));
   if (!c || !c->OpenRequest("GET", target.c_str())) return r;
   c->Send("", nullptr, 0);
   r.status = c->StatusCode();
   r.error = c->ErrorText();
+  r.proxyStatus = c->ProxyStatus();
+  r.proxyName = c->ProxyName();
+  r.loginOffered = c->ProxyLoginOffered();
   char buffer[4096];
   while (c->Read(buffer, sizeof buffer) > 0) {
   }
@@ -121,6 +128,43 @@ TEST(WindowsUserProxy, RequestsGoThroughTheProxyTheUsersSettingsName) {
     EXPECT_EQ(c.seenByProxy, seen) << c.what;
   }
   ClearUserProxy();
+}
+
+// Whose answer a reply is: the proxy's own (it wants a login, refused the one given, or
+// refused the request), or the service's, passed on. A login the customer typed is offered
+// in the scheme the proxy asks for.
+TEST(WindowsUserProxy, TheProxysOwnAnswerIsToldFromTheServicesAndATypedLoginIsOffered) {
+  const std::string basic = "localhost:" + std::to_string(Port("proxy-ports.txt", "proxy-basic"));
+  const std::string plain = "localhost:" + std::to_string(Port("proxy-ports.txt", "proxy"));
+  const std::string refusing = "localhost:" + std::to_string(Port("wire-ports.txt", "proxy_refuses"));
+  struct Case {
+    const char* what;
+    std::string proxy;
+    const char* user;  // typed for the proxy; null: none
+    const char* password;
+    const char* server;
+    int status, proxyStatus;
+    bool offered;
+  } cases[] = {
+      {"no login: the proxy's 407", basic, nullptr, nullptr, "created", 407, 407, false},
+      {"the typed login: through", basic, "anna", "secret", "created", 201, 0, true},
+      {"a wrong login: the proxy's own 401", basic, "anna", "wrong", "created", 401, 401, true},
+      {"the service's 503, passed on", plain, nullptr, nullptr, "unavailable", 503, 0, false},
+      {"a proxy's own 502", refusing, nullptr, nullptr, "created", 502, 502, false},
+  };
+  for (const Case& c : cases) {
+    ForgetProxyLogins();
+    if (c.user) RememberProxyLogin(c.proxy, c.user, c.password);
+    SetUserProxy(kUseProxy, c.proxy, "", "");
+    const Result r = Get("/judged/a", c.server);
+    EXPECT_EQ(c.status, r.status) << c.what << ": " << r.error;
+    EXPECT_EQ(c.proxyStatus, r.proxyStatus) << c.what;
+    EXPECT_EQ(c.proxy, r.proxyName) << c.what;
+    EXPECT_EQ(c.offered, r.loginOffered) << c.what;
+  }
+  ForgetProxyLogins();
+  ClearUserProxy();
+  EXPECT_EQ("", Get("/judged/direct").proxyName);
 }
 
 TEST(WindowsUserProxy, TheBypassListMatchesNamesAndLocalHosts) {
