@@ -122,7 +122,8 @@ TEST_F(PackageTest, InstalledLauncherLinksNoFltkAndRunsTheDemoPath) {
   const std::string control = RunCapture({"dpkg-deb", "-f", deb_, "Depends"});
   EXPECT_EQ(control.find("fltk"), std::string::npos) << control;
   // Loaded at run time, so named by hand: the package must still pull it in.
-  EXPECT_NE(control.find("libcurl4 (>= "), std::string::npos) << control;
+  for (const char* loaded : {"libcurl4 (>= ", "libsystemd0", "libproxy1v5"})
+    EXPECT_NE(control.find(loaded), std::string::npos) << loaded << "\n" << control;
 
   // The installed launcher through the demo path.
   Xvfb xvfb;
