@@ -22,6 +22,8 @@ if(TARGET pellanor-launcher)
   endif()
   install(TARGETS pellanor-launcher RUNTIME DESTINATION ${LAUNCHER_PROGRAM_FOLDER})
 endif()
+# The accessibility module, where the launcher looks for it: beside itself.
+install(TARGETS pellanor-accessibility LIBRARY DESTINATION ${LAUNCHER_PROGRAM_FOLDER})
 
 # The shop's login-exchange key and vector go into the installed launcher.ini, below its
 # [Service] line. (file(READ) hands the lines over without their CR; the file is written
