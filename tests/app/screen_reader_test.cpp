@@ -133,6 +133,8 @@ class ScreenReaderNoBusTest : public DemoWizardTest {
 
 TEST_F(ScreenReaderNoBusTest, NothingOfTheAccessibilityModuleIsLoaded) {
   ASSERT_NO_FATAL_FAILURE(StartLauncher());
+  // Painted and idle: the accessibility bus would have been looked for by now.
+  WaitUntil([] { return false; }, 300);
   const std::string maps = TempWorld::ReadFile("/proc/" + std::to_string(run_->Pid()) + "/maps");
   ASSERT_NE(maps.find("pellanor-launcher"), std::string::npos);
   for (const char* library : {"pellanor-accessibility.so", "libatk-1.0", "libatk-bridge", "libdbus-1", "libsystemd"})
