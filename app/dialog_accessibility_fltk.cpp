@@ -1,6 +1,6 @@
-// The dialog on the accessibility bus, on FLTK: published once the window is shown when a
-// screen reader's bus runs, again after every repaint (typing, focus, a new page all
-// repaint), and what the bus asks done to the controls.
+// The dialog on the accessibility bus, on FLTK: published once the window has been
+// painted when a screen reader's bus runs, again after every repaint (typing, focus, a new
+// page all repaint), and what the bus asks done to the controls.
 #include <FL/Fl.H>
 
 #include "app/dialog_window.h"

@@ -37,8 +37,11 @@ void DialogWindow::draw() {
 
 void DialogWindow::AfterFirstPaint(void* data) {
   // Set up once the customer sees the window: nothing can send the installer's messages
-  // before the authentication step has run, and no request goes out before a click.
-  static_cast<DialogWindow*>(data)->dialog_->AfterFirstPaint();
+  // before the authentication step has run, and no request goes out before a click; the
+  // accessibility bus (a module to load, a question to the session bus) likewise.
+  CLauncher2Dlg* dialog = static_cast<DialogWindow*>(data)->dialog_;
+  dialog->StartAccessibleWindow();
+  dialog->AfterFirstPaint();
 }
 
 int DialogWindow::handle(int event) {

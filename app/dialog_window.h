@@ -13,6 +13,7 @@ class DialogWindow : public Fl_Double_Window {
 
   // A full repaint once the current one is over (a change made while painting).
   void ScheduleRepaint();
+  bool Painted() const { return painted_; }
 
  protected:
   void draw() override;

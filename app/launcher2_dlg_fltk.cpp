@@ -48,7 +48,8 @@ void CLauncher2Dlg::ShowDialog() {
   if (!m_hShapeBitmap.rects.empty()) ApplyWindowShape(m_pWindow, m_hShapeBitmap.rects);
   SetWindowClass(m_pWindow, kWindowClass);
   ShowInTaskbar(m_pWindow);
-  StartAccessibleWindow();
+  // A window shown again: at once (the first time, once it has been painted).
+  if (m_pWindow->Painted()) StartAccessibleWindow();
   // The installer's messages are hooked once the window has been painted (DialogWindow).
 }
 

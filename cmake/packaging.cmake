@@ -22,6 +22,8 @@ if(TARGET pellanor-launcher)
   endif()
   install(TARGETS pellanor-launcher RUNTIME DESTINATION ${LAUNCHER_PROGRAM_FOLDER})
 endif()
+# The accessibility module, where the launcher looks for it: beside itself.
+install(TARGETS pellanor-accessibility LIBRARY DESTINATION ${LAUNCHER_PROGRAM_FOLDER})
 
 # The shop's login-exchange key and vector go into the installed launcher.ini, below its
 # [Service] line. (file(READ) hands the lines over without their CR; the file is written
@@ -126,8 +128,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the launcher links dynamically, found by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libcurl is loaded at run time, so dpkg-shlibdeps cannot see it: named here.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= ${CURL_VERSION})")
+# libcurl, libsystemd and libproxy are loaded at run time, so dpkg-shlibdeps cannot see
+# them: named here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= ${CURL_VERSION}), libsystemd0")
+if(LAUNCHER_LIBPROXY)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libproxy1v5")
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${_pkg_out}/conffiles ${_pkg_out}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -1,9 +1,9 @@
 #include "platform/debug_output.h"
 #include "platform/debug_output_copy.h"
 
+#include <dlfcn.h>
 #include <sys/uio.h>
 #include <syslog.h>
-#include <systemd/sd-journal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,14 +30,27 @@ bool JournalRunning() {
   return running;
 }
 
-void JournalWarning(const char* text) {
+// libsystemd (and the six compression and crypto libraries it pulls in) is loaded at the
+// first warning, not at start; without it the warning goes to syslog.
+using JournalSendv = int (*)(const iovec*, int);
+JournalSendv JournalSender() {
+  static const JournalSendv send = []() -> JournalSendv {
+    void* library = dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL);
+    return library ? reinterpret_cast<JournalSendv>(dlsym(library, "sd_journal_sendv")) : nullptr;
+  }();
+  return send;
+}
+
+bool JournalWarning(const char* text) {
+  const JournalSendv send = JournalSender();
+  if (!send) return false;
   std::vector<std::string> fields = WarningJournalFields(text);
   std::vector<iovec> parts;
   const std::string message = std::string("MESSAGE=") + text, priority = "PRIORITY=" + std::to_string(LOG_WARNING),
                     identifier = std::string("SYSLOG_IDENTIFIER=") + kSyslogIdent;
   for (const std::string* f : {&message, &priority, &identifier}) parts.push_back({const_cast<char*>(f->data()), f->size()});
   for (const std::string& f : fields) parts.push_back({const_cast<char*>(f.data()), f.size()});
-  sd_journal_sendv(parts.data(), static_cast<int>(parts.size()));
+  return send(parts.data(), static_cast<int>(parts.size())) >= 0;
 }
 
 }  // namespace
@@ -74,9 +87,7 @@ void WarningOutput(const char* text) {
   if (!text) return;
   // Whoever started the wizard from a terminal reads the cause there, one line.
   if (isatty(STDERR_FILENO)) fprintf(stderr, "%s: %s\n", kSyslogIdent, text);
-  if (JournalRunning()) {
-    JournalWarning(text);
-  } else {
+  if (!JournalRunning() || !JournalWarning(text)) {
     OpenSyslogOnce();
     syslog(LOG_WARNING, "%s", text);
   }

@@ -1,5 +1,7 @@
 #include "platform/display_check.h"
 
+#include <FL/Fl.H>
+#include <FL/x.H>
 #include <X11/Xlib.h>
 
 #include <cstdlib>
@@ -7,8 +9,10 @@
 bool CanOpenDisplay(std::string* name) {
   const char* display = getenv("DISPLAY");
   *name = display ? display : "";
+  if (fl_display) return true;
   Display* d = XOpenDisplay(nullptr);
   if (!d) return false;
-  XCloseDisplay(d);
+  // Kept for the toolkit: a second connection would cost the start-up its set-up again.
+  fl_open_display(d);
   return true;
 }

@@ -3,5 +3,6 @@
 
 #include <string>
 
-// *name is the display asked for (DISPLAY, possibly empty).
+// *name is the display asked for (DISPLAY, possibly empty). On Linux the connection opened
+// stays the toolkit's.
 bool CanOpenDisplay(std::string* name);

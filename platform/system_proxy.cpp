@@ -1,10 +1,10 @@
 #include "platform/system_proxy.h"
 
+#include <dlfcn.h>
 #include <strings.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <mutex>
 
 #if LAUNCHER_HAVE_LIBPROXY
@@ -20,17 +20,40 @@ bool SchemeCurlSpeaks(const std::string& url) {
 }
 
 #if LAUNCHER_HAVE_LIBPROXY
-// One factory for the process: it reads the desktop's settings and keeps a fetched PAC file.
-struct FactoryFree {
-  void operator()(pxProxyFactory* f) const { px_proxy_factory_free(f); }
+// libproxy is loaded at the first request, not at start (the first page needs no proxy);
+// without it the environment names the proxy.
+struct Libproxy {
+  decltype(&px_proxy_factory_new) factoryNew = nullptr;
+  decltype(&px_proxy_factory_get_proxies) getProxies = nullptr;
+  decltype(&px_proxy_factory_free_proxies) freeProxies = nullptr;
+  pxProxyFactory* factory = nullptr;  // one for the process: it keeps a fetched PAC file
 };
 std::mutex g_factoryMutex;
 
+template <typename Function>
+bool Bind(void* library, const char* name, Function* function) {
+  *function = reinterpret_cast<Function>(dlsym(library, name));
+  return *function != nullptr;
+}
+
+Libproxy& LoadedLibproxy() {
+  static Libproxy proxy = [] {
+    Libproxy p;
+    void* library = dlopen("libproxy.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (library && Bind(library, "px_proxy_factory_new", &p.factoryNew) &&
+        Bind(library, "px_proxy_factory_get_proxies", &p.getProxies) &&
+        Bind(library, "px_proxy_factory_free_proxies", &p.freeProxies))
+      p.factory = p.factoryNew();
+    return p;
+  }();
+  return proxy;
+}
+
 std::string LibproxyFor(const std::string& url) {
   std::lock_guard<std::mutex> lock(g_factoryMutex);
-  static std::unique_ptr<pxProxyFactory, FactoryFree> factory(px_proxy_factory_new());
-  if (!factory) return std::string();
-  char** proxies = px_proxy_factory_get_proxies(factory.get(), url.c_str());
+  Libproxy& libproxy = LoadedLibproxy();
+  if (!libproxy.factory) return std::string();
+  char** proxies = libproxy.getProxies(libproxy.factory, url.c_str());
   std::string chosen;
   // The first one curl can speak; "direct://" first means no proxy.
   for (char** p = proxies; p && *p; ++p) {
@@ -40,7 +63,7 @@ std::string LibproxyFor(const std::string& url) {
       break;
     }
   }
-  px_proxy_factory_free_proxies(proxies);
+  if (proxies) libproxy.freeProxies(proxies);
   return chosen;
 }
 #endif

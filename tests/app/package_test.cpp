@@ -58,6 +58,11 @@ TEST_F(PackageTest, InstalledLauncherLinksNoFltkAndRunsTheDemoPath) {
   EXPECT_EQ(sections.find(".symtab"), std::string::npos);
   EXPECT_EQ(sections.find(".debug_info"), std::string::npos);
   EXPECT_NE(RunCapture({"sh", "-c", "readelf -d " + program}).find("BIND_NOW"), std::string::npos);
+  // The accessibility libraries only in the module beside it, which finds all it needs.
+  EXPECT_EQ(ldd.find("libatk"), std::string::npos) << ldd;
+  const std::string module = RunCapture({"ldd", root_ + kProgramFolder + "pellanor-accessibility.so"});
+  EXPECT_NE(module.find("libatk-bridge-2.0.so"), std::string::npos) << module;
+  EXPECT_EQ(module.find("not found"), std::string::npos) << module;
 
   // The shop's login-exchange secrets are in the installed launcher.ini, not in the program.
   const std::string ini = TempWorld::ReadFile(root_ + kProgramFolder + "launcher.ini");
@@ -122,7 +127,10 @@ TEST_F(PackageTest, InstalledLauncherLinksNoFltkAndRunsTheDemoPath) {
   const std::string control = RunCapture({"dpkg-deb", "-f", deb_, "Depends"});
   EXPECT_EQ(control.find("fltk"), std::string::npos) << control;
   // Loaded at run time, so named by hand: the package must still pull it in.
-  EXPECT_NE(control.find("libcurl4 (>= "), std::string::npos) << control;
+  // dpkg-shlibdeps reads the accessibility module too.
+  EXPECT_NE(control.find("libatk-bridge2.0-0"), std::string::npos) << control;
+  for (const char* loaded : {"libcurl4 (>= ", "libsystemd0", "libproxy1v5"})
+    EXPECT_NE(control.find(loaded), std::string::npos) << loaded << "\n" << control;
 
   // The installed launcher through the demo path.
   Xvfb xvfb;

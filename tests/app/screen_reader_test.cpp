@@ -121,6 +121,27 @@ TEST_F(ScreenReaderAbsentTest, NothingIsPublishedWithoutAnAccessibilityBus) {
   EXPECT_TRUE(run_->Running());
 }
 
+// No session bus and no bus on the root window: the accessibility module and what it
+// brings (ATK, the bridge, D-Bus and with it libsystemd) are never loaded.
+class ScreenReaderNoBusTest : public DemoWizardTest {
+ protected:
+  void SetUp() override {
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    DemoWizardTest::SetUp();
+  }
+};
+
+TEST_F(ScreenReaderNoBusTest, NothingOfTheAccessibilityModuleIsLoaded) {
+  ASSERT_NO_FATAL_FAILURE(StartLauncher());
+  // Painted and idle: the accessibility bus would have been looked for by now.
+  WaitUntil([] { return false; }, 300);
+  const std::string maps = TempWorld::ReadFile("/proc/" + std::to_string(run_->Pid()) + "/maps");
+  ASSERT_NE(maps.find("pellanor-launcher"), std::string::npos);
+  for (const char* library : {"pellanor-accessibility.so", "libatk-1.0", "libatk-bridge", "libdbus-1", "libsystemd"})
+    EXPECT_EQ(maps.find(library), std::string::npos) << library;
+  EXPECT_TRUE(run_->Running());
+}
+
 class ScreenReaderTest : public DemoWizardTest {
  protected:
   void SetUp() override {

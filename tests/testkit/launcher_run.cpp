@@ -64,6 +64,7 @@ int WaitPid(pid_t pid, int timeoutMs) {
 }  // namespace
 
 std::string LauncherProgramPath() { return LAUNCHER_BINARY_DIR "/pellanor-launcher"; }
+std::string AccessibilityModulePath() { return LAUNCHER_BINARY_DIR "/pellanor-accessibility.so"; }
 std::string NotifyProgramPath() { return LAUNCHER_BINARY_DIR "/tools/notify/pellanor-notify"; }
 std::string DemoFilesFolder() { return LAUNCHER_BINARY_DIR "/demo/files"; }
 std::string DemoCaCertificate() { return LAUNCHER_BINARY_DIR "/demo/pki/ca.pem"; }
@@ -121,6 +122,9 @@ std::string RunCaptureWithEnv(const std::vector<std::string>& argv, const std::v
 LauncherRun::LauncherRun(const TempWorld& world, const std::string& programDir) {
   program_ = programDir + "pellanor-launcher";
   fs::copy_file(LauncherProgramPath(), program_, fs::copy_options::overwrite_existing);
+  // Beside the program, as the package installs it.
+  fs::copy_file(AccessibilityModulePath(), programDir + "pellanor-accessibility.so",
+                fs::copy_options::overwrite_existing);
   fs::create_directories(world.DataHome() + "/Pellanor/settings");
   fs::create_directories(world.DataHome() + "/pellanor/logs");
 }

@@ -14,6 +14,8 @@
 
 // The built programs and demo files of this build.
 std::string LauncherProgramPath();
+// The accessibility module the launcher loads from its own folder.
+std::string AccessibilityModulePath();
 std::string NotifyProgramPath();
 std::string DemoFilesFolder();    // holds the signed _launcher_PellanorAutoInstall.exe
 std::string DemoCaCertificate();  // the throw-away CA that signed it
