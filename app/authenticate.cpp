@@ -85,8 +85,6 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   directory.Start();
   directory.SetBetaLevel(account.betaLevel);
   directory.encodeCredentials = 1;
-  if (directory.Settings().loginSecretsReadable)
-    DebugNote("launcher.ini holds LoginKey/LoginIV and other users can read it; it should be mode 0600");
 
   // The customer may close the wizard during any request: it then ends as it would have
   // without the attempt, with no message, no download and no installer.

@@ -1,7 +1,6 @@
 #include "config/service_settings.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -54,9 +53,6 @@ ServiceSettings ReadServiceSettings() {
   s.publicKey = ReadSetting(ini, keys::kPublicKey, LAUNCHER_DEFAULT_PUBLIC_KEY);
   s.loginKey = ReadLoginSecret(ini, keys::kLoginKey);
   s.loginIV = ReadLoginSecret(ini, keys::kLoginIV);
-  struct stat st;
-  s.loginSecretsReadable = (!s.loginKey.empty() || !s.loginIV.empty()) &&
-                           stat((folder + keys::kLauncherIni).c_str(), &st) == 0 && (st.st_mode & (S_IRGRP | S_IROTH));
   s.publisher = ReadSetting(ini, keys::kPublisher, LAUNCHER_DEFAULT_PUBLISHER);
   s.trustAnchors = ReadSetting(ini, keys::kTrustAnchors, "");
   // An absolute path stays as it is ("/..."; on Windows also "C:\...", "C:/..." and

@@ -19,10 +19,6 @@ struct ServiceSettings {
   // is written "https://...". The servers that the service's replies name are then reached
   // over HTTPS too, so a secure switch never sends the login on to a plain server.
   bool secure = false;
-  // launcher.ini holds the login exchange's key or vector and other users may read it: the
-  // handed-over accounts it deciphers are then open to them too. (The file stays where and
-  // what it is; the authentication step says so in the debug log.)
-  bool loginSecretsReadable = false;
 };
 
 // The settings of launcher.ini in the program folder (Layout().ProgramFolder): those of the

@@ -137,29 +137,6 @@ TEST(ServiceSettings, SecureFromTheKeyOrAnHttpsHost) {
   }
 }
 
-namespace {
-
-// The login exchange's secrets in a launcher.ini that other users can read are flagged.
-TEST(ServiceSettings, LoginSecretsInAFileOthersCanRead) {
-  struct Case {
-    const char* lines;
-    unsigned mode;
-    bool flagged;
-  } cases[] = {
-      {"LoginKey=0123456789abcdef\r\nLoginIV=fedcba9876543210\r\n", 0644, true},
-      {"LoginKey=0123456789abcdef\r\nLoginIV=fedcba9876543210\r\n", 0640, true},
-      {"LoginKey=0123456789abcdef\r\nLoginIV=fedcba9876543210\r\n", 0600, false},
-      {"LoginIV=fedcba9876543210\r\n", 0604, true},
-      {"SwitchHost=switch.example\r\n", 0644, false},  // nothing secret in it
-  };
-  for (const Case& c : cases) {
-    ProgramWorld w((std::string("[Service]\r\n") + c.lines).c_str());
-    chmod((w.world.ProgramDir() + "launcher.ini").c_str(), c.mode);
-    EXPECT_EQ(LoadServiceSettings().loginSecretsReadable, c.flagged) << c.lines << std::oct << c.mode;
-  }
-}
-
-}  // namespace
 
 // A scope reads launcher.ini once: while it lives the file's later changes are not seen, the
 // innermost scope holds, and once every scope has ended the file is read afresh again.
