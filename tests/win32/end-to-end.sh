@@ -77,6 +77,11 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "end-to-end: $*" >&2
+  # What the stand-ins and the wizards said, for a failure seen only on another machine.
+  local f
+  for f in "$world"/*.standin "$world"/*.standin.err "$world"/*.out; do
+    [ -s "$f" ] && { echo "end-to-end: --- the last lines of $(basename "$f"):"; tail -n 20 "$f"; } >&2
+  done
   "$host/tools/screenshot/pellanor-screenshot" "$win/e2e-failure.png" 2>/dev/null &&
     echo "end-to-end: the screen is in $win/e2e-failure.png" >&2
   exit 1

@@ -63,4 +63,7 @@ if ! boot_prefix; then
 fi
 
 cd "$build"
-timeout 900 ctest --output-on-failure -j "$jobs" --timeout 120 "$@"
+# A Wine run that fails is run once more: twice, on a two-core machine busy with another
+# Wine suite, a wizard's installer download under Wine failed once and not again (the logs
+# of such a run are printed with its failure).
+timeout 1200 ctest --output-on-failure -j "$jobs" --timeout 120 --repeat until-pass:2 "$@"
