@@ -99,12 +99,16 @@ const char* SignatureStatusText(SignatureStatus status) {
   return "unknown status";
 }
 
+SignatureCheck FinishSignatureCheck(SignatureCheck check, SignatureStatus status, const std::string& detail) {
+  check.status = status;
+  check.detail = std::string(SignatureStatusText(status)) + ": " + detail;
+  if (status != SignatureStatus::Ok) check.program.Close();
+  return check;
+}
+
 SignatureCheck CheckSealedImage(SignatureCheck check, const SealedContentVerifier& verify) {
   auto finish = [&check](SignatureStatus status, const std::string& detail) {
-    check.status = status;
-    check.detail = std::string(SignatureStatusText(status)) + ": " + detail;
-    if (status != SignatureStatus::Ok) check.program.Close();
-    return std::move(check);
+    return FinishSignatureCheck(std::move(check), status, detail);
   };
   if (!check.program.IsValid() || check.program.IsSealed())
     return finish(SignatureStatus::IoError, "no unsealed program image");

@@ -40,6 +40,10 @@ struct SignatureVerdict {
 using SealedContentVerifier =
     std::function<SignatureVerdict(const SealedProgram& content, const std::vector<unsigned char>& der)>;
 
+// The verdict written into check ("status: detail"); anything but Ok closes its program, so
+// a refused installer can never be started from it.
+SignatureCheck FinishSignatureCheck(SignatureCheck check, SignatureStatus status, const std::string& detail);
+
 // --- security-critical: seal first, then verify the sealed bytes themselves ---
 // Reads the trailer, cuts it off, seals the image, and only then hands the sealed content to
 // verify, so nothing can change the program between the check and its start (the seal: a

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/crypto.h"
+#include "platform/signature_trailer.h"
 #include "platform/win32/anchor_store.h"
 #include "platform/win32/authenticode_content.h"
 #include "platform/win32/block_digest.h"
@@ -297,10 +298,7 @@ Verdict VerifyAuthenticode(const SealedProgram& image, const std::string& publis
 // is and every check reads the held file: nothing can change it before CreateProcess.
 SignatureCheck CheckImage(SignatureCheck check, const std::string& publisher, const TrustAnchors& anchors) {
   auto finish = [&check](SignatureStatus status, const std::string& detail) {
-    check.status = status;
-    check.detail = std::string(SignatureStatusText(status)) + ": " + detail;
-    if (status != SignatureStatus::Ok) check.program.Close();
-    return std::move(check);
+    return FinishSignatureCheck(std::move(check), status, detail);
   };
   if (!check.program.IsValid() || check.program.IsSealed())
     return finish(SignatureStatus::IoError, "no unsealed program image");
