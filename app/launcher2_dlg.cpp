@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "app/launcher2_dlg_auto_proxy.h"
+#include "app/login_attempt.h"
 #include "app/run_temp_folder.h"
 #include "config/folder_layout.h"
 #include "config/localisation_table.h"
@@ -58,7 +59,10 @@ void CLauncher2Dlg::AfterFirstPaint() {
 }
 
 ServerDirectory& CLauncher2Dlg::FormDirectory() {
-  if (!m_directory) m_directory = std::make_unique<ServerDirectory>();
+  if (!m_directory) {
+    m_directory = std::make_unique<ServerDirectory>();
+    EndUnlessNetworkStarted(*m_directory);
+  }
   return *m_directory;
 }
 

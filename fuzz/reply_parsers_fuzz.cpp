@@ -59,16 +59,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (which) {
     case 0:
       Place(directory->switchClient, data, size);
-      directory->ParseCheckFlagsReply(account);
+      directory->StoreCheckFlagsReply(ParseCheckFlagsReply(directory->switchClient, account));
       break;
     case 1:
       Place(directory->switchClient, data, size);
-      directory->ParseIdentityReply();
+      if (std::optional<ReplyServer> update = ParseIdentityReply(directory->switchClient, directory->defaultEntry))
+        directory->ApplyUpdateServer(update->host, update->port);
       break;
     case 2: {
       Place(*loginClient, data, size);
       int handovers = 0;
-      bool handedOver = ServerDirectory::ParseLoginReply(*loginClient, account, [&](const std::string& value) {
+      bool handedOver = ParseLoginReply(*loginClient, account, [&](const std::string& value) {
         ++handovers;
         HandedOverAccount a = ParseAddAccount(value, kKey, kIv);
         if (a.deciphered) {

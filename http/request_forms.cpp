@@ -122,9 +122,11 @@ std::string ServiceClient::BuildCredentials(int flags) const {
   return text;
 }
 
-int ServiceClient::GenericGetService(const char* name, bool readBody, int flags, const char* extraQuery,
-                                     bool addExtension) {
+int ServiceClient::GenericGetService(const char* name, const RequestOptions& options) {
   SocketScope scope(this, SOCK_GenericGetService);
+  const bool readBody = options.readBody, addExtension = options.addExtension;
+  const int flags = options.flags;
+  const char* extraQuery = options.extraQuery;
   const std::string script = ScriptName(name, addExtension);
   if (!_connect()) {
     httpStatus = kNoAnswer;
@@ -237,9 +239,10 @@ bool ServiceClient::StoreReplyBody(HttpConnection& request, long long length) {
   return true;
 }
 
-int ServiceClient::GenericPostService(const char* name, bool readBody, const char* extraQuery, bool addExtension,
-                                      const char* formBody) {
+int ServiceClient::GenericPostService(const char* name, const RequestOptions& options, const char* formBody) {
   SocketScope scope(this, SOCK_GenericPostService);
+  const bool readBody = options.readBody, addExtension = options.addExtension;
+  const char* extraQuery = options.extraQuery;
   const std::string script = ScriptName(name, addExtension);
   if (!_connect()) {
     httpStatus = kNoAnswer;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "http/request_options.h"
 #include "platform/http_transport.h"
 #include "support/error_context.h"
 
@@ -50,9 +51,9 @@ class ServiceClient : public SocketOwner {
 
   // The service request forms.
   std::string BuildCredentials(int flags) const;
-  int GenericGetService(const char* name, bool readBody, int flags, const char* extraQuery, bool addExtension);
-  int GenericPostService(const char* name, bool readBody, const char* extraQuery, bool addExtension,
-                         const char* formBody);
+  int GenericGetService(const char* name, const RequestOptions& options);
+  // options.flags are not sent with a form: its body carries what the service needs.
+  int GenericPostService(const char* name, const RequestOptions& options, const char* formBody);
 
   // Lines of the last reply; the texts live inside replyBuffer until the next request.
   char* FirstLine();

@@ -1,14 +1,10 @@
 #include "service/server_directory.h"
 
 #include <csignal>
-#include <cstdlib>
 
 #include "http/device_id.h"
-#include "http/failure_cause.h"
-#include "http/reply_lines.h"
 #include "platform/http_transport.h"
 #include "service/client_scope.h"
-#include "support/error_context.h"
 
 namespace {
 
@@ -16,35 +12,21 @@ constexpr const char* kClientVersion = "1.0";
 
 }  // namespace
 
-ServerDirectory::NetworkLayer::NetworkLayer() {
-  int code = NetworkStartup();
-  if (code != 0) {
-    ShowError("Probleme d'initialisation. Erreur: %s", ErrorText(code).c_str());
-    std::exit(1);
-  }
+ServerDirectory::NetworkLayer::NetworkLayer() : code(NetworkStartup()) {
+  if (code != 0) return;
   // Ctrl+C in the starting terminal must not kill the wizard in the middle of an exchange.
   std::signal(SIGINT, SIG_IGN);
 }
 
-ServerDirectory::NetworkLayer::~NetworkLayer() { NetworkShutdown(); }
+ServerDirectory::NetworkLayer::~NetworkLayer() {
+  if (code == 0) NetworkShutdown();
+}
 
 ServerDirectory::ServerDirectory() = default;
 
 ServerDirectory::~ServerDirectory() = default;
 
-void ServerDirectory::NoteFailure(const ServiceClient& client, ServiceFailure judged) {
-  failureCause = FailureCause(client);
-  failure = judged;
-  failureProxy = client.proxyName;
-}
-
-void SplitHostPort(const std::string& value, std::string* host, int* port) {
-  KeyValue kv = SplitKeyValue(value.c_str());
-  *host = kv.key;
-  *port = ReplyNumber(kv.value.empty() ? "80" : kv.value);
-}
-
-int ServerDirectory::Start() {
+StepResult ServerDirectory::Start() {
   ClientScope scope(this, CLI_Start);
   directoryDeviceId = DeviceIdentifier(DeviceIdForm::Directory);
   clientVersion = kClientVersion;
@@ -63,8 +45,8 @@ int ServerDirectory::Start() {
     defaultEntry.description = "les serveurs Pellanor";
     defaultEntry.host = Settings().logisticsHost;
     defaultEntry.port = ServiceClient::kDefaultPort;
-    int identity = SwiReqIdentity();
-    if (identity < 0) return identity;
+    StepResult identity = SwiReqIdentity();
+    if (!identity.ok()) return identity;
   }
   if (defaultClient.host[0] == '\0') {
     defaultClient.Configure(defaultEntry.host.c_str(), defaultEntry.port, nullptr, nullptr, directoryDeviceId.c_str(),
@@ -79,7 +61,7 @@ int ServerDirectory::Start() {
   updateClient.Configure(updateEntry.host.c_str(), updateEntry.port, nullptr, nullptr, directoryDeviceId.c_str(),
                          clientVersion.c_str());
   updateClient.SetServiceName(updateEntry.sectionName.c_str());
-  return 0;
+  return StepResult();
 }
 
 void ServerDirectory::SetBetaLevel(int level) {

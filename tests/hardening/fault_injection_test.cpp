@@ -236,7 +236,7 @@ TEST_P(FaultInjection, StepEndsCleanlyAndDamagesNothing) {
   ASSERT_NE(faultPort, 0);
 
   ServerDirectory dir;
-  ASSERT_EQ(dir.Start(), 0);  // the switch of the stand-in names the servers
+  ASSERT_TRUE(dir.Start().ok());  // the switch of the stand-in names the servers
   dir.encodeCredentials = 1;
   Account account;
   account.login = kDemoLogin;
@@ -268,20 +268,21 @@ TEST_P(FaultInjection, StepEndsCleanlyAndDamagesNothing) {
     case Step::CheckFlags: {
       world_.WriteFile(settings_ + "/client.ini", "[Manager]\r\nDebug=2\r\n[TestServer]\r\nSWIserver=127.0.0.1:" +
                                                       std::to_string(faultPort) + "\r\n");
-      int flags = dir.SwiCheckFlags(&account);
+      int flags = dir.SwiCheckFlags(&account).accountFlags;
       result = (flags & ACC_KNOWN) ? 1 : 0;
       client = &dir.switchClient;
       break;
     }
     case Step::Login: {
-      ASSERT_TRUE(dir.SwiCheckFlags(&account) & ACC_KNOWN);
+      ASSERT_TRUE(dir.SwiCheckFlags(&account).accountFlags & ACC_KNOWN);
       ASSERT_TRUE(standin_->ClearRequests());
       if (c.server == Server::Responder) account.drmPort = faultPort;  // the switch named this DRM server
       if (c.disk == Disk::SettingsLocked) {
         locked = std::make_unique<Unwritable>(settings_);
         if (!locked->Ok()) GTEST_SKIP() << "the settings folder cannot be made unwritable here";
       }
-      result = dir.DrmReqLogin(&account, 0);
+      const StepResult login = dir.DrmReqLogin(&account, 0);
+      result = !login.ok() ? 0 : login.handedOver ? -1 : 1;
       int acks = 0;
       for (const auto& r : standin_->RequestFields()) acks += r.size() > 1 && r[1].find("DRM-C-ACKACCOUNT") != std::string::npos;
       if (responder)
@@ -291,7 +292,7 @@ TEST_P(FaultInjection, StepEndsCleanlyAndDamagesNothing) {
     }
     case Step::Update:
       dir.updateClient.SetServer("127.0.0.1", faultPort);
-      result = dir.GetUpdate(kInstaller);
+      result = dir.GetUpdate(kInstaller).ok() ? 1 : 0;
       client = &dir.updateClient;
       break;
   }

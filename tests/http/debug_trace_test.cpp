@@ -90,9 +90,9 @@ TEST(RequestLogs, HoldNoSealedValuesAndAreTheOwnersOnly) {
       std::string body = SealFormValue("mgr_email", kLogin) + "&" + SealFormValue("mgr_lname", "Durand");
       for (const std::string& field : {body.substr(0, body.find('&')), body.substr(body.find('&') + 1)})
         secrets.push_back(field.substr(field.find('=') + 1, 40));
-      EXPECT_EQ(client.GenericPostService("swi/SWI-L-GETACCESS", true, nullptr, true, body.c_str()), 200);
+      EXPECT_EQ(client.GenericPostService("swi/SWI-L-GETACCESS", RequestOptions().AddExtension(), body.c_str()), 200);
     } else {
-      client.GenericGetService("swi/SWI-C-CHECKFLAGS.PHP", true, REQ_SHOP_LOGIN | REQ_PASSWORD, nullptr, false);
+      client.GenericGetService("swi/SWI-C-CHECKFLAGS.PHP", RequestOptions().Flags(REQ_SHOP_LOGIN | REQ_PASSWORD));
       if (c.answered) {
         ASSERT_EQ(responder.Requests().size(), 1u);
         std::vector<std::string> pieces = SealedPieces(responder.Requests()[0]);

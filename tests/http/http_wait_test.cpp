@@ -235,7 +235,7 @@ TEST(HttpWait, AServiceReplyMustBeCompleteWithinTwiceTheTimeout) {
     ServiceClient client;
     client.Configure("127.0.0.1", responder.Port(), "reader@example.fr", "pw", nullptr, nullptr);
     const Clock::time_point start = Clock::now();
-    EXPECT_EQ(client.GenericGetService("swi/SWI-C-REQIDENTITY.TXT", true, 0, nullptr, false), c.status);
+    EXPECT_EQ(client.GenericGetService("swi/SWI-C-REQIDENTITY.TXT", RequestOptions()), c.status);
     EXPECT_EQ(client.lastFailure, c.lastFailure);
     EXPECT_LT(MsSince(start), 1900);  // well before the trickle would have ended
   }
@@ -249,7 +249,7 @@ TEST(HttpWait, AHugeTimeoutStillLetsAReplyThrough) {
   ASSERT_TRUE(responder.Ready()) << responder.Error();
   ServiceClient client;
   client.Configure("127.0.0.1", responder.Port(), "reader@example.fr", "pw", nullptr, nullptr);
-  EXPECT_EQ(client.GenericGetService("swi/SWI-C-REQIDENTITY.TXT", true, 0, nullptr, false), 200);
+  EXPECT_EQ(client.GenericGetService("swi/SWI-C-REQIDENTITY.TXT", RequestOptions()), 200);
   EXPECT_STREQ(client.FirstLine(), "OK");
 }
 

@@ -94,7 +94,7 @@ TEST(RequestForms, RefusedBeforeSending) {
     client.Configure("127.0.0.1", 9, "someone@example.fr", "secret", nullptr, nullptr);
     client.SetAuthMode(c.mode);
     const std::string extra = c.extraLength ? "x=" + std::string(c.extraLength, 'a') : "";
-    EXPECT_EQ(client.GenericGetService("swi/SWI-C-CHECKFLAGS.PHP", true, c.flags, extra.c_str(), false), 501)
+    EXPECT_EQ(client.GenericGetService("swi/SWI-C-CHECKFLAGS.PHP", RequestOptions().Flags(c.flags).ExtraQuery(extra.c_str())), 501)
         << c.name;
     EXPECT_EQ(client.lastFailure, c.lastFailure) << c.name;
     EXPECT_EQ(client.httpStatus, 501) << c.name;

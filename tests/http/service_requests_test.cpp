@@ -61,7 +61,7 @@ TEST_F(StandinRequests, Paths) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(standin_->ClearRequests());
-    EXPECT_EQ(client_.GenericGetService(c.name, true, 0, c.extra, c.addExtension), 200) << c.target;
+    EXPECT_EQ(client_.GenericGetService(c.name, RequestOptions().ExtraQuery(c.extra).AddExtension(c.addExtension)), 200) << c.target;
     std::vector<std::string> request = OnlyRequest();
     EXPECT_EQ(request[0], "GET");
     EXPECT_EQ(request[1], c.target);
@@ -98,7 +98,7 @@ TEST_F(StandinRequests, SealedParametersOpenToTheCredentialText) {
     client_.SetShopName(c.shop);
     client_.SetShopId(c.shopId);
     client_.SetAutoValue(5);
-    EXPECT_EQ(client_.GenericGetService("swi/SWI-C-CHECKFLAGS.PHP", true, c.flags, nullptr, false), 200) << c.name;
+    EXPECT_EQ(client_.GenericGetService("swi/SWI-C-CHECKFLAGS.PHP", RequestOptions().Flags(c.flags)), 200) << c.name;
     std::vector<std::string> request = OnlyRequest();
     EXPECT_EQ(request[1], std::string("/services/swi/SWI-C-CHECKFLAGS.PHP?version=3.2") + c.pieces) << c.name;
     EXPECT_EQ(request[2], c.text) << c.name;
@@ -107,7 +107,7 @@ TEST_F(StandinRequests, SealedParametersOpenToTheCredentialText) {
 
 TEST_F(StandinRequests, PostCarriesItsFormAndStoresTheReply) {
   std::string body = SealFormValue("email", "reader@example.fr") + "&" + SealFormValue("shopid", "2");
-  EXPECT_EQ(client_.GenericPostService("swi/SWI-L-GETACCESS", true, "x=1", true, body.c_str()), 200);
+  EXPECT_EQ(client_.GenericPostService("swi/SWI-L-GETACCESS", RequestOptions().ExtraQuery("x=1").AddExtension(), body.c_str()), 200);
   std::vector<std::string> request = OnlyRequest();
   EXPECT_EQ(request[0], "POST");
   EXPECT_EQ(request[1], "/services/swi/SWI-L-GETACCESS.PHP?version=3.2&x=1");
@@ -137,7 +137,7 @@ TEST_F(StandinRequests, DebugLogLevels) {
     world_.SetDebugLevel(c.level);
     ServiceClient client;
     client.Configure(c.badHost ? "" : "127.0.0.1", standin_->Port(), nullptr, nullptr, nullptr, nullptr);
-    client.GenericGetService("swi/SWI-C-REQIDENTITY.TXT", true, 0, nullptr, false);
+    client.GenericGetService("swi/SWI-C-REQIDENTITY.TXT", RequestOptions());
     const std::string log = world_.DebugLog();
     if (c.level == 0) {
       EXPECT_FALSE(TempWorld::Exists(DebugLogPath())) << log;
@@ -157,7 +157,7 @@ TEST(WireRequests, PathAreaBoundary) {
     ServiceClient client;
     client.Configure("127.0.0.1", responder.Port(), nullptr, nullptr, nullptr, nullptr);
     std::string extra = "q=" + std::string(pathLength - head.size() - 2, 'a');
-    int status = client.GenericGetService("swi/SWI-C-REQIDENTITY.TXT", true, 0, extra.c_str(), false);
+    int status = client.GenericGetService("swi/SWI-C-REQIDENTITY.TXT", RequestOptions().ExtraQuery(extra.c_str()));
     bool sent = pathLength < kPathAreaSize;
     EXPECT_EQ(status, sent ? 200 : 501) << pathLength;
     EXPECT_EQ(client.lastFailure, sent ? 0 : SERR_OpenRequest) << pathLength;
@@ -243,8 +243,8 @@ TEST(WireRequests, StatusRulesAndFailureRows) {
     client.Configure(c.target == kNoHost ? "" : "127.0.0.1", port, "reader@example.fr", "pw", nullptr, nullptr);
     Preload(client, kPrevious);
     const char* script = c.scriptName ? c.scriptName : c.post ? "swi/SWI-L-GETACCESS" : "swi/SWI-C-REQIDENTITY.TXT";
-    int status = c.post ? client.GenericPostService(script, true, nullptr, true, "a=1")
-                        : client.GenericGetService(script, true, 0, nullptr, false);
+    int status = c.post ? client.GenericPostService(script, RequestOptions().AddExtension(), "a=1")
+                        : client.GenericGetService(script, RequestOptions());
     EXPECT_EQ(status, c.status) << c.name;
     EXPECT_EQ(client.httpStatus, c.status) << c.name;
     EXPECT_STREQ(client.statusText, c.statusText) << c.name;

@@ -2,6 +2,9 @@
 // every case runs a real login against the stand-in, then looks at services.ini and at the
 // acknowledgements the stand-in received.
 #include <gtest/gtest.h>
+
+#include "step_words.h"
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -174,14 +177,14 @@ class HandoverStorage : public ::testing::TestWithParam<Case> {
   // Runs the customer's login; the world's fault lasts only while it runs.
   int Login() {
     ServerDirectory dir;
-    EXPECT_EQ(dir.Start(), 0);
+    EXPECT_TRUE(dir.Start().ok());
     dir.encodeCredentials = 1;
     Account account;
     account.login = kDemoLogin;
     account.SetPassword(kDemoPassword);
     account.flags = ACC_CALLER_BUILT;
     account.shopId = 2;
-    EXPECT_TRUE(dir.SwiCheckFlags(&account) & ACC_KNOWN);
+    EXPECT_TRUE(dir.SwiCheckFlags(&account).accountFlags & ACC_KNOWN);
 
     std::unique_ptr<NamedLock> other;
     std::unique_ptr<Unwritable> frozen;  // the settings folder takes no new file
@@ -226,7 +229,7 @@ class HandoverStorage : public ::testing::TestWithParam<Case> {
       default:
         break;
     }
-    int result = dir.DrmReqLogin(&account, 0);
+    int result = LoginWord(dir.DrmReqLogin(&account, 0));
     if (GetParam().world == World::DiskFull) setrlimit(RLIMIT_FSIZE, &oldLimit);
     return result;
   }

@@ -171,20 +171,20 @@ TEST(ProxyPaths, EveryStepThroughTheProxyAndWhoFailed) {
     if (c.fault == Fault::ServiceDown) standin.Stop();
     Account account = DemoAccount(c.fault == Fault::WrongPassword ? "not the password" : kDemoPassword);
     std::string failedStep;
-    const int flags = dir.SwiCheckFlags(&account);
-    if (!(flags & ACC_KNOWN)) {
+    StepResult step = dir.SwiCheckFlags(&account);
+    if (!(step.accountFlags & ACC_KNOWN)) {
       failedStep = "check";
-    } else if (dir.DrmReqLogin(&account, 0) == 0) {
+    } else if (!(step = dir.DrmReqLogin(&account, 0)).ok()) {
       failedStep = "login";
-    } else if (dir.GetUpdate("_launcher_PellanorAutoInstall.exe") != 1) {
+    } else if (!(step = dir.GetUpdate("_launcher_PellanorAutoInstall.exe")).ok()) {
       failedStep = "download";
     }
 
-    EXPECT_EQ(failedStep, c.failedStep) << dir.failureCause;
+    EXPECT_EQ(failedStep, c.failedStep) << step.cause;
     if (!failedStep.empty()) {
-      EXPECT_EQ(static_cast<int>(dir.failure), static_cast<int>(c.failure)) << dir.failureCause;
-      EXPECT_EQ(dir.failureProxy, proxyName);
-      EXPECT_NE(dir.failureCause.find("proxy " + proxyName), std::string::npos) << dir.failureCause;
+      EXPECT_EQ(static_cast<int>(step.outcome), static_cast<int>(c.failure)) << step.cause;
+      EXPECT_EQ(step.proxy, proxyName);
+      EXPECT_NE(step.cause.find("proxy " + proxyName), std::string::npos) << step.cause;
     } else {
       EXPECT_EQ(TempWorld::ReadFile(world.ProgramDir() + "_launcher_PellanorAutoInstall.exe"), "installer bytes\n");
     }
@@ -193,7 +193,7 @@ TEST(ProxyPaths, EveryStepThroughTheProxyAndWhoFailed) {
     if (c.proxy == Proxy::Tinyproxy && c.fault == Fault::None) {
       EXPECT_NE(proxy->Log().find("SWI-C-CHECKFLAGS.PHP"), std::string::npos) << proxy->Log();
     }
-    EXPECT_EQ(dir.failureCause.find(ProxyServer::kPassword), std::string::npos);
+    EXPECT_EQ(step.cause.find(ProxyServer::kPassword), std::string::npos);
   }
 }
 

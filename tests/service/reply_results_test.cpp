@@ -6,6 +6,8 @@
 // are opened with the test's own private key.
 #include <gtest/gtest.h>
 
+#include "step_words.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -220,7 +222,7 @@ TEST_F(ReplyResults, CheckFlagsTriesTheSwitchHostsInItsOrder) {
     ClientIni(c.swiServer ? std::string("[TestServer]\r\nSWIserver=") + c.swiServer + "\r\n" : std::string());
     ServerDirectory dir;
     Account account = CallerAccount(c.login);
-    EXPECT_EQ(dir.SwiCheckFlags(&account), c.flags);
+    EXPECT_EQ(dir.SwiCheckFlags(&account).accountFlags, c.flags);
     EXPECT_EQ(account.flags, c.flags);
     EXPECT_EQ(account.lastStatusFlags, c.lastStatusFlags);
     std::vector<std::string> hosts;
@@ -300,7 +302,7 @@ TEST_F(ReplyResults, CheckFlagsReplyKeysSetTheirValues) {
     Account account = CallerAccount("lecteur@trevan.example");
     account.drmHost = "stale.example";  // a check starts from no DRM server
     account.drmPort = 1234;
-    EXPECT_EQ(dir.SwiCheckFlags(&account), c.flags);
+    EXPECT_EQ(dir.SwiCheckFlags(&account).accountFlags, c.flags);
     EXPECT_EQ(account.lastStatusFlags, c.lastStatusFlags);
     EXPECT_NE(account.lastStatusDate.year, 0);
     EXPECT_EQ(account.drmHost, c.drmHost);
@@ -339,7 +341,7 @@ TEST_F(ReplyResults, CheckFlagsReadsAReplyCutBeforeItsAnnouncedLength) {
   ClientIni("[TestServer]\r\nSWIserver=" + responder.HostPort() + "\r\n");
   ServerDirectory dir;
   Account account = CallerAccount("lecteur@trevan.example");
-  EXPECT_EQ(dir.SwiCheckFlags(&account), 0x800B);
+  EXPECT_EQ(dir.SwiCheckFlags(&account).accountFlags, 0x800B);
   EXPECT_EQ(account.drmHost, "drm.example");
   EXPECT_EQ(account.drmPort, 8080);
   EXPECT_EQ(account.userId, 61);
@@ -388,7 +390,7 @@ TEST_F(ReplyResults, CheckFlagsLastStatusAndTheRejectedReplyLog) {
     DebugOn("[TestServer]\r\nSWIserver=" + server + "\r\n");
     ServerDirectory dir;
     Account account = CallerAccount("lecteur@trevan.example");
-    EXPECT_EQ(dir.SwiCheckFlags(&account), c.flags);
+    EXPECT_EQ(dir.SwiCheckFlags(&account).accountFlags, c.flags);
     EXPECT_EQ(account.lastStatusFlags, c.lastStatusFlags);
     EXPECT_EQ(RejectedReplyLog(), c.log);
   }
@@ -487,7 +489,7 @@ TEST_F(ReplyResults, LoginReplyKeysAndHandedOverAccounts) {
     account.flags = ACC_CALLER_BUILT;
     account.drmHost = "127.0.0.1";
     account.drmPort = responder.Port();
-    EXPECT_EQ(dir.DrmReqLogin(&account, 0), c.result);
+    EXPECT_EQ(LoginWord(dir.DrmReqLogin(&account, 0)), c.result);
     EXPECT_EQ(account.userId, c.userId);
     EXPECT_EQ(account.shopName, c.shopName);
     EXPECT_EQ(account.shopId, c.shopId);
@@ -556,7 +558,7 @@ TEST_F(ReplyResults, IdentityFallsBackFromTxtToPhp) {
     dir.defaultEntry.description = "les serveurs Pellanor";
     dir.defaultEntry.lastCookie = "earlier";
     dir.updateEntry.sectionName = "UPDATE";
-    EXPECT_EQ(dir.SwiReqIdentity(), c.result);
+    EXPECT_EQ(IdentityWord(dir.SwiReqIdentity()), c.result);
     std::vector<std::string> targets;
     for (const std::string& request : responder.Requests()) targets.push_back(Target(request));
     EXPECT_EQ(targets, c.targets);
@@ -617,7 +619,7 @@ TEST_F(ReplyResults, AccessRequestSealsSixFieldsAndMapsTheFirstLine) {
     ProxyThrough(responder);
     ClientIni("[TestServer]\r\nSWIserver=override.test:8080\r\n");
     ServerDirectory dir;
-    EXPECT_EQ(dir.RequestAccess(2, 31, "jean@example.fr", c.lastName, "Jean", "CAMPAIGN7"), c.result);
+    EXPECT_EQ(dir.RequestAccess(2, 31, "jean@example.fr", c.lastName, "Jean", "CAMPAIGN7").httpStatus, c.result);
 
     std::vector<std::string> requests = responder.Requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -710,7 +712,7 @@ TEST_F(ReplyResults, DownloadLogsItsStartAndItsFailure) {
     ServerDirectory dir;
     dir.encodeCredentials = 1;
     dir.updateClient.SetServer("127.0.0.1", responder.Port());
-    EXPECT_EQ(dir.GetUpdate("_launcher_PellanorAutoInstall.exe"), c.result);
+    EXPECT_EQ(UpdateWord(dir.GetUpdate("_launcher_PellanorAutoInstall.exe")), c.result);
     std::vector<std::string> lines;
     for (const std::string& line : DebugLog())
       if (line.rfind("Receiving file ", 0) == 0 || line.find("cancelling") != std::string::npos) lines.push_back(line);

@@ -4,6 +4,8 @@
 // never answering.
 #include <gtest/gtest.h>
 
+#include "step_words.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -64,18 +66,18 @@ TEST(SecureService, WholeAttemptOverHttps) {
     ScopedHttpsTrust trust(TlsKit::Get().CaPem());
 
     ServerDirectory dir;
-    EXPECT_EQ(dir.Start() == 0, c.answered);
+    EXPECT_EQ(dir.Start().ok(), c.answered);
     dir.encodeCredentials = 1;
     Account account = DemoAccount();
-    int flags = dir.SwiCheckFlags(&account);
+    int flags = dir.SwiCheckFlags(&account).accountFlags;
     EXPECT_EQ((flags & ACC_SWITCH_ANSWERED) != 0, c.answered);
     EXPECT_EQ((flags & ACC_KNOWN) != 0, c.answered);
     if (!c.answered) continue;
     // The DRM and update servers came from the switch's replies as plain "host:port".
     EXPECT_EQ(account.drmHost, "127.0.0.1");
-    EXPECT_EQ(dir.DrmReqLogin(&account, 0), -1);
+    EXPECT_EQ(LoginWord(dir.DrmReqLogin(&account, 0)), -1);
     EXPECT_TRUE(account.flags & ACC_LOGIN_ANSWERED);
-    EXPECT_EQ(dir.GetUpdate("_launcher_PellanorAutoInstall.exe"), 1);
+    EXPECT_EQ(UpdateWord(dir.GetUpdate("_launcher_PellanorAutoInstall.exe")), 1);
     EXPECT_EQ(TempWorld::ReadFile(world.ProgramDir() + "_launcher_PellanorAutoInstall.exe"), "installer bytes\n");
     // The debug log names each server the way it was reached.
     const std::string log = TempWorld::ReadFile(world.DataHome() + "/pellanor/logs/ManagerDebug.LOG");

@@ -2,6 +2,9 @@
 #include "service/server_directory.h"
 
 #include <gtest/gtest.h>
+
+#include "step_words.h"
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -55,12 +58,12 @@ class ServerDirectoryTest : public ::testing::Test {
 
 TEST_F(ServerDirectoryTest, KnownLoginWithRightPasswordLogsInAndStoresTheHandedOverAccount) {
   ServerDirectory dir;
-  EXPECT_EQ(dir.Start(), 0);
+  EXPECT_TRUE(dir.Start().ok());
   dir.encodeCredentials = 1;
   EXPECT_EQ(dir.updateClient.port, standin_->Port());  // the identity reply named the update server
 
   Account account = WizardAccount(kDemoLogin, kDemoPassword);
-  int flags = dir.SwiCheckFlags(&account);
+  int flags = dir.SwiCheckFlags(&account).accountFlags;
   EXPECT_TRUE(flags & ACC_KNOWN);
   EXPECT_TRUE(flags & ACC_SWITCH_ANSWERED);
   EXPECT_EQ(account.drmHost, "127.0.0.1");
@@ -68,7 +71,7 @@ TEST_F(ServerDirectoryTest, KnownLoginWithRightPasswordLogsInAndStoresTheHandedO
   EXPECT_EQ(account.lastStatusFlags, 0);
   EXPECT_NE(account.lastStatusDate.year, 0);
 
-  EXPECT_EQ(dir.DrmReqLogin(&account, 0), -1);
+  EXPECT_EQ(LoginWord(dir.DrmReqLogin(&account, 0)), -1);
   EXPECT_TRUE(account.flags & ACC_LOGIN_ANSWERED);
   EXPECT_TRUE(account.flags & ACC_LOGIN_READ);
   std::string services = ServicesIniText();
@@ -110,10 +113,10 @@ TEST_F(ServerDirectoryTest, ACheckFlagsReplyWithoutLengthIsNotReadFromTheIdentit
   ini::WriteString(world_.ProgramDir() + "settings/client.ini", keys::kTestServerSection, keys::kSwiServer,
                    responder.HostPort());
   ServerDirectory dir;
-  EXPECT_EQ(dir.Start(), 0);
+  EXPECT_TRUE(dir.Start().ok());
   EXPECT_EQ(dir.defaultEntry.sectionName, "ZRN1");
   Account account = WizardAccount(kDemoLogin, kDemoPassword);
-  int flags = dir.SwiCheckFlags(&account);
+  int flags = dir.SwiCheckFlags(&account).accountFlags;
   EXPECT_EQ(responder.Requests().size(), 2u);
   EXPECT_FALSE(flags & ACC_KNOWN);
   EXPECT_TRUE(flags & ACC_SWITCH_ANSWERED);
@@ -151,12 +154,12 @@ TEST_F(ServerDirectoryTest, AnAccountHandedOverAgainIsStoredOnce) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.login);
     ServerDirectory dir;
-    ASSERT_EQ(dir.Start(), 0);
+    ASSERT_TRUE(dir.Start().ok());
     dir.encodeCredentials = 1;
     Account account = WizardAccount(s.login, s.password);
-    ASSERT_TRUE(dir.SwiCheckFlags(&account) & ACC_KNOWN);
+    ASSERT_TRUE(dir.SwiCheckFlags(&account).accountFlags & ACC_KNOWN);
     ASSERT_TRUE(standin_->ClearRequests());
-    ASSERT_EQ(dir.DrmReqLogin(&account, 0), -1);
+    ASSERT_EQ(LoginWord(dir.DrmReqLogin(&account, 0)), -1);
     // Stored, so acknowledged: the service does not offer it again.
     int acks = 0;
     for (const auto& r : standin_->RequestFields()) acks += r.size() > 1 && r[1].find("DRM-C-ACKACCOUNT") != std::string::npos;
@@ -181,25 +184,25 @@ TEST_F(ServerDirectoryTest, UnknownLoginAndWrongPasswordAreRefused) {
   dir.Start();
   dir.encodeCredentials = 1;
   Account unknown = WizardAccount("nobody@trevan.example", kDemoPassword);
-  int flags = dir.SwiCheckFlags(&unknown);
+  int flags = dir.SwiCheckFlags(&unknown).accountFlags;
   EXPECT_FALSE(flags & ACC_KNOWN);
   EXPECT_EQ(unknown.lastStatusFlags, kLastStatusNotRecognised);
 
   Account wrong = WizardAccount(kDemoLogin, "not the password");
-  EXPECT_TRUE(dir.SwiCheckFlags(&wrong) & ACC_KNOWN);
-  EXPECT_EQ(dir.DrmReqLogin(&wrong, 0), 0);
+  EXPECT_TRUE(dir.SwiCheckFlags(&wrong).accountFlags & ACC_KNOWN);
+  EXPECT_EQ(LoginWord(dir.DrmReqLogin(&wrong, 0)), 0);
   EXPECT_FALSE(wrong.flags & ACC_LOGIN_ANSWERED);
   EXPECT_EQ(ServicesIniText(), "");
-  EXPECT_EQ(dir.DrmReqLogin(nullptr, 0), 0);
+  EXPECT_EQ(LoginWord(dir.DrmReqLogin(nullptr, 0)), 0);
 }
 
 TEST_F(ServerDirectoryTest, GetUpdateReceivesTheInstallerIntoTheApplicationFolder) {
   ServerDirectory dir;
   dir.Start();
   dir.encodeCredentials = 1;
-  EXPECT_EQ(dir.GetUpdate("_launcher_PellanorAutoInstall.exe"), 1);
+  EXPECT_EQ(UpdateWord(dir.GetUpdate("_launcher_PellanorAutoInstall.exe")), 1);
   EXPECT_EQ(TempWorld::ReadFile(world_.ProgramDir() + "_launcher_PellanorAutoInstall.exe"), "installer bytes\n");
-  EXPECT_EQ(dir.GetUpdate("missing.exe"), 0);
+  EXPECT_EQ(UpdateWord(dir.GetUpdate("missing.exe")), 0);
   EXPECT_FALSE(TempWorld::Exists(world_.ProgramDir() + "missing.exe"));
 }
 
@@ -220,7 +223,7 @@ TEST_F(ServerDirectoryTest, GetUpdateReceivesIntoTheGivenFolderAndLeavesTheAppli
     dir.Start();
     dir.encodeCredentials = 1;
     RootWatch watch;
-    EXPECT_EQ(dir.GetUpdate(c.name, &watch, run.c_str()), c.result) << c.name;
+    EXPECT_EQ(UpdateWord(dir.GetUpdate(c.name, &watch, run.c_str())), c.result) << c.name;
     EXPECT_EQ(Layout().AppRoot, root) << c.name;
     for (const std::string& seen : watch.roots) EXPECT_EQ(seen, root) << c.name;
     EXPECT_EQ(TempWorld::Exists(run + c.name), c.result == 1) << c.name;
@@ -232,9 +235,9 @@ TEST_F(ServerDirectoryTest, GetUpdateReceivesIntoTheGivenFolderAndLeavesTheAppli
 TEST_F(ServerDirectoryTest, NoSwitchAnswerLeavesTheLoginUnrecognised) {
   standin_->Stop();  // nothing listens any more: every attempt ends without status
   ServerDirectory dir;
-  EXPECT_LT(dir.Start(), 0);
+  EXPECT_FALSE(dir.Start().ok());
   Account account = WizardAccount(kDemoLogin, kDemoPassword);
-  int flags = dir.SwiCheckFlags(&account);
+  int flags = dir.SwiCheckFlags(&account).accountFlags;
   EXPECT_FALSE(flags & ACC_KNOWN);
   EXPECT_FALSE(flags & ACC_SWITCH_ANSWERED);
 }

@@ -53,9 +53,10 @@ int main(int argc, char** argv) {
     ServerDirectory directory;
     directory.Start();
     directory.encodeCredentials = 1;
-    if (directory.SwiCheckFlags(&account) & ACC_KNOWN) {
+    if (directory.SwiCheckFlags(&account).accountFlags & ACC_KNOWN) {
       auto start = std::chrono::steady_clock::now();
-      result = directory.DrmReqLogin(&account, 0);
+      const StepResult login = directory.DrmReqLogin(&account, 0);
+      result = !login.ok() ? 0 : login.handedOver ? -1 : 1;
       ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
   }
