@@ -18,6 +18,11 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   EndUnlessNetworkStarted(directory);
   LoginCallbacks callbacks;
   callbacks.ended = [this] { return m_bEnded; };
+  callbacks.stepPassed = [this](LoginStep passed) {
+    if (passed == LoginStep::CheckFlags) m_bLoginUnknown = false;
+    if (passed == LoginStep::Login) m_bBadPassword = false;
+    if (passed == LoginStep::SignatureCheck) m_bKeyError = false;
+  };
   callbacks.downloadBegins = [this] {
     SetupInstallPage();
     m_nPage = 4;
@@ -32,9 +37,6 @@ void CLauncher2Dlg::Authenticate(const std::string& identifier, const std::strin
   LoginResult result = attempt.Run({identifier, mode, password, m_nShopId, m_strInstallerName, m_strTempFolder,
                                     NativePath(Layout().ModulePath)});
 
-  if (result.step > LoginStep::CheckFlags) m_bLoginUnknown = false;
-  if (result.step > LoginStep::Login) m_bBadPassword = false;
-  if (result.step > LoginStep::SignatureCheck) m_bKeyError = false;
   if (result.ended) return;
   switch (result.step) {
     case LoginStep::CheckFlags:

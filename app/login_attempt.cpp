@@ -129,6 +129,7 @@ bool LoginAttempt::LogIn(const LoginInput& input, LoginResult& result) {
     FailServiceStep(checked, "Login refused: the service does not know the login", "the service", result);
     return false;
   }
+  Passed(LoginStep::CheckFlags);
   result.step = LoginStep::Login;
   const StepResult login = directory_.DrmReqLogin(&account, 0);
   if ((result.ended = Ended())) return false;
@@ -138,6 +139,7 @@ bool LoginAttempt::LogIn(const LoginInput& input, LoginResult& result) {
     FailServiceStep(login, "Login refused by the DRM server", "the DRM server", result);
     return false;
   }
+  Passed(LoginStep::Login);
   return true;
 }
 
@@ -186,6 +188,7 @@ void LoginAttempt::Install(const LoginInput& input, LoginResult& result) {
     runFolder_.RemoveFile(input.installerName);
     return;
   }
+  Passed(LoginStep::SignatureCheck);
   result.step = LoginStep::Start;
   std::string error;
   if (!callbacks_.startInstaller(check.program, argv, &error)) {

@@ -26,19 +26,23 @@ struct LoginInput {
   std::string modulePath;     // the launcher's own program, for the installer's command line
 };
 
+enum class LoginStep { CheckFlags, Login, Download, SignatureCheck, Start, Done };
+
 struct LoginCallbacks {
   // Whether the customer ended the wizard meanwhile: the attempt then stops with nothing
   // shown, downloaded or started.
   std::function<bool()> ended;
+  // A step passed (the check, the login, the signature check), as soon as it did: the wizard
+  // drops what an earlier attempt said about it before the next step shows anything.
+  std::function<void(LoginStep passed)> stepPassed;
   // The download is about to begin (before its first byte).
   std::function<void()> downloadBegins;
   std::function<void(long long received, long long total)> progress;
-  // Starts the verified program with argv and follows it; false with error when it did not.
+  // Starts the verified program with argv and follows it; false with error when it did not
+  // (required).
   std::function<bool(const SealedProgram& program, const std::vector<std::string>& argv, std::string* error)>
       startInstaller;
 };
-
-enum class LoginStep { CheckFlags, Login, Download, SignatureCheck, Start, Done };
 
 struct LoginResult {
   // The step the attempt stopped in; Done: the installer was started.
@@ -70,6 +74,9 @@ class LoginAttempt {
 
  private:
   bool Ended() const { return callbacks_.ended && callbacks_.ended(); }
+  void Passed(LoginStep step) const {
+    if (callbacks_.stepPassed) callbacks_.stepPassed(step);
+  }
   // The check and the login; false when one of them stopped the attempt (result says how).
   bool LogIn(const LoginInput& input, LoginResult& result);
   // The download, the check and the start, once the login was accepted.

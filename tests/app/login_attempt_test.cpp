@@ -25,11 +25,15 @@ TEST(LoginAttemptTest, EndedAtEachStepStopsThereAndLeavesNothingBehind) {
     int endedAt;  // which Ended() question is answered yes (1: after the check, ...; 0: none)
     LoginStep step;
     size_t logins, downloads;
+    // What the wizard hears, in order: each step passed before the next one shows anything
+    // (the Install page is set up from what the login said).
+    std::vector<std::string> heard;
   } cases[] = {
-      {"ended during the check", 1, LoginStep::CheckFlags, 0, 0},
-      {"ended during the login", 2, LoginStep::Login, 1, 0},
-      {"ended during the download", 3, LoginStep::Download, 1, 1},
-      {"not ended: the unsigned installer is rejected", 0, LoginStep::SignatureCheck, 1, 1},
+      {"ended during the check", 1, LoginStep::CheckFlags, 0, 0, {}},
+      {"ended during the login", 2, LoginStep::Login, 1, 0, {"check passed"}},
+      {"ended during the download", 3, LoginStep::Download, 1, 1, {"check passed", "login passed", "download"}},
+      {"not ended: the unsigned installer is rejected", 0, LoginStep::SignatureCheck, 1, 1,
+       {"check passed", "login passed", "download"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -42,10 +46,14 @@ TEST(LoginAttemptTest, EndedAtEachStepStopsThereAndLeavesNothingBehind) {
     RunTempFolder runFolder;
     ASSERT_TRUE(runFolder.Create(world.DataHome() + "/", 101));
 
-    int asked = 0, downloadsBegun = 0, starts = 0;
+    int asked = 0, starts = 0;
+    std::vector<std::string> heard;
     LoginCallbacks callbacks;
     callbacks.ended = [&] { return ++asked == c.endedAt; };
-    callbacks.downloadBegins = [&] { ++downloadsBegun; };
+    callbacks.stepPassed = [&](LoginStep step) {
+      heard.push_back(step == LoginStep::CheckFlags ? "check passed" : step == LoginStep::Login ? "login passed" : "?");
+    };
+    callbacks.downloadBegins = [&] { heard.push_back("download"); };
     callbacks.progress = [](long long, long long) {};
     callbacks.startInstaller = [&](const SealedProgram&, const std::vector<std::string>&, std::string*) {
       ++starts;
@@ -61,7 +69,7 @@ TEST(LoginAttemptTest, EndedAtEachStepStopsThereAndLeavesNothingBehind) {
     EXPECT_EQ(result.messageKey, c.endedAt ? "" : "IDS_ERROR_SIGNATURE");
     EXPECT_EQ(standin.RequestCount("DRM-C-REQLOGIN"), c.logins);
     EXPECT_EQ(standin.RequestCount("UPD-C-REQFILE"), c.downloads);
-    EXPECT_EQ(downloadsBegun, c.downloads ? 1 : 0);
+    EXPECT_EQ(heard, c.heard);
     EXPECT_EQ(starts, 0);
     EXPECT_FALSE(result.program.IsValid());
     EXPECT_FALSE(TempWorld::Exists(runFolder.Path() + kInstaller));
