@@ -7,6 +7,7 @@
 #include "app/format_text.h"
 #include "app/launcher2_dlg.h"
 #include "app/login_attempt.h"
+#include "app/network_start.h"
 #include "app/run_temp_folder.h"
 #include "config/folder_layout.h"
 #include "config/localisation_table.h"

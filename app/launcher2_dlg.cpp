@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "app/launcher2_dlg_auto_proxy.h"
-#include "app/login_attempt.h"
+#include "app/network_start.h"
 #include "app/run_temp_folder.h"
 #include "config/folder_layout.h"
 #include "config/localisation_table.h"

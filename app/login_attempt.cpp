@@ -1,7 +1,5 @@
 #include "app/login_attempt.h"
 
-#include <cstdlib>
-
 #include "app/download_progress_sink.h"
 #include "app/installer_command_line.h"
 #include "app/installer_image.h"
@@ -16,7 +14,6 @@
 #include "platform/memory_file_system.h"
 #include "service/account_flags.h"
 #include "service/server_directory.h"
-#include "support/error_context.h"
 #include "support/log_channel.h"
 
 namespace {
@@ -75,12 +72,6 @@ void FailInstallStep(const char* what, std::string cause, const char* key, Login
 void WarnShownFailure(const char* what, const std::string& cause) {
   LogChannel(LOG_SYSTEM_WARNING).WriteLine("%s: %s", what, cause.c_str());
   DebugNote(std::string(what) + ": " + cause);
-}
-
-void EndUnlessNetworkStarted(const ServerDirectory& directory) {
-  if (directory.NetworkStart() == 0) return;
-  ShowError("Probleme d'initialisation. Erreur: %s", ErrorText(directory.NetworkStart()).c_str());
-  std::exit(1);
 }
 
 SignatureCheck LoginAttempt::Verify(InstallerImage& image, const std::string& path) const {

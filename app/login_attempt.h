@@ -94,7 +94,3 @@ class LoginAttempt {
 // that led to it. One line per failure; never the password or its stored form (the causes
 // hold servers, statuses, steps and library texts only).
 void WarnShownFailure(const char* what, const std::string& cause);
-
-// The program cannot work without its network layer: when the directory's did not come up,
-// the start-up error box is shown and the program ends with exit code 1.
-void EndUnlessNetworkStarted(const ServerDirectory& directory);
