@@ -1,7 +1,7 @@
 // Every screen a failed attempt leaves, with the real authentication step against the
 // stand-in service: the text, where its red line is drawn (read back from the screen),
 // and the page title.
-#include "dialog_harness.h"
+#include "testkit/dialog_harness.h"
 
 #include <FL/Fl_Progress.H>
 

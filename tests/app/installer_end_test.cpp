@@ -2,7 +2,7 @@
 // the stand-in service and signed installers that end in every way a customer's machine
 // has seen: at once with or without an error, killed, unable to load a library, half-way
 // through its messages, or after its report.
-#include "dialog_harness.h"
+#include "testkit/dialog_harness.h"
 
 #include <signal.h>
 

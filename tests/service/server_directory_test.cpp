@@ -14,43 +14,20 @@
 #include "download/digest.h"
 #include "download/receive_sink.h"
 #include "service/account_flags.h"
-#include "testkit/standin_process.h"
-#include "testkit/temp_world.h"
-#include "testkit/world_layout.h"
+#include "testkit/service_world.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 
-class ServerDirectoryTest : public ::testing::Test {
+class ServerDirectoryTest : public ServiceWorldTest {
  protected:
-  void SetUp() override {
-    world_.WriteFile("files/_launcher_PellanorAutoInstall.exe", "installer bytes\n");
-    std::filesystem::create_directories(world_.DataHome() + "/Pellanor/settings");
-    standin_ = std::make_unique<StandinProcess>(std::vector<std::string>{
-        "--write-settings", world_.ProgramDir(), "--files", world_.Root() + "/files"});
-    ASSERT_TRUE(standin_->Ready()) << standin_->Error();
-    layout_ = std::make_unique<WorldLayout>(world_);
-  }
-
-  Account WizardAccount(const char* login, const char* password) {
-    Account a;
-    a.mode = "pln";
-    a.login = login;
-    a.SetPassword(password);
-    a.flags = ACC_CALLER_BUILT;
-    a.shopId = 2;
-    return a;
-  }
+  void SetUp() override { ASSERT_TRUE(StartService()); }
 
   std::string ServicesIniText() {
     return TempWorld::ReadFile(world_.DataHome() + "/Pellanor/settings/services.ini");
   }
-
-  TempWorld world_;
-  std::unique_ptr<StandinProcess> standin_;
-  std::unique_ptr<WorldLayout> layout_;
 };
 
 TEST_F(ServerDirectoryTest, KnownLoginWithRightPasswordLogsInAndStoresTheHandedOverAccount) {
@@ -59,7 +36,7 @@ TEST_F(ServerDirectoryTest, KnownLoginWithRightPasswordLogsInAndStoresTheHandedO
   dir.encodeCredentials = 1;
   EXPECT_EQ(dir.updateClient.port, standin_->Port());  // the identity reply named the update server
 
-  Account account = WizardAccount(kDemoLogin, kDemoPassword);
+  Account account = DemoAccount();
   int flags = dir.SwiCheckFlags(&account);
   EXPECT_TRUE(flags & ACC_KNOWN);
   EXPECT_TRUE(flags & ACC_SWITCH_ANSWERED);
@@ -112,7 +89,7 @@ TEST_F(ServerDirectoryTest, ACheckFlagsReplyWithoutLengthIsNotReadFromTheIdentit
   ServerDirectory dir;
   EXPECT_EQ(dir.Start(), 0);
   EXPECT_EQ(dir.defaultEntry.sectionName, "ZRN1");
-  Account account = WizardAccount(kDemoLogin, kDemoPassword);
+  Account account = DemoAccount();
   int flags = dir.SwiCheckFlags(&account);
   EXPECT_EQ(responder.Requests().size(), 2u);
   EXPECT_FALSE(flags & ACC_KNOWN);
@@ -153,7 +130,7 @@ TEST_F(ServerDirectoryTest, AnAccountHandedOverAgainIsStoredOnce) {
     ServerDirectory dir;
     ASSERT_EQ(dir.Start(), 0);
     dir.encodeCredentials = 1;
-    Account account = WizardAccount(s.login, s.password);
+    Account account = DemoAccount(s.login, s.password);
     ASSERT_TRUE(dir.SwiCheckFlags(&account) & ACC_KNOWN);
     ASSERT_TRUE(standin_->ClearRequests());
     ASSERT_EQ(dir.DrmReqLogin(&account, 0), -1);
@@ -180,12 +157,12 @@ TEST_F(ServerDirectoryTest, UnknownLoginAndWrongPasswordAreRefused) {
   ServerDirectory dir;
   dir.Start();
   dir.encodeCredentials = 1;
-  Account unknown = WizardAccount("nobody@trevan.example", kDemoPassword);
+  Account unknown = DemoAccount("nobody@trevan.example", kDemoPassword);
   int flags = dir.SwiCheckFlags(&unknown);
   EXPECT_FALSE(flags & ACC_KNOWN);
   EXPECT_EQ(unknown.lastStatusFlags, kLastStatusNotRecognised);
 
-  Account wrong = WizardAccount(kDemoLogin, "not the password");
+  Account wrong = DemoAccount(kDemoLogin, "not the password");
   EXPECT_TRUE(dir.SwiCheckFlags(&wrong) & ACC_KNOWN);
   EXPECT_EQ(dir.DrmReqLogin(&wrong, 0), 0);
   EXPECT_FALSE(wrong.flags & ACC_LOGIN_ANSWERED);
@@ -233,7 +210,7 @@ TEST_F(ServerDirectoryTest, NoSwitchAnswerLeavesTheLoginUnrecognised) {
   standin_->Stop();  // nothing listens any more: every attempt ends without status
   ServerDirectory dir;
   EXPECT_LT(dir.Start(), 0);
-  Account account = WizardAccount(kDemoLogin, kDemoPassword);
+  Account account = DemoAccount();
   int flags = dir.SwiCheckFlags(&account);
   EXPECT_FALSE(flags & ACC_KNOWN);
   EXPECT_FALSE(flags & ACC_SWITCH_ANSWERED);
