@@ -107,10 +107,7 @@ TEST_F(ServerDirectoryTest, AnAccountHandedOverAgainIsStoredOnce) {
                    "0123456789abcdef0123456789abcdef\n"
                    "autre@trevan.example;Autre2026!;2;4343;7,LIBRAIRIE TREVAN,LECTEUR@Trevan.Example,"
                    "fedcba9876543210fedcba9876543210\n");
-  standin_->Stop();
-  standin_ = std::make_unique<StandinProcess>(
-      std::vector<std::string>{"--write-settings", world_.ProgramDir(), "--accounts", accounts});
-  ASSERT_TRUE(standin_->Ready()) << standin_->Error();
+  ASSERT_TRUE(StartService({"--accounts", accounts}));
 
   struct Step {
     const char* login;
