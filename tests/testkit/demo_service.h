@@ -14,7 +14,6 @@
 #include "testkit/temp_world.h"
 #include "testkit/xvfb.h"
 
-constexpr const char* kDemoInstaller = "_launcher_PellanorAutoInstall.exe";
 // Client points of the wizard's login and password fields, and of End on the finished image.
 constexpr int kLoginX = 450, kLoginY = 200, kPasswordX = 450, kPasswordY = 230;
 constexpr int kEndX = 463, kEndY = 321;

@@ -15,7 +15,7 @@ Account DemoAccount(const std::string& login, const std::string& password) {
 }
 
 ServiceWorld::ServiceWorld(UserSettings settings) {
-  world.WriteFile(FilesFolder() + "/" + kServedInstaller, kServedInstallerBytes);
+  world.WriteFile(FilesFolder() + "/" + kDemoInstaller, kServedInstallerBytes);
   if (settings == UserSettings::Present) std::filesystem::create_directories(SettingsFolder());
 }
 

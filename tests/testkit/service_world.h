@@ -15,8 +15,8 @@
 #include "testkit/temp_world.h"
 #include "testkit/world_layout.h"
 
-// What a service world's stand-in serves until a test writes something else there.
-constexpr const char* kServedInstaller = "_launcher_PellanorAutoInstall.exe";
+// What a service world's stand-in serves as kDemoInstaller until a test writes something
+// else there.
 constexpr const char* kServedInstallerBytes = "installer bytes\n";
 
 // An account as the wizard hands it to the service's steps: typed login and password,
@@ -28,7 +28,7 @@ enum class UserSettings { Present, NotYet };
 
 class ServiceWorld {
  public:
-  // Writes files/<kServedInstaller> and creates the user's settings folder unless told it
+  // Writes files/<kDemoInstaller> and creates the user's settings folder unless told it
   // is a first run; nothing runs yet.
   explicit ServiceWorld(UserSettings settings = UserSettings::Present);
   ServiceWorld(const ServiceWorld&) = delete;
