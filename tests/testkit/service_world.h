@@ -41,7 +41,6 @@ class ServiceWorld {
 
   std::string FilesFolder() const { return world.Root() + "/files"; }
   std::string SettingsFolder() const { return world.DataHome() + "/Pellanor/settings"; }
-  std::string LogsFolder() const { return world.DataHome() + "/pellanor/logs"; }
 
   TempWorld world;
   std::unique_ptr<StandinProcess> standin;
