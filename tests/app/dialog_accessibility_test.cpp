@@ -1,6 +1,6 @@
 // What a screen reader is given of each page, in reading order: roles, names, the fields'
 // labels, masked passwords, the radios' state and what pressing or choosing through it does.
-#include "dialog_harness.h"
+#include "testkit/dialog_harness.h"
 
 #include <utility>
 

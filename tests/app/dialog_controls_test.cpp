@@ -1,7 +1,7 @@
 // The wizard's logic driven through a fake of its controls, without any window or display:
 // the page flow of both configurations, the installer's messages on the Install page, the
 // red message line and the Tab order.
-#include "dialog_harness.h"
+#include "testkit/dialog_harness.h"
 
 #include <cstdlib>
 #include <memory>
@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "app/format_text.h"
-#include "fake_controls.h"
+#include "testkit/fake_controls.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The wizard as a real window: shape, place, taskbar entry, drag, what the login page
 // shows, typing into it, hover pictures, the closing and minimising buttons, what guards a
 // running installation, the keyboard's Tab order and the buttons' click on release.
-#include "dialog_harness.h"
+#include "testkit/dialog_harness.h"
 
 #include <FL/Fl_Input.H>
 #include <FL/fl_draw.H>

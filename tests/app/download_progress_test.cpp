@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/download_progress_sink.h"
-#include "tests/app/dialog_harness.h"
+#include "testkit/dialog_harness.h"
 
 namespace {
 

@@ -201,6 +201,20 @@ TEST_F(EndToEndTest, AnInstallerThatIsNotAuthenticNeverRuns) {
   }
 }
 
+// A file that does not match the digest its reply announces is a failed download: the
+// Install page says so and nothing is started.
+TEST_F(EndToEndTest, AWrongInstallerDigestStartsNothing) {
+  StandinFault wrongDigest;
+  wrongDigest.endpoint = "file";
+  wrongDigest.wrongDigest = true;
+  ASSERT_TRUE(standin_->SetFault(wrongDigest));
+  ASSERT_NO_FATAL_FAILURE(LogIn(*run_, kDemoLogin, kDemoPassword));
+  EXPECT_TRUE(WaitUntil([&] { return Requested("UPD-C-REQFILE"); }, 20000));
+  EXPECT_TRUE(WaitUntil([&] { return RedPixelsOfMessageLine(run_->Window(), kInstallFailureMessage) > 50; }, 10000));
+  EXPECT_EQ(FindInstallerReport(world_.DataHome()), "");
+  EXPECT_TRUE(run_->Running());
+}
+
 // The first child of a process, found through /proc; 0 when it has none.
 pid_t ChildOf(pid_t parent) {
   std::error_code ec;

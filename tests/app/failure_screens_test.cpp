@@ -1,7 +1,7 @@
 // Every screen a failed attempt leaves, with the real authentication step against the
 // stand-in service: the text, where its red line is drawn (read back from the screen),
 // and the page title.
-#include "dialog_harness.h"
+#include "testkit/demo_dialog.h"
 
 #include <FL/Fl_Progress.H>
 
@@ -65,7 +65,7 @@ struct FailureCase {
   bool installPage;        // the Install page's failure form, else the login page
 };
 
-class FailureScreensTest : public DialogTest {
+class FailureScreensTest : public DemoDialogTest {
  protected:
   void TearDown() override {
     unsetenv("http_proxy");
@@ -73,23 +73,13 @@ class FailureScreensTest : public DialogTest {
     ForgetProxyLogins();
     proxy.reset();
     refusing.reset();
-    DialogTest::TearDown();
+    DemoDialogTest::TearDown();
   }
 
   // Every request goes through the proxy at url (loopback included).
   static void ProxyThrough(const std::string& url) {
     for (const char* name : {"no_proxy", "NO_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(name);
     setenv("http_proxy", url.c_str(), 1);
-  }
-
-  void SetUp() override {
-    DialogTest::SetUp();
-    if (IsSkipped()) return;
-    // The base copies of the settings beside the world's program, as the stand-in writes them.
-    UseProgramFolder(env->world.ProgramDir());
-    fs::create_directories(env->world.DataHome() + "/Pellanor/settings");
-    files = env->world.Root() + "/files";
-    fs::create_directories(files);
   }
 
   // A fresh stand-in serving what the case asks for, launcher.ini rewritten by it.
@@ -107,8 +97,7 @@ class FailureScreensTest : public DialogTest {
       SignedText(served);
     else if (setup != World::NoInstaller)
       fs::copy_file(DemoFilesFolder() + "/" + kDemoInstaller, served);
-    standin = std::make_unique<StandinProcess>(DemoStandinArgs(env->world.ProgramDir(), files));
-    ASSERT_TRUE(standin->Ready()) << standin->Error();
+    ASSERT_NO_FATAL_FAILURE(StartStandin());
     if (setup == World::NoService) standin->Stop();
     if (setup == World::NoPublicKey) DropSetting("PublicKey=");
     if (setup == World::DrmUnreachable) {
@@ -160,8 +149,6 @@ class FailureScreensTest : public DialogTest {
     env->world.WriteFile(path, kept);
   }
 
-  std::string files;
-  std::unique_ptr<StandinProcess> standin;
   std::unique_ptr<ProxyServer> proxy;
   std::unique_ptr<ResponderProcess> refusing;
 };

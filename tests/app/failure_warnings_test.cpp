@@ -38,15 +38,8 @@ std::string Upper(std::string s) {
   return s;
 }
 
-class FailureWarningsTest : public ::testing::Test {
+class FailureWarningsTest : public DemoWizardTest {
  protected:
-  void SetUp() override {
-    if (!Xvfb::Available()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(xvfb_.Start());
-    files_ = world_.Root() + "/files";
-    fs::create_directories(files_);
-  }
-
   // Signs a file with the demo publisher, as the service's installer is signed.
   std::string Signed(const std::string& content) {
     const std::string in = world_.Root() + "/unsigned.bin", out = world_.Root() + "/signed.bin";
@@ -54,9 +47,6 @@ class FailureWarningsTest : public ::testing::Test {
     return SignWithDemoCertificate("publisher", in, out);
   }
 
-  TempWorld world_;
-  Xvfb xvfb_;
-  std::string files_;
 };
 
 TEST_F(FailureWarningsTest, EachFailureScreenLeavesOneWarningWithItsCause) {
@@ -89,8 +79,8 @@ TEST_F(FailureWarningsTest, EachFailureScreenLeavesOneWarningWithItsCause) {
     SCOPED_TRACE(c.name);
     fs::remove(files_ + "/" + kDemoInstaller);
     if (c.served) world_.WriteFile(files_ + "/" + kDemoInstaller, c.served());
-    StandinProcess standin(DemoStandinArgs(world_.ProgramDir(), files_));
-    ASSERT_TRUE(standin.Ready()) << standin.Error();
+    ASSERT_NO_FATAL_FAILURE(StartStandin());
+    StandinProcess& standin = *standin_;
     if (c.serviceDown) standin.Stop();
     // At Debug 1 the debug log names the same cause.
     const std::string clientIni = world_.ProgramDir() + "settings/client.ini";

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "dialog_harness.h"
+#include "testkit/dialog_harness.h"
 #include "testkit/standin_process.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the stand-in service and signed installers that end in every way a customer's machine
 // has seen: at once with or without an error, killed, unable to load a library, half-way
 // through its messages, or after its report.
-#include "dialog_harness.h"
+#include "testkit/demo_dialog.h"
 
 #include <signal.h>
 
@@ -40,21 +40,17 @@ const EndCase kEnds[] = {
     {"normal run", Program::DemoInstaller, nullptr, -1, 0},
 };
 
-class InstallerEndTest : public DialogTest {
+class InstallerEndTest : public DemoDialogTest {
  protected:
   void SetUp() override {
-    DialogTest::SetUp();
+    DemoDialogTest::SetUp();
     if (IsSkipped()) return;
-    UseProgramFolder(env->world.ProgramDir());
-    fs::create_directories(env->world.DataHome() + "/Pellanor/settings");
-    files = env->world.Root() + "/files";
-    fs::create_directories(files);
     setenv("PELLANOR_DEMO_PACE_MS", "1", 1);
   }
   void TearDown() override {
     unsetenv("PELLANOR_DEMO_PACE_MS");
     standin.reset();
-    DialogTest::TearDown();
+    DemoDialogTest::TearDown();
   }
 
   // The stand-in serves the case's installer, signed by the publisher.
@@ -76,12 +72,8 @@ class InstallerEndTest : public DialogTest {
       }
       SignWithDemoCertificate("publisher", unsigned_, served);
     }
-    standin = std::make_unique<StandinProcess>(DemoStandinArgs(env->world.ProgramDir(), files));
-    ASSERT_TRUE(standin->Ready()) << standin->Error();
+    ASSERT_NO_FATAL_FAILURE(StartStandin());
   }
-
-  std::string files;
-  std::unique_ptr<StandinProcess> standin;
 };
 
 // Gone from the process table: ended and collected, no zombie left.

@@ -1,5 +1,5 @@
 // The installer's messages and what each does to the Install page.
-#include "dialog_harness.h"
+#include "testkit/dialog_harness.h"
 
 #include <FL/Fl_Progress.H>
 #include <poll.h>

@@ -1,6 +1,6 @@
 // The dialog's construction and destruction, the application's clean-up at exit, and the
 // automation proxy's hold on the dialog.
-#include "dialog_harness.h"
+#include "testkit/dialog_harness.h"
 
 #include <fcntl.h>
 #include <signal.h>

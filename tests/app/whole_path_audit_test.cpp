@@ -46,25 +46,18 @@ std::vector<std::string> FilesContaining(const std::string& folder, const std::s
   return found;
 }
 
-class WholePathTest : public ::testing::Test {
+class WholePathTest : public DemoWizardTest {
  protected:
   void SetUp() override {
-    if (!Xvfb::Available()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(xvfb_.Start());
     accounts_ = world_.Root() + "/standin-accounts.txt";
     world_.WriteFile(accounts_, std::string(kLogin) + ";" + kMarker +
                                     ";2;77;7,Librairie Trevan,lecteur@trevan.example,0123456789abcdef0123456789abcdef\n" +
                                     "demo@trevan.example;Trevan2026!;2;4242\n");
-    std::vector<std::string> args = DemoStandinArgs(world_.ProgramDir(), DemoFilesFolder());
-    args.insert(args.end(), {"--accounts", accounts_});
-    standin_ = std::make_unique<StandinProcess>(args);
-    ASSERT_TRUE(standin_->Ready()) << standin_->Error();
+    standinArgs_ = {"--accounts", accounts_};
+    DemoWizardTest::SetUp();
   }
 
-  TempWorld world_;
-  Xvfb xvfb_;
   std::string accounts_;
-  std::unique_ptr<StandinProcess> standin_;
 };
 
 TEST_F(WholePathTest, NoSecretInAnyFileOrTheDebuggerOutputAtDebugLevelTwo) {

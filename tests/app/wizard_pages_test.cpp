@@ -1,5 +1,5 @@
 // Page flow of both build configurations: what each step leaves on the page.
-#include "dialog_harness.h"
+#include "testkit/dialog_harness.h"
 
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Round_Button.H>

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "testkit/temp_world.h"
+#include "testkit/world_test.h"
 
 namespace {
+
+using IniEngine = WorldTest;
 
 unsigned ModeOf(const std::string& path) {
   struct stat st;
@@ -29,7 +31,7 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
   return names;
 }
 
-TEST(IniEngine, ReadsWithWindowsNameAndValueRules) {
+TEST_F(IniEngine, ReadsWithWindowsNameAndValueRules) {
   struct Case {
     const char* content;
     const char* section;
@@ -59,7 +61,6 @@ TEST(IniEngine, ReadsWithWindowsNameAndValueRules) {
       {"[\xC9t\xE9]\ncl\xE9=accent\n", "\xE9T\xC9", "CL\xC9", "accent"},
       {"[S]\nnot a key line\nk=v\n", "S", "k", "v"},
   };
-  TempWorld world;
   const std::string path = world.Root() + "/read.ini";
   for (const Case& c : cases) {
     world.WriteFile(path, c.content);
@@ -67,8 +68,7 @@ TEST(IniEngine, ReadsWithWindowsNameAndValueRules) {
   }
 }
 
-TEST(IniEngine, MissingOrUnreadableFilesGiveTheDefault) {
-  TempWorld world;
+TEST_F(IniEngine, MissingOrUnreadableFilesGiveTheDefault) {
   EXPECT_EQ(ini::ReadString(world.Root() + "/none.ini", "S", "k", "d"), "d");
   EXPECT_EQ(ini::ReadString(world.Root(), "S", "k", "d"), "d");  // a folder
   EXPECT_EQ(ini::ReadString("", "S", "k", "d"), "d");
@@ -78,8 +78,7 @@ TEST(IniEngine, MissingOrUnreadableFilesGiveTheDefault) {
   EXPECT_EQ(ini::ReadString(world.Root() + "/f.ini", "S", nullptr, "d"), "d");
 }
 
-TEST(IniEngine, CutsValuesAndDefaultsToTheLimit) {
-  TempWorld world;
+TEST_F(IniEngine, CutsValuesAndDefaultsToTheLimit) {
   const std::string path = world.Root() + "/long.ini";
   world.WriteFile(path, "[S]\nk=" + std::string(5000, 'x') + "\nnul=ab" + std::string(1, '\0') + "cd\n");
   EXPECT_EQ(ini::ReadString(path, "S", "k", "", 4095), std::string(4095, 'x'));
@@ -87,7 +86,7 @@ TEST(IniEngine, CutsValuesAndDefaultsToTheLimit) {
   EXPECT_EQ(ini::ReadString(path, "S", "nul", ""), "ab");
 }
 
-TEST(IniEngine, IntegersTakeSignAndLeadingDigits) {
+TEST_F(IniEngine, IntegersTakeSignAndLeadingDigits) {
   struct Case {
     const char* value;
     int expected;
@@ -98,7 +97,6 @@ TEST(IniEngine, IntegersTakeSignAndLeadingDigits) {
       {"2147483647", 2147483647}, {"4294967297", 1},  // wraps like the Windows reader
       {"\"3\"", 3}, {"0x10", 0},
   };
-  TempWorld world;
   const std::string path = world.Root() + "/int.ini";
   for (const Case& c : cases) {
     world.WriteFile(path, std::string("[S]\r\nk=") + c.value + "\r\n");
@@ -106,7 +104,7 @@ TEST(IniEngine, IntegersTakeSignAndLeadingDigits) {
   }
 }
 
-TEST(IniEngine, WritesChangeOnlyTheirOwnLine) {
+TEST_F(IniEngine, WritesChangeOnlyTheirOwnLine) {
   struct Case {
     const char* name;
     const char* before;  // null: no file
@@ -131,7 +129,6 @@ TEST(IniEngine, WritesChangeOnlyTheirOwnLine) {
       {"empty file", "", "S", "k", "v", "[S]\r\nk=v\r\n"},
       {"value with spaces and quotes", "[S]\n", "S", "k", " \"a b\" ", "[S]\nk= \"a b\" \n"},
   };
-  TempWorld world;
   for (const Case& c : cases) {
     const std::string path = world.Root() + "/w.ini";
     unlink(path.c_str());
@@ -141,8 +138,7 @@ TEST(IniEngine, WritesChangeOnlyTheirOwnLine) {
   }
 }
 
-TEST(IniEngine, RoundTripsEveryWrittenValue) {
-  TempWorld world;
+TEST_F(IniEngine, RoundTripsEveryWrittenValue) {
   const std::string path = world.Root() + "/round.ini";
   const std::vector<std::pair<std::string, std::string>> values = {
       {"Login", "someone@example.com"}, {"Password", "5f4dcc3b5aa765d61d8327deb882cf99"},
@@ -153,7 +149,7 @@ TEST(IniEngine, RoundTripsEveryWrittenValue) {
   EXPECT_EQ(ini::ReadInt(path, "ACCOUNT.0", "accounts", 0), 3);
 }
 
-TEST(IniEngine, RefusesTextThatWouldAddLines) {
+TEST_F(IniEngine, RefusesTextThatWouldAddLines) {
   struct Case {
     const char* section;
     const char* key;
@@ -164,7 +160,6 @@ TEST(IniEngine, RefusesTextThatWouldAddLines) {
       {"S]x", "k", "v"}, {"S", "k=x", "v"}, {"S", "[k", "v"}, {"S", ";k", "v"}, {"", "k", "v"},
       {"S", "", "v"}, {"S\n", "k", "v"}, {nullptr, "k", "v"}, {"S", nullptr, "v"},
   };
-  TempWorld world;
   const std::string path = world.Root() + "/refuse.ini";
   const std::string before = "[S]\r\nk=old\r\n";
   world.WriteFile(path, before);
@@ -174,8 +169,7 @@ TEST(IniEngine, RefusesTextThatWouldAddLines) {
   }
 }
 
-TEST(IniEngine, FileModes) {
-  TempWorld world;
+TEST_F(IniEngine, FileModes) {
   const std::string folder = world.Root();
   const mode_t mask = umask(022);
   struct Case {
@@ -203,8 +197,7 @@ TEST(IniEngine, FileModes) {
   umask(mask);
 }
 
-TEST(IniEngine, FailedReplaceLeavesTheOldFileAndNoTemporaryFile) {
-  TempWorld world;
+TEST_F(IniEngine, FailedReplaceLeavesTheOldFileAndNoTemporaryFile) {
   const std::string folder = world.Root() + "/settings";
   const std::string path = folder + "/client.ini";
   const std::string before = "[Manager]\r\nDebug=1\r\n";
@@ -230,9 +223,8 @@ TEST(IniEngine, FailedReplaceLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_FALSE(TempWorld::Exists(world.Root() + "/missing"));
 }
 
-TEST(IniEngine, ReadOnlyFolderLosesTheWriteOnly) {
+TEST_F(IniEngine, ReadOnlyFolderLosesTheWriteOnly) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
-  TempWorld world;
   const std::string folder = world.Root() + "/settings";
   const std::string path = folder + "/client.ini";
   const std::string before = "[Manager]\r\nDebug=1\r\n";
@@ -249,8 +241,7 @@ TEST(IniEngine, ReadOnlyFolderLosesTheWriteOnly) {
   EXPECT_EQ(TempWorld::ReadFile(path), before);
 }
 
-TEST(IniEngine, WritesThroughASymbolicLink) {
-  TempWorld world;
+TEST_F(IniEngine, WritesThroughASymbolicLink) {
   world.WriteFile("real/client.ini", "[S]\nk=1\n");
   const std::string link = world.Root() + "/client.ini";
   ASSERT_EQ(symlink((world.Root() + "/real/client.ini").c_str(), link.c_str()), 0);
@@ -261,7 +252,7 @@ TEST(IniEngine, WritesThroughASymbolicLink) {
   EXPECT_EQ(TempWorld::ReadFile(world.Root() + "/real/client.ini"), "[S]\nk=2\n");
 }
 
-TEST(IniEngine, SurvivesGarbageAndKeepsItByteForByte) {
+TEST_F(IniEngine, SurvivesGarbageAndKeepsItByteForByte) {
   // Deterministic pseudo-random bytes, NUL bytes, overlong lines and broken section lines.
   std::string garbage;
   unsigned state = 12345;
@@ -281,7 +272,6 @@ TEST(IniEngine, SurvivesGarbageAndKeepsItByteForByte) {
       {"unterminated section lines", "[S\n[\n]\n[]\n=\n==\n"},
       {"only line ends", "\r\r\n\n\r\n\r"},
   };
-  TempWorld world;
   const std::string path = world.Root() + "/garbage.ini";
   for (const Case& c : cases) {
     world.WriteFile(path, c.content);

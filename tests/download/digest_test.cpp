@@ -4,9 +4,11 @@
 
 #include <string>
 
-#include "testkit/temp_world.h"
+#include "testkit/world_test.h"
 
 namespace {
+
+using Digest = WorldTest;
 
 // RFC 1321, appendix A.5, plus lengths around the 1024-byte read block.
 struct Case { std::string content; const char* md5; };
@@ -32,8 +34,7 @@ const Case kCases[] = {
     {Repeat(5000), nullptr},
 };
 
-TEST(Digest, FilesAndBuffersGiveTheReferenceDigests) {
-  TempWorld world;
+TEST_F(Digest, FilesAndBuffersGiveTheReferenceDigests) {
   int n = 0;
   for (const auto& c : kCases) {
     const std::string path = world.Root() + "/file" + std::to_string(n++);
@@ -51,8 +52,7 @@ TEST(Digest, FilesAndBuffersGiveTheReferenceDigests) {
   EXPECT_EQ(BufferDigest(nullptr, 0), "d41d8cd98f00b204e9800998ecf8427e");
 }
 
-TEST(Digest, AFileThatCannotBeReadHasNoDigest) {
-  TempWorld world;
+TEST_F(Digest, AFileThatCannotBeReadHasNoDigest) {
   struct Failing { const char* what; std::string path; };
   const Failing cases[] = {
       {"missing file", world.Root() + "/missing"},
@@ -68,12 +68,12 @@ TEST(Digest, AFileThatCannotBeReadHasNoDigest) {
   EXPECT_FALSE(FileDigest(nullptr, &hex));
 }
 
-TEST(Digest, HeaderTextKeepsLeadingZeros) {
+TEST_F(Digest, HeaderTextKeepsLeadingZeros) {
   const unsigned char header[kDigestHeaderBytes] = {0x00, 0x01, 0x0a, 0xf0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff};
   EXPECT_EQ(DigestHeaderText(header), "00010af00000000000000000000000ff");
 }
 
-TEST(Digest, DigestsMatchIgnoringCaseAndOnlyWhenBothAreDigests) {
+TEST_F(Digest, DigestsMatchIgnoringCaseAndOnlyWhenBothAreDigests) {
   const std::string lower = "900150983cd24fb0d6963f7d28e17f72";
   struct Match { std::string a, b; bool match; };
   const Match cases[] = {

@@ -32,7 +32,7 @@
 #include "platform/message_pump.h"
 #include "platform/signed_file_limit.h"
 #include "support/system_info.h"
-#include "tests/http/client_world.h"
+#include "testkit/client_world.h"
 #include "testkit/standin_process.h"
 
 namespace fs = std::filesystem;

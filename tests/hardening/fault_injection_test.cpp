@@ -21,10 +21,8 @@
 #include "service/account_flags.h"
 #include "service/server_directory.h"
 #include "support/error_context.h"
-#include "testkit/standin_process.h"
-#include "testkit/temp_world.h"
+#include "testkit/service_world.h"
 #include "testkit/unwritable.h"
-#include "testkit/world_layout.h"
 
 namespace fs = std::filesystem;
 
@@ -179,7 +177,7 @@ std::vector<FaultCase> Cases() {
   };
 }
 
-class FaultInjection : public ::testing::TestWithParam<FaultCase> {
+class FaultInjection : public ServiceWorldTest, public ::testing::WithParamInterface<FaultCase> {
  protected:
   void SetUp() override {
     world_.WriteFile("files/" + std::string(kInstaller), kNewInstaller);
@@ -193,11 +191,7 @@ class FaultInjection : public ::testing::TestWithParam<FaultCase> {
     chmod((settings_ + "/services.ini").c_str(), 0600);
     world_.WriteFile(settings_ + "/client.ini", "[Manager]\r\nDebug=2\r\n");  // every debug line is written
 
-    standin_ = std::make_unique<StandinProcess>(std::vector<std::string>{
-        "--write-settings", world_.ProgramDir(), "--files", world_.Root() + "/files", "--timeout-ms",
-        std::to_string(kTimeoutMs)});
-    ASSERT_TRUE(standin_->Ready()) << standin_->Error();
-    layout_ = std::make_unique<WorldLayout>(world_);
+    ASSERT_TRUE(StartService({"--timeout-ms", std::to_string(kTimeoutMs)}));
     Layout().AppRoot = download_;  // where the wizard has the installer received
     TheErrorContext().SetContextLog((Layout().LogsFolder + "/ManagerErrors_T0.log").c_str());
     TheErrorContext().ClearContext();
@@ -212,10 +206,7 @@ class FaultInjection : public ::testing::TestWithParam<FaultCase> {
 
   std::vector<std::string> StrayFiles() const { return TempWorld::HiddenFiles(settings_); }
 
-  TempWorld world_;
   std::string settings_, logs_, download_;
-  std::unique_ptr<StandinProcess> standin_;
-  std::unique_ptr<WorldLayout> layout_;
 };
 
 TEST_P(FaultInjection, StepEndsCleanlyAndDamagesNothing) {
@@ -238,11 +229,7 @@ TEST_P(FaultInjection, StepEndsCleanlyAndDamagesNothing) {
   ServerDirectory dir;
   ASSERT_TRUE(dir.Start().ok());  // the switch of the stand-in names the servers
   dir.encodeCredentials = 1;
-  Account account;
-  account.login = kDemoLogin;
-  account.SetPassword(kDemoPassword);
-  account.flags = ACC_CALLER_BUILT;
-  account.shopId = 2;
+  Account account = DemoAccount();
 
   const std::string finalPath = download_ + kInstaller;
   std::unique_ptr<Unwritable> locked;

@@ -13,7 +13,7 @@
 #include "http/request_flags.h"
 #include "http/service_client.h"
 #include "support/error_context.h"
-#include "tests/http/client_world.h"
+#include "testkit/client_world.h"
 #include "testkit/file_modes.h"
 #include "testkit/standin_process.h"
 

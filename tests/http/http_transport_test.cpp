@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/http/client_world.h"
+#include "testkit/client_world.h"
 #include "testkit/standin_process.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "platform/http_transport.h"
 #include "platform/message_pump.h"
 #include "support/error_context.h"
-#include "tests/http/client_world.h"
+#include "testkit/client_world.h"
 #include "testkit/launcher_run.h"
 #include "testkit/standin_process.h"
 #include "testkit/xvfb.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/http_transport.h"
-#include "tests/http/client_world.h"
+#include "testkit/client_world.h"
 #include "testkit/standin_process.h"
 #include "testkit/tls_kit.h"
 

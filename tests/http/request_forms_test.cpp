@@ -6,7 +6,7 @@
 
 #include "http/request_flags.h"
 #include "http/service_client.h"
-#include "tests/http/client_world.h"
+#include "testkit/client_world.h"
 #include "testkit/rsa_test_key.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "build_config.h"
 #include "http/device_id.h"
 #include "http/user_agent.h"
-#include "tests/http/client_world.h"
+#include "testkit/client_world.h"
 
 namespace {
 

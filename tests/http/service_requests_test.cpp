@@ -11,7 +11,7 @@
 #include "http/request_flags.h"
 #include "http/request_forms.h"
 #include "http/service_client.h"
-#include "tests/http/client_world.h"
+#include "testkit/client_world.h"
 #include "testkit/standin_process.h"
 
 namespace {

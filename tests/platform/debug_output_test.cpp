@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/message_pump.h"
 #include "testkit/temp_world.h"
 
 namespace {
@@ -82,13 +81,6 @@ TEST(DebugOutput, WarningJournalFieldsTable) {
       {"no colon at all", {"FAILURE=no colon at all"}},
   };
   for (const Case& c : cases) EXPECT_EQ(WarningJournalFields(c.text), c.fields) << c.text;
-}
-
-TEST(MessagePump, DoesNothingWithoutADisplayConnection) {
-  // No display was opened by this program: the pump must neither open one nor block.
-  PumpPendingMessages();
-  PumpPendingMessages();
-  SUCCEED();
 }
 
 }  // namespace

@@ -23,10 +23,8 @@
 #include "platform/named_lock.h"
 #include "service/account_flags.h"
 #include "service/server_directory.h"
-#include "testkit/standin_process.h"
-#include "testkit/temp_world.h"
+#include "testkit/service_world.h"
 #include "testkit/unwritable.h"
-#include "testkit/world_layout.h"
 
 namespace fs = std::filesystem;
 
@@ -144,8 +142,9 @@ std::string StoredAccounts(const char* service, int count) {
   return text;
 }
 
-class HandoverStorage : public ::testing::TestWithParam<Case> {
+class HandoverStorage : public ServiceWorldTest, public ::testing::WithParamInterface<Case> {
  protected:
+  HandoverStorage() : ServiceWorldTest(UserSettings::NotYet) {}
   void SetUp() override {
     settings_ = world_.DataHome() + "/Pellanor/settings";
     logs_ = world_.DataHome() + "/pellanor/logs";
@@ -156,10 +155,7 @@ class HandoverStorage : public ::testing::TestWithParam<Case> {
     if (GetParam().world == World::ExtraAccount)
       handover = "7,Librairie Trevan," + GetParam().extraLogin + "," + kHandedPassword + "|" + handover;
     world_.WriteFile("accounts.txt", std::string(kDemoLogin) + ";" + kDemoPassword + ";2;4242;" + handover + "\n");
-    standin_ = std::make_unique<StandinProcess>(
-        std::vector<std::string>{"--write-settings", world_.ProgramDir(), "--accounts", world_.Root() + "/accounts.txt"});
-    ASSERT_TRUE(standin_->Ready()) << standin_->Error();
-    layout_ = std::make_unique<WorldLayout>(world_);
+    ASSERT_TRUE(StartService({"--accounts", world_.Root() + "/accounts.txt"}));
     if (GetParam().world != World::FirstRun) {
       const char* service = GetParam().world == World::CaseCollision ? "zrn1" : "ZRN1";
       std::string stored = StoredAccounts(service, 2);
@@ -179,11 +175,7 @@ class HandoverStorage : public ::testing::TestWithParam<Case> {
     ServerDirectory dir;
     EXPECT_TRUE(dir.Start().ok());
     dir.encodeCredentials = 1;
-    Account account;
-    account.login = kDemoLogin;
-    account.SetPassword(kDemoPassword);
-    account.flags = ACC_CALLER_BUILT;
-    account.shopId = 2;
+    Account account = DemoAccount();
     EXPECT_TRUE(dir.SwiCheckFlags(&account).accountFlags & ACC_KNOWN);
 
     std::unique_ptr<NamedLock> other;
@@ -243,11 +235,8 @@ class HandoverStorage : public ::testing::TestWithParam<Case> {
 
   std::vector<std::string> StrayFiles() const { return TempWorld::HiddenFiles(settings_); }
 
-  TempWorld world_;
   RuntimeDir runtime_{world_.Root()};
   std::string settings_, logs_, before_;
-  std::unique_ptr<StandinProcess> standin_;
-  std::unique_ptr<WorldLayout> layout_;
 };
 
 TEST_P(HandoverStorage, AcknowledgedOnlyOnceStored) {

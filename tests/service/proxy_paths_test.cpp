@@ -17,22 +17,10 @@
 #include "service/server_directory.h"
 #include "service/service_failure.h"
 #include "testkit/proxy_server.h"
-#include "testkit/standin_process.h"
-#include "testkit/temp_world.h"
+#include "testkit/service_world.h"
 #include "testkit/tls_kit.h"
-#include "testkit/world_layout.h"
 
 namespace {
-
-Account DemoAccount(const char* password = kDemoPassword) {
-  Account a;
-  a.mode = "pln";
-  a.login = kDemoLogin;
-  a.SetPassword(password);
-  a.flags = ACC_CALLER_BUILT;
-  a.shopId = 2;
-  return a;
-}
 
 // The environment's proxy for the life of a case; loopback is not exempted from it.
 class ProxyEnvironment {
@@ -120,17 +108,15 @@ TEST(ProxyPaths, EveryStepThroughTheProxyAndWhoFailed) {
                                    : c.proxy == Proxy::SquidNtlm      ? ProxyServer::Kind::SquidNtlm
                                    : c.proxy == Proxy::TinyproxyBasic ? ProxyServer::Kind::TinyproxyBasic
                                                                       : ProxyServer::Kind::Tinyproxy;
-    TempWorld world;
-    world.WriteFile("files/_launcher_PellanorAutoInstall.exe", "installer bytes\n");
-    std::filesystem::create_directories(world.DataHome() + "/Pellanor/settings");
-    std::vector<std::string> args = {"--write-settings", world.ProgramDir(), "--files", world.Root() + "/files"};
+    ServiceWorld service;
+    std::vector<std::string> args;
     if (c.https) {
       ASSERT_TRUE(TlsKit::Get().Ok());
-      for (const std::string& a : TlsKit::Get().StandinArgs("server")) args.push_back(a);
+      args = TlsKit::Get().StandinArgs("server");
     }
-    StandinProcess standin(args);
-    ASSERT_TRUE(standin.Ready()) << standin.Error();
-    WorldLayout layout(world);
+    ASSERT_TRUE(service.Start(args));
+    const TempWorld& world = service.world;
+    StandinProcess& standin = *service.standin;
     std::unique_ptr<ScopedHttpsTrust> trust;
     if (c.https) trust = std::make_unique<ScopedHttpsTrust>(TlsKit::Get().CaPem());
 
@@ -169,7 +155,7 @@ TEST(ProxyPaths, EveryStepThroughTheProxyAndWhoFailed) {
     dir.Start();
     dir.encodeCredentials = 1;
     if (c.fault == Fault::ServiceDown) standin.Stop();
-    Account account = DemoAccount(c.fault == Fault::WrongPassword ? "not the password" : kDemoPassword);
+    Account account = DemoAccount(kDemoLogin, c.fault == Fault::WrongPassword ? "not the password" : kDemoPassword);
     std::string failedStep;
     StepResult step = dir.SwiCheckFlags(&account);
     if (!(step.accountFlags & ACC_KNOWN)) {

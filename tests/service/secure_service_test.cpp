@@ -16,22 +16,10 @@
 #include "platform/http_transport.h"
 #include "service/account_flags.h"
 #include "service/server_directory.h"
-#include "testkit/standin_process.h"
-#include "testkit/temp_world.h"
+#include "testkit/service_world.h"
 #include "testkit/tls_kit.h"
-#include "testkit/world_layout.h"
 
 namespace {
-
-Account DemoAccount() {
-  Account a;
-  a.mode = "pln";
-  a.login = "demo@trevan.example";
-  a.SetPassword("Trevan2026!");
-  a.flags = ACC_CALLER_BUILT;
-  a.shopId = 2;
-  return a;
-}
 
 TEST(SecureService, WholeAttemptOverHttps) {
   ASSERT_TRUE(TlsKit::Get().Ok());
@@ -47,14 +35,11 @@ TEST(SecureService, WholeAttemptOverHttps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempWorld world;
-    world.WriteFile("files/_launcher_PellanorAutoInstall.exe", "installer bytes\n");
-    std::filesystem::create_directories(world.DataHome() + "/Pellanor/settings");
-    world.WriteFile(world.DataHome() + "/Pellanor/settings/client.ini", "[Manager]\r\nDebug=1\r\n");
-    std::vector<std::string> args = {"--write-settings", world.ProgramDir(), "--files", world.Root() + "/files"};
-    for (const std::string& a : TlsKit::Get().StandinArgs(c.certificate)) args.push_back(a);
-    StandinProcess standin(args);
-    ASSERT_TRUE(standin.Ready()) << standin.Error();
+    ServiceWorld service;
+    const TempWorld& world = service.world;
+    world.WriteFile(service.SettingsFolder() + "/client.ini", "[Manager]\r\nDebug=1\r\n");
+    ASSERT_TRUE(service.Start(TlsKit::Get().StandinArgs(c.certificate)));
+    StandinProcess& standin = *service.standin;
     const std::string launcherIni = world.ProgramDir() + "launcher.ini";
     ASSERT_NE(TempWorld::ReadFile(launcherIni).find("SwitchHost=https://127.0.0.1:"), std::string::npos);
     if (c.secureKeyWithPlainHosts) {
@@ -62,7 +47,6 @@ TEST(SecureService, WholeAttemptOverHttps) {
         ASSERT_TRUE(ini::WriteString(launcherIni, keys::kServiceSection, key, "127.0.0.1"));
       ASSERT_TRUE(ini::WriteString(launcherIni, keys::kServiceSection, keys::kSecure, "1"));
     }
-    WorldLayout layout(world);
     ScopedHttpsTrust trust(TlsKit::Get().CaPem());
 
     ServerDirectory dir;

@@ -17,43 +17,20 @@
 #include "download/digest.h"
 #include "download/receive_sink.h"
 #include "service/account_flags.h"
-#include "testkit/standin_process.h"
-#include "testkit/temp_world.h"
-#include "testkit/world_layout.h"
+#include "testkit/service_world.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 
-class ServerDirectoryTest : public ::testing::Test {
+class ServerDirectoryTest : public ServiceWorldTest {
  protected:
-  void SetUp() override {
-    world_.WriteFile("files/_launcher_PellanorAutoInstall.exe", "installer bytes\n");
-    std::filesystem::create_directories(world_.DataHome() + "/Pellanor/settings");
-    standin_ = std::make_unique<StandinProcess>(std::vector<std::string>{
-        "--write-settings", world_.ProgramDir(), "--files", world_.Root() + "/files"});
-    ASSERT_TRUE(standin_->Ready()) << standin_->Error();
-    layout_ = std::make_unique<WorldLayout>(world_);
-  }
-
-  Account WizardAccount(const char* login, const char* password) {
-    Account a;
-    a.mode = "pln";
-    a.login = login;
-    a.SetPassword(password);
-    a.flags = ACC_CALLER_BUILT;
-    a.shopId = 2;
-    return a;
-  }
+  void SetUp() override { ASSERT_TRUE(StartService()); }
 
   std::string ServicesIniText() {
     return TempWorld::ReadFile(world_.DataHome() + "/Pellanor/settings/services.ini");
   }
-
-  TempWorld world_;
-  std::unique_ptr<StandinProcess> standin_;
-  std::unique_ptr<WorldLayout> layout_;
 };
 
 TEST_F(ServerDirectoryTest, KnownLoginWithRightPasswordLogsInAndStoresTheHandedOverAccount) {
@@ -62,7 +39,7 @@ TEST_F(ServerDirectoryTest, KnownLoginWithRightPasswordLogsInAndStoresTheHandedO
   dir.encodeCredentials = 1;
   EXPECT_EQ(dir.updateClient.port, standin_->Port());  // the identity reply named the update server
 
-  Account account = WizardAccount(kDemoLogin, kDemoPassword);
+  Account account = DemoAccount();
   int flags = dir.SwiCheckFlags(&account).accountFlags;
   EXPECT_TRUE(flags & ACC_KNOWN);
   EXPECT_TRUE(flags & ACC_SWITCH_ANSWERED);
@@ -115,7 +92,7 @@ TEST_F(ServerDirectoryTest, ACheckFlagsReplyWithoutLengthIsNotReadFromTheIdentit
   ServerDirectory dir;
   EXPECT_TRUE(dir.Start().ok());
   EXPECT_EQ(dir.defaultEntry.sectionName, "ZRN1");
-  Account account = WizardAccount(kDemoLogin, kDemoPassword);
+  Account account = DemoAccount();
   int flags = dir.SwiCheckFlags(&account).accountFlags;
   EXPECT_EQ(responder.Requests().size(), 2u);
   EXPECT_FALSE(flags & ACC_KNOWN);
@@ -133,10 +110,7 @@ TEST_F(ServerDirectoryTest, AnAccountHandedOverAgainIsStoredOnce) {
                    "0123456789abcdef0123456789abcdef\n"
                    "autre@trevan.example;Autre2026!;2;4343;7,LIBRAIRIE TREVAN,LECTEUR@Trevan.Example,"
                    "fedcba9876543210fedcba9876543210\n");
-  standin_->Stop();
-  standin_ = std::make_unique<StandinProcess>(
-      std::vector<std::string>{"--write-settings", world_.ProgramDir(), "--accounts", accounts});
-  ASSERT_TRUE(standin_->Ready()) << standin_->Error();
+  ASSERT_TRUE(StartService({"--accounts", accounts}));
 
   struct Step {
     const char* login;
@@ -156,7 +130,7 @@ TEST_F(ServerDirectoryTest, AnAccountHandedOverAgainIsStoredOnce) {
     ServerDirectory dir;
     ASSERT_TRUE(dir.Start().ok());
     dir.encodeCredentials = 1;
-    Account account = WizardAccount(s.login, s.password);
+    Account account = DemoAccount(s.login, s.password);
     ASSERT_TRUE(dir.SwiCheckFlags(&account).accountFlags & ACC_KNOWN);
     ASSERT_TRUE(standin_->ClearRequests());
     ASSERT_EQ(LoginWord(dir.DrmReqLogin(&account, 0)), -1);
@@ -183,12 +157,12 @@ TEST_F(ServerDirectoryTest, UnknownLoginAndWrongPasswordAreRefused) {
   ServerDirectory dir;
   dir.Start();
   dir.encodeCredentials = 1;
-  Account unknown = WizardAccount("nobody@trevan.example", kDemoPassword);
+  Account unknown = DemoAccount("nobody@trevan.example", kDemoPassword);
   int flags = dir.SwiCheckFlags(&unknown).accountFlags;
   EXPECT_FALSE(flags & ACC_KNOWN);
   EXPECT_EQ(unknown.lastStatusFlags, kLastStatusNotRecognised);
 
-  Account wrong = WizardAccount(kDemoLogin, "not the password");
+  Account wrong = DemoAccount(kDemoLogin, "not the password");
   EXPECT_TRUE(dir.SwiCheckFlags(&wrong).accountFlags & ACC_KNOWN);
   EXPECT_EQ(LoginWord(dir.DrmReqLogin(&wrong, 0)), 0);
   EXPECT_FALSE(wrong.flags & ACC_LOGIN_ANSWERED);
@@ -236,7 +210,7 @@ TEST_F(ServerDirectoryTest, NoSwitchAnswerLeavesTheLoginUnrecognised) {
   standin_->Stop();  // nothing listens any more: every attempt ends without status
   ServerDirectory dir;
   EXPECT_FALSE(dir.Start().ok());
-  Account account = WizardAccount(kDemoLogin, kDemoPassword);
+  Account account = DemoAccount();
   int flags = dir.SwiCheckFlags(&account).accountFlags;
   EXPECT_FALSE(flags & ACC_KNOWN);
   EXPECT_FALSE(flags & ACC_SWITCH_ANSWERED);

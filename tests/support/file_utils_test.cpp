@@ -125,9 +125,4 @@ TEST(CleanFileName, RewritesTheFileNamePartOnly) {
   CleanFileName(nullptr, 10);
 }
 
-TEST(PumpMessages, ReturnsAtOnceWithoutADisplay) {
-  PumpMessages();
-  SUCCEED();
-}
-
 }  // namespace

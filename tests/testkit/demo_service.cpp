@@ -49,7 +49,14 @@ void DemoWizardTest::SetUp() {
   xvfb_.SetDpi(screenDpi_);
   ASSERT_TRUE(xvfb_.Start(screenWidth_, screenHeight_));
   files_ = ServedDemoFiles(world_);
-  standin_ = std::make_unique<StandinProcess>(DemoStandinArgs(world_.ProgramDir(), files_));
+  StartStandin();
+}
+
+void DemoWizardTest::StartStandin() {
+  if (standin_) standin_->Stop();
+  std::vector<std::string> args = DemoStandinArgs(world_.ProgramDir(), files_);
+  args.insert(args.end(), standinArgs_.begin(), standinArgs_.end());
+  standin_ = std::make_unique<StandinProcess>(args);
   ASSERT_TRUE(standin_->Ready()) << standin_->Error();
 }
 

@@ -14,7 +14,6 @@
 #include "testkit/temp_world.h"
 #include "testkit/xvfb.h"
 
-constexpr const char* kDemoInstaller = "_launcher_PellanorAutoInstall.exe";
 // Client points of the wizard's login and password fields, and of End on the finished image.
 constexpr int kLoginX = 450, kLoginY = 200, kPasswordX = 450, kPasswordY = 230;
 constexpr int kEndX = 463, kEndY = 321;
@@ -39,6 +38,9 @@ void LogIn(const LauncherRun& run, const std::string& login, const std::string& 
 class DemoWizardTest : public ::testing::Test {
  protected:
   void SetUp() override;  // skipped when Xvfb is not installed
+  // (Re)starts the stand-in with DemoStandinArgs and standinArgs_, serving what files_
+  // holds now; the world's settings then name its new port.
+  void StartStandin();
   // (Re)starts the launcher with extra environment entries and waits for its window; by
   // default the demo installer plays its messages quickly.
   void StartLauncher(const std::vector<std::string>& env = {"PELLANOR_DEMO_PACE_MS=5"});
@@ -48,6 +50,7 @@ class DemoWizardTest : public ::testing::Test {
   int screenWidth_ = 1280, screenHeight_ = 800, screenDpi_ = 0;
   Xvfb xvfb_;
   std::string files_;
+  std::vector<std::string> standinArgs_;  // more stand-in arguments, set before SetUp
   std::unique_ptr<StandinProcess> standin_;
   std::unique_ptr<LauncherRun> run_;
 };

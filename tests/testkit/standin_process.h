@@ -13,6 +13,8 @@
 // The account the stand-in knows when no accounts file is given.
 constexpr const char* kDemoLogin = "demo@trevan.example";
 constexpr const char* kDemoPassword = "Trevan2026!";
+// The installer the wizard asks the update service for.
+constexpr const char* kDemoInstaller = "_launcher_PellanorAutoInstall.exe";
 
 // A loopback port where nothing listens: bound for a moment, never listened on, given back.
 int ClosedLoopbackPort();
