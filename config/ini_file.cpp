@@ -10,6 +10,7 @@
 #include "config/settings_lock.h"
 #include "config/text_case.h"
 #include "platform/folder_path.h"
+#include "platform/sys.h"
 
 namespace {
 
@@ -79,11 +80,11 @@ void IniFile::SetFileName(const char* name) {
 void IniFile::PreparePaths() {
   if (!singleFile && !userFolder.empty()) {
     // One level only: the parent of a settings folder belongs to the installation.
-    if (!noCreate && !IsFolder(userFolder)) mkdir(userFolder.c_str(), 0700);
+    if (!noCreate && !IsFolder(userFolder)) sys::Mkdir(userFolder.c_str(), 0700);
     if (userPath.empty()) userPath = JoinPath(userFolder, fileName);
   }
   if (!baseFolder.empty()) {
-    if (!noCreate && !IsFolder(baseFolder)) mkdir(baseFolder.c_str(), 0755);
+    if (!noCreate && !IsFolder(baseFolder)) sys::Mkdir(baseFolder.c_str(), 0755);
     if (basePath.empty()) basePath = JoinPath(baseFolder, fileName);
   }
 }

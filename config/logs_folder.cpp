@@ -8,6 +8,7 @@
 #include "config/folder_layout.h"
 #include "config/settings_keys.h"
 #include "platform/folder_path.h"
+#include "platform/sys.h"
 #include "support/log_channel.h"
 #include "support/private_folder.h"
 
@@ -29,7 +30,7 @@ std::vector<HeldFolder>& HeldFolders() {
 
 bool SameFolder(int a, int b) {
   struct stat x, y;
-  return fstat(a, &x) == 0 && fstat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+  return sys::FileStat(a, &x) == 0 && sys::FileStat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
 // The checked logs folder held open, or -1.
