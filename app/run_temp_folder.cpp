@@ -60,7 +60,7 @@ std::vector<std::string> EntryNames(int folderFd) {
 // folder are closed. They go now, and only while the name still leads to that folder.
 // (On Linux the folder is gone already and this finds nothing.)
 void RemoveLetGoRunFolder(int rootFd, const std::string& name, const struct stat& identity) {
-  FileDescriptor folder(sys::OpenAt(rootFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd folder(sys::OpenAt(rootFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st;
   if (!folder.Valid() || sys::FileStat(folder.Get(), &st) != 0 || !SameFile(st, identity)) return;
   sys::UnlinkAt(folder.Get(), kRunLockName, 0);
@@ -71,10 +71,10 @@ void RemoveLetGoRunFolder(int rootFd, const std::string& name, const struct stat
 // Removes the run folder name of the root unless a live run holds its lock (a folder
 // without a lock file belongs to no live run). False when it is held.
 bool RemoveUnheldRunFolder(int rootFd, const std::string& name) {
-  FileDescriptor folder(sys::OpenAt(rootFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd folder(sys::OpenAt(rootFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat identity;
   if (!folder.Valid() || sys::FileStat(folder.Get(), &identity) != 0) return true;
-  FileDescriptor lock(sys::OpenAt(folder.Get(), kRunLockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd lock(sys::OpenAt(folder.Get(), kRunLockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC));
   if (lock.Valid() && !LockExclusive(lock.Get())) return false;
   ClearFolderAt(folder.Get());
   sys::UnlinkAt(rootFd, name.c_str(), AT_REMOVEDIR);
@@ -102,7 +102,7 @@ bool RunTempFolder::Create(const std::string& userDataFolder, long long seconds)
   // The data folder itself may not exist yet on a fresh account. It is the user's own
   // choice of place, so a link to it is followed; the launcher's folders below it are not.
   MakeFolders(userDataFolder.c_str(), false);
-  FileDescriptor data(sys::Open(userDataFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd data(sys::Open(userDataFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!data.Valid()) return Refuse(userDataFolder, FolderCheck::Failed);
   FolderCheck check = MakePrivateFolder(data.Get(), kTempRootName, false, &rootFd_);
   if (check != FolderCheck::Ok) return Refuse(root_, check);
@@ -112,11 +112,11 @@ bool RunTempFolder::Create(const std::string& userDataFolder, long long seconds)
     path_ = root_ + name + "/";
     // Only a folder this call makes is used: one that exists already may have been made by
     // anyone with a link or a file of theirs waiting inside.
-    FileDescriptor folder;
+    UniqueFd folder;
     check = MakePrivateFolder(rootFd_.Get(), name, true, &folder);
     if (check == FolderCheck::Exists) continue;
     if (check != FolderCheck::Ok) return Refuse(path_, check);
-    FileDescriptor lock(CreatePrivateFileAt(folder.Get(), kRunLockName, O_RDWR));
+    UniqueFd lock(CreatePrivateFileAt(folder.Get(), kRunLockName, O_RDWR));
     if (!lock.Valid() || !LockExclusive(lock.Get())) continue;
     // Another run's clean-up may have removed the folder between its creation and the
     // lock; a lock on a removed file is worthless, so the run moves on to the next name.
@@ -177,7 +177,7 @@ int RemoveUnusedRunFolders(const std::string& root, RunTempFolder* own) {
   const bool ownRoot = own && !own->Root().empty() && WithoutTrailingSlash(own->Root()) == rootPath;
   // Nothing is removed through a root that is not our own private folder: a link in its
   // place would lead the removal into whatever it points at.
-  FileDescriptor rootFd;
+  UniqueFd rootFd;
   if (OpenPrivateFolder(AT_FDCWD, rootPath, &rootFd) != FolderCheck::Ok) {
     if (ownRoot) own->Release();
     return 0;

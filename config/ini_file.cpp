@@ -45,7 +45,7 @@ bool IsFolder(const std::string& path) {
 struct IniFile::Batch {
   explicit Batch(const std::string& lockPath) : lock(lockPath) {}
   SettingsLock lock;
-  FileDescriptor folder;  // a credentials file's checked user folder, held while the batch lives
+  UniqueFd folder;  // a credentials file's checked user folder, held while the batch lives
   std::string path;       // the written copy, through that folder when it is held
   ini::Document written;  // the user copy (in single-file mode the only copy)
   ini::Document base;
@@ -256,7 +256,7 @@ std::vector<std::string> IniFile::SectionNames() {
   return names;
 }
 
-bool IniFile::OpenUserFolder(bool create, FileDescriptor* folder, std::string* why) {
+bool IniFile::OpenUserFolder(bool create, UniqueFd* folder, std::string* why) {
   folder->Reset();
   if (userFolder.empty() || userFolder == "/") {
     if (why) *why = "no user folder";

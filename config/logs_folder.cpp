@@ -21,7 +21,7 @@ const std::vector<std::string> kLogsChain = {"pellanor", "logs"};
 // channel reopens its file by that path for as long as it lives.
 struct HeldFolder {
   std::string path;
-  FileDescriptor fd;
+  UniqueFd fd;
 };
 std::vector<HeldFolder>& HeldFolders() {
   static std::vector<HeldFolder> held;
@@ -37,7 +37,7 @@ bool SameFolder(int a, int b) {
 int CheckedLogsFolder(bool create) {
   const std::string& data = Layout().UserDataFolder;
   if (data.empty() || Layout().LogsFolder.empty()) return -1;
-  FileDescriptor opened;
+  UniqueFd opened;
   std::string why;
   if (OpenPrivateFolderChain(data, kLogsChain, create, &opened, &why) != FolderCheck::Ok) {
     if (create || why.find(FolderCheckText(FolderCheck::Missing)) == std::string::npos)

@@ -1,5 +1,6 @@
 #include "platform/code_signature.h"
 #include "platform/signature_trailer.h"
+#include "platform/unique_fd.h"
 
 #include <fcntl.h>
 #include <openssl/cms.h>
@@ -334,17 +335,6 @@ Verdict VerifySignature(const SealedProgram& content, const std::vector<unsigned
   return {SignatureStatus::Ok, "signed by \"" + name + "\" (" + source + ")"};
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() { if (fd_ >= 0) close(fd_); }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
- private:
-  int fd_;
-};
-
 }  // namespace
 
 namespace {
@@ -372,12 +362,12 @@ SignatureCheck VerifyCodeSignature(const std::string& path, const std::string& p
     return std::move(check);
   };
   ERR_clear_error();
-  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return fail(path + ": " + std::strerror(errno));
+  UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.Get() < 0) return fail(path + ": " + std::strerror(errno));
   struct stat st;
-  if (fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return fail(path + ": not a regular file");
+  if (fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return fail(path + ": not a regular file");
   std::string error;
-  if (!check.program.CopyFrom(file.get(), kMaxSignedFileBytes, &error)) return fail(path + ": " + error);
+  if (!check.program.CopyFrom(file.Get(), kMaxSignedFileBytes, &error)) return fail(path + ": " + error);
   return CheckImage(std::move(check), publisher, anchors);
 }
 

@@ -72,7 +72,7 @@ void MakeFolders(const char* path, bool lastIsFile) {
 void ClearFolder(const char* path) {
   if (!path || !*path) return;
   // The folder itself is not followed either: a link in its place is left alone.
-  FileDescriptor folder(sys::Open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd folder(sys::Open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (folder.Valid()) ClearFolderAt(folder.Get());
 }
 

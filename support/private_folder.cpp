@@ -65,22 +65,6 @@ void SplitLast(std::string path, std::string* parent, std::string* name) {
 
 }  // namespace
 
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-  if (this != &other) Reset(other.Release());
-  return *this;
-}
-
-int FileDescriptor::Release() {
-  int fd = fd_;
-  fd_ = -1;
-  return fd;
-}
-
-void FileDescriptor::Reset(int fd) {
-  if (fd_ >= 0) sys::Close(fd_);
-  fd_ = fd;
-}
-
 const char* FolderCheckText(FolderCheck check) {
   switch (check) {
     case FolderCheck::Ok: return "private folder";
@@ -103,10 +87,10 @@ FolderCheck CheckPrivateFolder(int fd) {
   return FolderCheck::Ok;
 }
 
-FolderCheck OpenPrivateFolder(int parentFd, const std::string& name, FileDescriptor* folder) {
+FolderCheck OpenPrivateFolder(int parentFd, const std::string& name, UniqueFd* folder) {
   folder->Reset();
   if (name.empty()) return FolderCheck::Missing;
-  FileDescriptor fd(sys::OpenAt(parentFd, name.c_str(), kFolderOpenFlags));
+  UniqueFd fd(sys::OpenAt(parentFd, name.c_str(), kFolderOpenFlags));
   if (!fd.Valid()) {
     // O_NOFOLLOW refuses a link with ELOOP, O_DIRECTORY anything else with ENOTDIR.
     if (errno == ENOENT) return FolderCheck::Missing;
@@ -118,13 +102,13 @@ FolderCheck OpenPrivateFolder(int parentFd, const std::string& name, FileDescrip
   return check;
 }
 
-FolderCheck MakePrivateFolder(int parentFd, const std::string& name, bool mustBeNew, FileDescriptor* folder) {
+FolderCheck MakePrivateFolder(int parentFd, const std::string& name, bool mustBeNew, UniqueFd* folder) {
   folder->Reset();
   if (name.empty()) return FolderCheck::Missing;
   bool made = sys::MkdirAt(parentFd, name.c_str(), kPrivateFolderMode) == 0;
   if (!made && errno != EEXIST) return FolderCheck::Failed;
   if (!made && mustBeNew) return FolderCheck::Exists;
-  FileDescriptor fd(sys::OpenAt(parentFd, name.c_str(), kFolderOpenFlags));
+  UniqueFd fd(sys::OpenAt(parentFd, name.c_str(), kFolderOpenFlags));
   if (!fd.Valid()) {
     if (errno == ENOENT) return FolderCheck::Missing;
     if (errno == ELOOP || errno == ENOTDIR) return FolderCheck::NotAFolder;
@@ -138,18 +122,18 @@ FolderCheck MakePrivateFolder(int parentFd, const std::string& name, bool mustBe
 }
 
 FolderCheck OpenPrivateFolderChain(const std::string& base, const std::vector<std::string>& names, bool create,
-                                   FileDescriptor* folder, std::string* why) {
+                                   UniqueFd* folder, std::string* why) {
   folder->Reset();
   auto refuse = [why](const std::string& path, FolderCheck check) {
     if (why) *why = path + ": " + FolderCheckText(check);
     return check;
   };
-  FileDescriptor current(sys::Open(base.empty() ? "." : base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd current(sys::Open(base.empty() ? "." : base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!current.Valid()) return refuse(base, errno == ENOENT ? FolderCheck::Missing : FolderCheck::Failed);
   std::string path = base;
   for (const std::string& name : names) {
     path += (path.empty() || path.back() == '/' ? "" : "/") + name;
-    FileDescriptor next;
+    UniqueFd next;
     FolderCheck check = create ? MakePrivateFolder(current.Get(), name, false, &next)
                                : OpenPrivateFolder(current.Get(), name, &next);
     if (check != FolderCheck::Ok) return refuse(path, check);
@@ -188,7 +172,7 @@ void RemoveTreeAtPath(const std::string& path) {
   if (path.empty()) return;
   std::string parent, name;
   SplitLast(path, &parent, &name);
-  FileDescriptor parentFd(sys::Open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd parentFd(sys::Open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!parentFd.Valid()) return;
   RemoveTreeAt(parentFd.Get(), name);
 }

@@ -46,9 +46,9 @@ TEST(WindowsFileIdentity, EachFileHasItsOwnAndKeepsIt) {
   ASSERT_GE(b, 0);
   int again = sys::Open((folder + "a").c_str(), O_RDONLY);
   ASSERT_GE(again, 0);
-  FileDescriptor dir(sys::Open(folder.c_str(), O_RDONLY | O_DIRECTORY));
+  UniqueFd dir(sys::Open(folder.c_str(), O_RDONLY | O_DIRECTORY));
   ASSERT_TRUE(dir.Valid());
-  FileDescriptor otherDir(sys::Open((folder + "..").c_str(), O_RDONLY | O_DIRECTORY));
+  UniqueFd otherDir(sys::Open((folder + "..").c_str(), O_RDONLY | O_DIRECTORY));
   ASSERT_TRUE(otherDir.Valid());
   const struct stat heldA = Held(a);
   EXPECT_NE(0u, static_cast<unsigned>(heldA.st_dev)) << "no volume serial number";
@@ -89,8 +89,8 @@ TEST(WindowsFileIdentity, EachFileHasItsOwnAndKeepsIt) {
 TEST(WindowsFileLock, ADescriptorsLockChangesBetweenSharedAndExclusive) {
   const std::string folder = FreshFolder("flock");
   const std::string path = folder + "lock";
-  FileDescriptor mine(Make(path, ""));
-  FileDescriptor other(sys::Open(path.c_str(), O_RDWR));
+  UniqueFd mine(Make(path, ""));
+  UniqueFd other(sys::Open(path.c_str(), O_RDWR));
   ASSERT_TRUE(mine.Valid());
   ASSERT_TRUE(other.Valid());
   struct Step {

@@ -17,11 +17,11 @@ std::string FreshFolder() { return FreshTempFolder("facade-"); }
 
 TEST(WindowsFileSystem, PrivateFoldersAreMadeFilledAndClearedThroughDescriptors) {
   const std::string root = FreshFolder();
-  FileDescriptor top;
+  UniqueFd top;
   ASSERT_EQ(FolderCheck::Ok, MakePrivateFolder(AT_FDCWD, root, true, &top));
-  FileDescriptor again;
+  UniqueFd again;
   EXPECT_EQ(FolderCheck::Exists, MakePrivateFolder(AT_FDCWD, root, true, &again));
-  FileDescriptor sub;
+  UniqueFd sub;
   ASSERT_EQ(FolderCheck::Ok, MakePrivateFolder(top.Get(), "run", true, &sub));
   int file = CreatePrivateFileAt(sub.Get(), "setup.exe", O_WRONLY);
   ASSERT_GE(file, 0);
@@ -29,7 +29,7 @@ TEST(WindowsFileSystem, PrivateFoldersAreMadeFilledAndClearedThroughDescriptors)
   sys::Close(file);
   EXPECT_LT(CreatePrivateFileAt(sub.Get(), "setup.exe", O_WRONLY), 0);  // never reused
   // A file where a folder belongs is no folder.
-  FileDescriptor notFolder;
+  UniqueFd notFolder;
   EXPECT_EQ(FolderCheck::NotAFolder, OpenPrivateFolder(sub.Get(), "setup.exe", &notFolder));
   EXPECT_EQ(FolderCheck::Missing, OpenPrivateFolder(sub.Get(), "none", &notFolder));
   // An open folder cannot be removed or renamed under its descriptor.
@@ -48,11 +48,11 @@ TEST(WindowsFileSystem, PrivateFoldersAreMadeFilledAndClearedThroughDescriptors)
 // come back whole from a listing, and go.
 TEST(WindowsFileSystem, FolderAndFileNamesBeyondTheCodePageStayWhole) {
   const std::string root = FreshFolder();
-  FileDescriptor top;
+  UniqueFd top;
   ASSERT_EQ(FolderCheck::Ok, MakePrivateFolder(AT_FDCWD, root, true, &top));
   const char* const names[] = {"Σοφία", "Łukasz", "程序", "O'Brien Dürer", "程序 Σοφία Łukasz's"};
   for (const char* name : names) {
-    FileDescriptor folder;
+    UniqueFd folder;
     ASSERT_EQ(FolderCheck::Ok, MakePrivateFolder(top.Get(), name, true, &folder)) << name;
     int file = CreatePrivateFileAt(folder.Get(), (std::string(name) + ".txt").c_str(), O_WRONLY);
     ASSERT_GE(file, 0) << name;
