@@ -165,14 +165,12 @@ Verdict VerifyOneSignature(const Context& c, const std::vector<unsigned char>& d
   std::vector<std::string> chain;
   Verdict verdict = CheckSignerChain(signer.get(), c.anchors, messageStore.get(), &chain);
   if (verdict.status != SignatureStatus::Ok) return verdict;
-  verdict = CheckSignerUsage(signer.get());
+  const CertificateView view = SignerView(signer.get());
+  verdict = CheckSignerUsage(view);
   if (verdict.status != SignatureStatus::Ok) return verdict;
-  int names = 0;
-  const std::string name = SignerCommonName(signer.get(), &names);
-  if (names != 1 || name != c.publisher)
-    return Reject(SignatureStatus::WrongPublisher,
-                  names == 1 ? "signer is \"" + name + "\", expected \"" + c.publisher + "\""
-                             : "signer has " + std::to_string(names) + " common names");
+  verdict = CheckPublisher(view, c.publisher);
+  if (verdict.status != SignatureStatus::Ok) return verdict;
+  const std::string& name = view.commonNames[0];
 
   // The signer signs its attributes; their message digest ties them to the indirect data,
   // which holds the image digest. Each link is checked here, none left to the system.
@@ -314,10 +312,7 @@ SignatureCheck VerifyCodeSignature(const std::string& path, const std::string& p
                                    const TrustAnchors& anchors) {
   SignatureCheck check;
   auto fail = [&check](const std::string& detail) {
-    check.status = SignatureStatus::IoError;
-    check.detail = std::string(SignatureStatusText(check.status)) + ": " + detail;
-    check.program.Close();
-    return std::move(check);
+    return FinishSignatureCheck(std::move(check), SignatureStatus::IoError, detail);
   };
   HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr);

@@ -17,7 +17,8 @@ target_link_libraries(win32_testkit PUBLIC launcher_platform gtest)
 file(GLOB win32_test_srcs CONFIGURE_DEPENDS ${WIN32_TESTS}/*_test.cpp)
 add_executable(win32_platform_tests ${CMAKE_SOURCE_DIR}/tests/platform/text_codec_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/platform/http_target_test.cpp ${CMAKE_SOURCE_DIR}/tests/platform/absolute_path_test.cpp
-  ${CMAKE_SOURCE_DIR}/tests/platform/modulus_fingerprint_test.cpp ${win32_test_srcs})
+  ${CMAKE_SOURCE_DIR}/tests/platform/modulus_fingerprint_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/platform/signature_policy_test.cpp ${win32_test_srcs})
 # (launcher_app_logic for the run's temporary folder: the shared app source over sys.)
 target_link_libraries(win32_platform_tests PRIVATE win32_testkit launcher_app_logic launcher_support launcher_platform psapi
   gtest gtest_main)
