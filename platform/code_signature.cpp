@@ -237,17 +237,6 @@ Verdict CheckChain(X509_STORE* store, X509* signer, STACK_OF(X509)* certs) {
   }
 }
 
-Verdict CheckUsage(const CertificateView& signer) {
-  switch (MissingSignerUsage(signer)) {
-    case MissingUsage::CodeSigning:
-      return Reject(SignatureStatus::WrongKeyUsage, "signer lacks the code-signing extended key usage");
-    case MissingUsage::DigitalSignature:
-      return Reject(SignatureStatus::WrongKeyUsage, "signer lacks the digital-signature key usage");
-    case MissingUsage::None: break;
-  }
-  return {SignatureStatus::Ok, {}};
-}
-
 // --- security-critical: the check of a signature over signed attributes, content digested ---
 // The signer's signature over its signed attributes (OpenSSL's own check, which also holds
 // the attributes to their rules), then the message digest among them against the content's
@@ -318,7 +307,7 @@ Verdict VerifySignature(const SealedProgram& content, const std::vector<unsigned
     return chain;
   }
   const CertificateView view = SignerView(signer);
-  Verdict usage = CheckUsage(view);
+  Verdict usage = CheckUsage(view, "extended key usage");
   if (usage.status != SignatureStatus::Ok) return usage;
   Verdict named = CheckPublisher(view, publisher);
   if (named.status != SignatureStatus::Ok) return named;
@@ -365,20 +354,18 @@ SignatureCheck CheckImage(SignatureCheck check, const std::string& publisher, co
 
 }  // namespace
 
-SignatureCheck VerifyCodeSignature(const std::string& path, const std::string& publisher,
-                                   const TrustAnchors& anchors) {
-  SignatureCheck check;
-  auto fail = [&check](const std::string& detail) {
-    return FinishSignatureCheck(std::move(check), SignatureStatus::IoError, detail);
-  };
-  ERR_clear_error();
+bool ReadProgramFile(const std::string& path, SealedProgram* program, std::string* error) {
   UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.Get() < 0) return fail(path + ": " + std::strerror(errno));
+  if (file.Get() < 0) {
+    *error = std::strerror(errno);
+    return false;
+  }
   struct stat st;
-  if (fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return fail(path + ": not a regular file");
-  std::string error;
-  if (!check.program.CopyFrom(file.Get(), kMaxSignedFileBytes, &error)) return fail(path + ": " + error);
-  return CheckImage(std::move(check), publisher, anchors);
+  if (fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = "not a regular file";
+    return false;
+  }
+  return program->CopyFrom(file.Get(), kMaxSignedFileBytes, error);
 }
 
 SignatureCheck VerifyProgramImage(SealedProgram image, const std::string& publisher, const TrustAnchors& anchors) {

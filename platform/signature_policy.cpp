@@ -13,10 +13,11 @@ bool KeyMeetsFloor(const CertificateView& cert) {
   return cert.key != KeyKind::Other && cert.keyBits >= KeyFloorBits(cert.key);
 }
 
-MissingUsage MissingSignerUsage(const CertificateView& signer) {
-  if (!signer.codeSigning) return MissingUsage::CodeSigning;
-  if (!signer.digitalSignature) return MissingUsage::DigitalSignature;
-  return MissingUsage::None;
+SignatureVerdict CheckUsage(const CertificateView& signer, const std::string& extendedUsage) {
+  if (!signer.codeSigning)
+    return {SignatureStatus::WrongKeyUsage, "signer lacks the code-signing " + extendedUsage};
+  if (!signer.digitalSignature) return {SignatureStatus::WrongKeyUsage, "signer lacks the digital-signature key usage"};
+  return {SignatureStatus::Ok, {}};
 }
 
 SignatureVerdict CheckPublisher(const CertificateView& signer, const std::string& publisher) {

@@ -31,9 +31,9 @@ int KeyFloorBits(KeyKind key);
 // RSA or EC, and at least its floor.
 bool KeyMeetsFloor(const CertificateView& cert);
 
-enum class MissingUsage { None, CodeSigning, DigitalSignature };
 // Both usages must be there: a certificate without them is not a code-signing certificate.
-MissingUsage MissingSignerUsage(const CertificateView& signer);
+// extendedUsage is what the platform's details call that extension.
+SignatureVerdict CheckUsage(const CertificateView& signer, const std::string& extendedUsage);
 
 // The signer's subject must have exactly one common name, the publisher's.
 SignatureVerdict CheckPublisher(const CertificateView& signer, const std::string& publisher);

@@ -170,14 +170,3 @@ SignatureVerdict CheckSignerChain(PCCERT_CONTEXT signer, const ChainAnchors& anc
   }
   return {SignatureStatus::Ok, {}};
 }
-
-SignatureVerdict CheckSignerUsage(const CertificateView& signer) {
-  switch (MissingSignerUsage(signer)) {
-    case MissingUsage::CodeSigning:
-      return Reject(SignatureStatus::WrongKeyUsage, "signer lacks the code-signing extended usage");
-    case MissingUsage::DigitalSignature:
-      return Reject(SignatureStatus::WrongKeyUsage, "signer lacks the digital-signature key usage");
-    case MissingUsage::None: break;
-  }
-  return {SignatureStatus::Ok, {}};
-}

@@ -26,7 +26,5 @@ SignatureVerdict CheckSignerChain(PCCERT_CONTEXT signer, const ChainAnchors& anc
                                   std::vector<std::string>* subjects);
 // What the shared policy (signature_policy.h) reads of a certificate.
 CertificateView SignerView(PCCERT_CONTEXT signer);
-// Code signing in the extended usage and digital signature in the key usage, both present.
-SignatureVerdict CheckSignerUsage(const CertificateView& signer);
 // A certificate's subject as one line ("CN=..., O=...").
 std::string SubjectText(PCCERT_CONTEXT cert);

@@ -29,11 +29,13 @@ TEST(SignaturePolicy, KeysBelowTheFloorOrOfOtherKindsFail) {
 
 TEST(SignaturePolicy, BothUsagesAreNeeded) {
   CertificateView view = Signer({"Pellanor"});
-  EXPECT_EQ(MissingUsage::None, MissingSignerUsage(view));
+  EXPECT_EQ(SignatureStatus::Ok, CheckUsage(view, "extended key usage").status);
   view.digitalSignature = false;
-  EXPECT_EQ(MissingUsage::DigitalSignature, MissingSignerUsage(view));
+  EXPECT_EQ("signer lacks the digital-signature key usage", CheckUsage(view, "extended key usage").detail);
   view.codeSigning = false;
-  EXPECT_EQ(MissingUsage::CodeSigning, MissingSignerUsage(view));
+  const SignatureVerdict verdict = CheckUsage(view, "extended key usage");
+  EXPECT_EQ(SignatureStatus::WrongKeyUsage, verdict.status);
+  EXPECT_EQ("signer lacks the code-signing extended key usage", verdict.detail);
 }
 
 TEST(SignaturePolicy, ThePublisherIsTheOneCommonName) {
