@@ -1,5 +1,6 @@
-// Hashes, random bytes, raw RSA and AES-128-CBC over OpenSSL libcrypto, so that nothing
-// above the platform layer includes an OpenSSL header. Every call reports failure through
+// Hashes, random bytes, raw RSA and AES-128-CBC over OpenSSL libcrypto (on Windows CNG and
+// libgcrypt: platform/win32/crypto.cpp), so that nothing above the platform layer includes a
+// cryptographic library's header. Every call reports failure through
 // its result (false or an empty text) and never throws.
 #pragma once
 
@@ -61,5 +62,10 @@ bool RsaOaepSha1Encrypt(const uint8_t modulus[kRsa1024Bytes], unsigned long expo
 // AES-128 in CBC mode with padding off: the data length must be a multiple of 16 (the
 // service fills its plaintexts with zero bytes itself). Empty input gives empty output.
 // On failure *out is left empty.
-bool Aes128CbcDecryptNoPad(const void* key16, const void* iv16, const std::string& data, std::string* out);
-bool Aes128CbcEncryptNoPad(const void* key16, const void* iv16, const std::string& data, std::string* out);
+bool Aes128CbcNoPad(bool encrypt, const void* key16, const void* iv16, const std::string& data, std::string* out);
+inline bool Aes128CbcDecryptNoPad(const void* key16, const void* iv16, const std::string& data, std::string* out) {
+  return Aes128CbcNoPad(false, key16, iv16, data, out);
+}
+inline bool Aes128CbcEncryptNoPad(const void* key16, const void* iv16, const std::string& data, std::string* out) {
+  return Aes128CbcNoPad(true, key16, iv16, data, out);
+}
