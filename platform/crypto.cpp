@@ -174,12 +174,8 @@ bool RsaOaepSha1Encrypt(const uint8_t modulus[kRsa1024Bytes], unsigned long expo
   return written == kRsa1024Bytes;
 }
 
-bool Aes128CbcNoPad(bool encrypt, const void* key16, const void* iv16, const std::string& data, std::string* out) {
-  if (!out) return false;
-  out->clear();
-  if (!key16 || !iv16) return false;
-  if (data.size() % kAesBlockBytes != 0 || data.size() > static_cast<size_t>(INT_MAX) - kAesBlockBytes) return false;
-  if (data.empty()) return true;
+bool Aes128CbcBlocks(bool encrypt, const void* key16, const void* iv16, const std::string& data, std::string* out) {
+  if (data.size() > static_cast<size_t>(INT_MAX) - kAesBlockBytes) return false;
   CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
   if (!ctx) return false;
   const auto* key = static_cast<const unsigned char*>(key16);

@@ -62,10 +62,8 @@ bool RsaOaepSha1Encrypt(const uint8_t modulus[kRsa1024Bytes], unsigned long expo
 // AES-128 in CBC mode with padding off: the data length must be a multiple of 16 (the
 // service fills its plaintexts with zero bytes itself). Empty input gives empty output.
 // On failure *out is left empty.
-bool Aes128CbcNoPad(bool encrypt, const void* key16, const void* iv16, const std::string& data, std::string* out);
-inline bool Aes128CbcDecryptNoPad(const void* key16, const void* iv16, const std::string& data, std::string* out) {
-  return Aes128CbcNoPad(false, key16, iv16, data, out);
-}
-inline bool Aes128CbcEncryptNoPad(const void* key16, const void* iv16, const std::string& data, std::string* out) {
-  return Aes128CbcNoPad(true, key16, iv16, data, out);
-}
+bool Aes128CbcDecryptNoPad(const void* key16, const void* iv16, const std::string& data, std::string* out);
+bool Aes128CbcEncryptNoPad(const void* key16, const void* iv16, const std::string& data, std::string* out);
+// The platform's cipher under the two above, given a key, an IV, an empty *out and whole
+// blocks (at least one).
+bool Aes128CbcBlocks(bool encrypt, const void* key16, const void* iv16, const std::string& data, std::string* out);

@@ -1,4 +1,4 @@
-// Lowercase hexadecimal text of bytes and digests, the same on every platform.
+// Lowercase hexadecimal text of bytes, the same on every platform.
 #include <cstdint>
 
 #include "platform/crypto.h"
@@ -14,16 +14,4 @@ std::string HexText(const void* data, size_t len) {
     text += kDigits[p[i] & 0x0F];
   }
   return text;
-}
-
-std::string Md5::FinalHex() {
-  uint8_t raw[kMd5Bytes];
-  if (!Final(raw)) return std::string();
-  return HexText(raw, sizeof raw);
-}
-
-std::string Md5Hex(const void* data, size_t len) {
-  Md5 md5;
-  md5.Update(data, len);  // a failed step makes FinalHex fail
-  return md5.FinalHex();
 }

@@ -208,12 +208,8 @@ bool RsaOaepSha1Encrypt(const uint8_t modulus[kRsa1024Bytes], unsigned long expo
   return true;
 }
 
-bool Aes128CbcNoPad(bool encrypt, const void* key16, const void* iv16, const std::string& data, std::string* out) {
-  if (!out) return false;
-  out->clear();
-  if (!key16 || !iv16) return false;
-  if (data.size() % kAesBlockBytes != 0 || data.size() > static_cast<size_t>(ULONG_MAX) - kAesBlockBytes) return false;
-  if (data.empty()) return true;
+bool Aes128CbcBlocks(bool encrypt, const void* key16, const void* iv16, const std::string& data, std::string* out) {
+  if (data.size() > static_cast<size_t>(ULONG_MAX) - kAesBlockBytes) return false;
   AlgorithmPtr alg = OpenAlgorithm(BCRYPT_AES_ALGORITHM);
   if (!alg) return false;
   static const wchar_t kCbc[] = BCRYPT_CHAIN_MODE_CBC;
