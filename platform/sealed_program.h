@@ -39,7 +39,6 @@ class SealedProgram {
   // name (an .exe, in a folder of its own), which the system's elevation and the user
   // see. Takes effect at the next Create or CopyFrom.
   void SetFileName(const std::string& name) { fileName_ = name; }
-  const std::string& FileName() const { return fileName_; }
 
   // A new, empty, unsealed memory file (close-on-exec, executable).
   bool Create(std::string* error);
