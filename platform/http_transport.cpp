@@ -1,10 +1,7 @@
 #include "platform/http_transport.h"
 #include "platform/http_target.h"
 
-#include <strings.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cctype>
 #include <cstring>
 #include <mutex>
