@@ -20,6 +20,8 @@ struct CRect {
 // 0x00BBGGRR like the window system's colour values (on Windows they are its own).
 #ifdef _WIN32
 #include <windows.h>
+#undef MessageBox  // the program's own functions of these names
+#undef FindResource
 #else
 using COLORREF = uint32_t;
 constexpr COLORREF RGB(int r, int g, int b) {

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/sys.h"
 #include "support/file_utils.h"
 
 namespace {
@@ -23,13 +23,13 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 // True when name inside folderFd is, without following a link, the file open as fd.
 bool StillNamed(int folderFd, const std::string& name, int fd) {
   struct stat held, named;
-  return fstat(fd, &held) == 0 && fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+  return sys::FileStat(fd, &held) == 0 && sys::FileStatAt(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
          SameFile(held, named);
 }
 
 bool LockExclusive(int fd) {
   int r;
-  do r = flock(fd, LOCK_EX | LOCK_NB);
+  do r = sys::Flock(fd, LOCK_EX | LOCK_NB);
   while (r != 0 && errno == EINTR);
   return r == 0;
 }
@@ -41,17 +41,17 @@ std::string WithoutTrailingSlash(std::string path) {
 
 std::vector<std::string> EntryNames(int folderFd) {
   std::vector<std::string> names;
-  int listFd = fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+  int listFd = sys::Fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
   if (listFd < 0) return names;
-  DIR* dir = fdopendir(listFd);
+  DIR* dir = sys::FdOpenDir(listFd);
   if (!dir) {
-    close(listFd);
+    sys::Close(listFd);
     return names;
   }
-  rewinddir(dir);
-  while (dirent* entry = readdir(dir))
+  sys::RewindDir(dir);
+  while (dirent* entry = sys::ReadDir(dir))
     if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
-  closedir(dir);
+  sys::CloseDir(dir);
   return names;
 }
 
@@ -60,24 +60,24 @@ std::vector<std::string> EntryNames(int folderFd) {
 // folder are closed. They go now, and only while the name still leads to that folder.
 // (On Linux the folder is gone already and this finds nothing.)
 void RemoveLetGoRunFolder(int rootFd, const std::string& name, const struct stat& identity) {
-  FileDescriptor folder(openat(rootFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd folder(sys::OpenAt(rootFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st;
-  if (!folder.Valid() || fstat(folder.Get(), &st) != 0 || !SameFile(st, identity)) return;
-  unlinkat(folder.Get(), kRunLockName, 0);
+  if (!folder.Valid() || sys::FileStat(folder.Get(), &st) != 0 || !SameFile(st, identity)) return;
+  sys::UnlinkAt(folder.Get(), kRunLockName, 0);
   folder.Reset();
-  unlinkat(rootFd, name.c_str(), AT_REMOVEDIR);
+  sys::UnlinkAt(rootFd, name.c_str(), AT_REMOVEDIR);
 }
 
 // Removes the run folder name of the root unless a live run holds its lock (a folder
 // without a lock file belongs to no live run). False when it is held.
 bool RemoveUnheldRunFolder(int rootFd, const std::string& name) {
-  FileDescriptor folder(openat(rootFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd folder(sys::OpenAt(rootFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat identity;
-  if (!folder.Valid() || fstat(folder.Get(), &identity) != 0) return true;
-  FileDescriptor lock(openat(folder.Get(), kRunLockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder.Valid() || sys::FileStat(folder.Get(), &identity) != 0) return true;
+  UniqueFd lock(sys::OpenAt(folder.Get(), kRunLockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC));
   if (lock.Valid() && !LockExclusive(lock.Get())) return false;
   ClearFolderAt(folder.Get());
-  unlinkat(rootFd, name.c_str(), AT_REMOVEDIR);
+  sys::UnlinkAt(rootFd, name.c_str(), AT_REMOVEDIR);
   lock.Reset();
   folder.Reset();
   RemoveLetGoRunFolder(rootFd, name, identity);
@@ -102,7 +102,7 @@ bool RunTempFolder::Create(const std::string& userDataFolder, long long seconds)
   // The data folder itself may not exist yet on a fresh account. It is the user's own
   // choice of place, so a link to it is followed; the launcher's folders below it are not.
   MakeFolders(userDataFolder.c_str(), false);
-  FileDescriptor data(open(userDataFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd data(sys::Open(userDataFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!data.Valid()) return Refuse(userDataFolder, FolderCheck::Failed);
   FolderCheck check = MakePrivateFolder(data.Get(), kTempRootName, false, &rootFd_);
   if (check != FolderCheck::Ok) return Refuse(root_, check);
@@ -112,11 +112,11 @@ bool RunTempFolder::Create(const std::string& userDataFolder, long long seconds)
     path_ = root_ + name + "/";
     // Only a folder this call makes is used: one that exists already may have been made by
     // anyone with a link or a file of theirs waiting inside.
-    FileDescriptor folder;
+    UniqueFd folder;
     check = MakePrivateFolder(rootFd_.Get(), name, true, &folder);
     if (check == FolderCheck::Exists) continue;
     if (check != FolderCheck::Ok) return Refuse(path_, check);
-    FileDescriptor lock(CreatePrivateFileAt(folder.Get(), kRunLockName, O_RDWR));
+    UniqueFd lock(CreatePrivateFileAt(folder.Get(), kRunLockName, O_RDWR));
     if (!lock.Valid() || !LockExclusive(lock.Get())) continue;
     // Another run's clean-up may have removed the folder between its creation and the
     // lock; a lock on a removed file is worthless, so the run moves on to the next name.
@@ -143,7 +143,7 @@ bool RunTempFolder::Usable(std::string* why) const {
   if (check != FolderCheck::Ok) return refuse(path_ + ": " + FolderCheckText(check));
   // The names must still lead to these folders, with no link on the way from the data folder.
   struct stat held, named;
-  if (fstat(rootFd_.Get(), &held) != 0 || lstat(WithoutTrailingSlash(root_).c_str(), &named) != 0 ||
+  if (sys::FileStat(rootFd_.Get(), &held) != 0 || sys::LinkStat(WithoutTrailingSlash(root_).c_str(), &named) != 0 ||
       !SameFile(held, named))
     return refuse(root_ + ": no longer the folder this run made");
   if (!StillNamed(rootFd_.Get(), name_, fd_.Get())) return refuse(path_ + ": no longer the folder this run made");
@@ -153,15 +153,15 @@ bool RunTempFolder::Usable(std::string* why) const {
 bool RunTempFolder::RemoveFile(const std::string& name) const {
   if (name.empty() || name.find('/') != std::string::npos || !Usable()) return false;
   struct stat st;
-  if (fstatat(fd_.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) return false;
-  return unlinkat(fd_.Get(), name.c_str(), 0) == 0;
+  if (sys::FileStatAt(fd_.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) return false;
+  return sys::UnlinkAt(fd_.Get(), name.c_str(), 0) == 0;
 }
 
 bool RunTempFolder::TryExclusive() {
   if (!lockFd_.Valid()) return false;
-  if (flock(lockFd_.Get(), LOCK_EX | LOCK_NB) == 0) return true;
+  if (sys::Flock(lockFd_.Get(), LOCK_EX | LOCK_NB) == 0) return true;
   // A refused conversion may have dropped the shared lock: take it again.
-  flock(lockFd_.Get(), LOCK_SH | LOCK_NB);
+  sys::Flock(lockFd_.Get(), LOCK_SH | LOCK_NB);
   return false;
 }
 
@@ -177,20 +177,20 @@ int RemoveUnusedRunFolders(const std::string& root, RunTempFolder* own) {
   const bool ownRoot = own && !own->Root().empty() && WithoutTrailingSlash(own->Root()) == rootPath;
   // Nothing is removed through a root that is not our own private folder: a link in its
   // place would lead the removal into whatever it points at.
-  FileDescriptor rootFd;
+  UniqueFd rootFd;
   if (OpenPrivateFolder(AT_FDCWD, rootPath, &rootFd) != FolderCheck::Ok) {
     if (ownRoot) own->Release();
     return 0;
   }
   struct stat ownStat {};
-  const bool ownHeld = ownRoot && own->Locked() && fstat(own->Fd(), &ownStat) == 0;
+  const bool ownHeld = ownRoot && own->Locked() && sys::FileStat(own->Fd(), &ownStat) == 0;
 
   int kept = 0;
   for (const std::string& name : EntryNames(rootFd.Get())) {
     struct stat st;
-    if (fstatat(rootFd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (sys::FileStatAt(rootFd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISDIR(st.st_mode)) {
-      unlinkat(rootFd.Get(), name.c_str(), 0);
+      sys::UnlinkAt(rootFd.Get(), name.c_str(), 0);
       continue;
     }
     if (ownHeld && SameFile(st, ownStat)) {
@@ -200,7 +200,7 @@ int RemoveUnusedRunFolders(const std::string& root, RunTempFolder* own) {
       }
       // Removed while the exclusive lock is held, so no new run can settle in meanwhile.
       ClearFolderAt(own->Fd());
-      unlinkat(rootFd.Get(), name.c_str(), AT_REMOVEDIR);
+      sys::UnlinkAt(rootFd.Get(), name.c_str(), AT_REMOVEDIR);
       own->Release();
       RemoveLetGoRunFolder(rootFd.Get(), name, ownStat);
       continue;
@@ -217,11 +217,11 @@ int RemoveUnusedRunFolders(const std::string& root, RunTempFolder* own) {
 int RemoveLeftRunFolders(const RunTempFolder& own) {
   if (!own.Usable()) return 0;
   struct stat ownStat;
-  if (fstat(own.Fd(), &ownStat) != 0) return 0;
+  if (sys::FileStat(own.Fd(), &ownStat) != 0) return 0;
   int kept = 0;
   for (const std::string& name : EntryNames(own.RootFd())) {
     struct stat st;
-    if (fstatat(own.RootFd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) continue;
+    if (sys::FileStatAt(own.RootFd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) continue;
     if (SameFile(st, ownStat)) continue;
     if (!RemoveUnheldRunFolder(own.RootFd(), name)) ++kept;
   }

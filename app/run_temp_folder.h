@@ -53,9 +53,9 @@ class RunTempFolder {
   std::string path_;
   std::string name_;  // the subfolder's own name
   std::string refusal_;
-  FileDescriptor rootFd_;
-  FileDescriptor fd_;
-  FileDescriptor lockFd_;
+  UniqueFd rootFd_;
+  UniqueFd fd_;
+  UniqueFd lockFd_;
 };
 
 // Removes every subfolder of root whose lock can be taken (a subfolder without a lock file

@@ -24,7 +24,9 @@ add_library(launcher_platform STATIC ${CMAKE_SOURCE_DIR}/platform/resource.cpp
   ${CMAKE_SOURCE_DIR}/platform/http_target.cpp ${CMAKE_SOURCE_DIR}/platform/hex_text.cpp
   ${CMAKE_SOURCE_DIR}/platform/lock_name.cpp ${CMAKE_SOURCE_DIR}/platform/debug_output_copy.cpp
   ${CMAKE_SOURCE_DIR}/platform/absolute_path.cpp ${CMAKE_SOURCE_DIR}/platform/modulus_fingerprint.cpp
-  ${CMAKE_SOURCE_DIR}/platform/proxy_login.cpp
+  ${CMAKE_SOURCE_DIR}/platform/proxy_login.cpp ${CMAKE_SOURCE_DIR}/platform/signature_policy.cpp
+  ${CMAKE_SOURCE_DIR}/platform/unique_fd.cpp ${CMAKE_SOURCE_DIR}/platform/http_exchange.cpp
+  ${CMAKE_SOURCE_DIR}/platform/crypto_shared.cpp
   ${win32_platform_srcs})
 # (platform/user_folders.cpp is the Linux form; platform/win32/user_folders.cpp replaces it.)
 target_include_directories(launcher_platform PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)

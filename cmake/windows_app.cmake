@@ -57,8 +57,6 @@ configure_file(${CMAKE_SOURCE_DIR}/app/win32/launcher.rc.in ${CMAKE_BINARY_DIR}/
 set_source_files_properties(${CMAKE_BINARY_DIR}/generated/launcher.rc PROPERTIES OBJECT_DEPENDS
   "${LAUNCHER_ICO};${LAUNCHER_MANIFEST}")
 add_executable(pellanor-launcher ${CMAKE_SOURCE_DIR}/app/main.cpp ${CMAKE_BINARY_DIR}/generated/launcher.rc)
-target_include_directories(pellanor-launcher PRIVATE ${CMAKE_SOURCE_DIR}/platform/win32/include)
-target_compile_options(pellanor-launcher PRIVATE -include ${CMAKE_SOURCE_DIR}/platform/win32/posix_facade.h)
 target_link_libraries(pellanor-launcher PRIVATE launcher_app)
 set_target_properties(pellanor-launcher PROPERTIES WIN32_EXECUTABLE ON)
 # The debugging information goes beside the program (pellanor-launcher.debug), linked to it

@@ -10,11 +10,6 @@ set(DEMO_INSTALLER_SIGNER ${CMAKE_SOURCE_DIR}/tools/sign_installer/sign-authenti
 # no console window.
 add_executable(pellanor-demo-installer WIN32 ${CMAKE_SOURCE_DIR}/tools/demo_installer/main.cpp
   ${CMAKE_SOURCE_DIR}/tools/demo_installer/message_window_win32.cpp)
-# The shared main.cpp goes through the POSIX facade (its report replaces the earlier one by
-# renaming); the window's source is Windows' own.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/tools/demo_installer/main.cpp PROPERTIES
-  COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/platform/win32/posix_facade.h")
-target_include_directories(pellanor-demo-installer PRIVATE ${CMAKE_SOURCE_DIR}/platform/win32/include)
 target_link_libraries(pellanor-demo-installer PRIVATE launcher_platform user32)
 
 include(${CMAKE_SOURCE_DIR}/tools/demo_installer/signed_demo.cmake)

@@ -202,7 +202,7 @@ bool MergeUnderLock(IniFile& file, const std::string& lockFallbackFolder,
   // that is not the user's own private one (a link, another user's, writable by others)
   // never receives the accounts.
   if (!file.singleFile && !file.userFolder.empty()) {
-    FileDescriptor folder;
+    UniqueFd folder;
     std::string why;
     if (!file.OpenUserFolder(true, &folder, &why)) {
       DebugLine("the settings folder is refused: ", why);

@@ -13,25 +13,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/sys.h"
+#include "platform/unique_fd.h"
+
 namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() { Reset(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now; false when the close reports a write error.
-  bool Reset() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -71,8 +56,8 @@ bool IsTemporarySuffix(const char* s) {
 // The file a write really replaces: the target of a symbolic link, else the path itself.
 std::string ResolveTarget(const std::string& path) {
   struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    std::unique_ptr<char, decltype(&free)> real(realpath(path.c_str(), nullptr), &free);
+  if (sys::LinkStat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    std::unique_ptr<char, decltype(&free)> real(sys::RealPath(path.c_str(), nullptr), &free);
     if (real) return real.get();
   }
   return path;
@@ -83,10 +68,10 @@ std::string ResolveTarget(const std::string& path) {
 bool ReadFileSnapshot(const std::string& path, FileSnapshot* snapshot, size_t maxBytes) {
   *snapshot = FileSnapshot();
   if (path.empty()) return true;
-  Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd.get() < 0) return errno == ENOENT || errno == ENOTDIR;
+  UniqueFd fd(sys::Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (fd.Get() < 0) return errno == ENOENT || errno == ENOTDIR;
   struct stat st;
-  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (sys::FileStat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (static_cast<unsigned long long>(st.st_size) > maxBytes) return false;
   snapshot->exists = true;
   snapshot->mode = st.st_mode & 07777;
@@ -94,7 +79,7 @@ bool ReadFileSnapshot(const std::string& path, FileSnapshot* snapshot, size_t ma
   snapshot->gid = st.st_gid;
   char buffer[16384];
   for (;;) {
-    ssize_t n = read(fd.get(), buffer, sizeof buffer);
+    ssize_t n = read(fd.Get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
       *snapshot = FileSnapshot();
@@ -117,17 +102,17 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content, 
   // mkstemp gives an unpredictable name created exclusively with mode 0600, so the content
   // is never readable by others before its final mode is set.
   std::string temp = folder + "/." + NameOf(target) + ".XXXXXX";
-  Descriptor fd(mkostemp(&temp[0], O_CLOEXEC));
-  if (fd.get() < 0) return false;
-  bool ok = WriteAll(fd.get(), content.data(), content.size());
+  UniqueFd fd(sys::Mkostemp(&temp[0], O_CLOEXEC));
+  if (fd.Get() < 0) return false;
+  bool ok = WriteAll(fd.Get(), content.data(), content.size());
   struct stat old;
-  if (ok && stat(target.c_str(), &old) == 0 && (old.st_uid != geteuid() || old.st_gid != getegid())) {
+  if (ok && stat(target.c_str(), &old) == 0 && (old.st_uid != sys::Geteuid() || old.st_gid != sys::Getegid())) {
     // Keep the owner of a file that another account created (only possible for root).
-    if (fchown(fd.get(), old.st_uid, old.st_gid) != 0) { /* the new file stays ours */ }
+    if (sys::Fchown(fd.Get(), old.st_uid, old.st_gid) != 0) { /* the new file stays ours */ }
   }
-  ok = ok && fchmod(fd.get(), mode & 07777) == 0;
-  ok = ok && fsync(fd.get()) == 0;
-  ok = fd.Reset() && ok;
+  ok = ok && sys::Fchmod(fd.Get(), mode & 07777) == 0;
+  ok = ok && sys::Fsync(fd.Get()) == 0;
+  ok = fd.Close() && ok;
   if (!ok) {
     unlink(temp.c_str());
     return false;
@@ -139,23 +124,23 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content, 
   // (there a failed folder fsync is reported but cannot be undone). Only a regular file is
   // exchanged: anything else in its place makes the rename fail as it always did.
   struct stat current;
-  const bool hadOld = lstat(target.c_str(), &current) == 0;
+  const bool hadOld = sys::LinkStat(target.c_str(), &current) == 0;
   bool exchanged = false;
   if (hadOld && S_ISREG(current.st_mode)) {
-    exchanged = renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0;
+    exchanged = sys::RenameAt2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0;
     if (!exchanged && errno != EINVAL && errno != ENOSYS) {
       unlink(temp.c_str());
       return false;
     }
   }
-  if (!exchanged && rename(temp.c_str(), target.c_str()) != 0) {
+  if (!exchanged && sys::Rename(temp.c_str(), target.c_str()) != 0) {
     unlink(temp.c_str());
     return false;
   }
-  Descriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0 || fsync(dir.get()) != 0) {
+  UniqueFd dir(sys::Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Get() < 0 || sys::Fsync(dir.Get()) != 0) {
     if (exchanged) {
-      renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+      sys::RenameAt2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
       unlink(temp.c_str());
     } else if (!hadOld) {
       unlink(target.c_str());
@@ -170,29 +155,29 @@ int RemoveLeftoverTemporaries(const std::string& path) {
   if (path.empty()) return 0;
   const std::string target = ResolveTarget(path);
   const std::string prefix = "." + NameOf(target) + ".";
-  Descriptor dir(open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) return 0;
-  int listFd = dup(dir.get());
+  UniqueFd dir(sys::Open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Get() < 0) return 0;
+  int listFd = dup(dir.Get());
   if (listFd < 0) return 0;
-  DIR* list = fdopendir(listFd);
+  DIR* list = sys::FdOpenDir(listFd);
   if (!list) {
-    close(listFd);
+    sys::Close(listFd);
     return 0;
   }
   std::vector<std::string> names;
-  while (dirent* e = readdir(list)) {
+  while (dirent* e = sys::ReadDir(list)) {
     if (strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0 && strlen(e->d_name) == prefix.size() + 6 &&
         IsTemporarySuffix(e->d_name + prefix.size()))
       names.push_back(e->d_name);
   }
-  closedir(list);
+  sys::CloseDir(list);
   int removed = 0;
   for (const std::string& name : names) {
     struct stat st;
     // Only regular files of this user: a link or someone else's file of that name is left.
-    if (fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
-    if (unlinkat(dir.get(), name.c_str(), 0) == 0) ++removed;
+    if (sys::FileStatAt(dir.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != sys::Geteuid()) continue;
+    if (sys::UnlinkAt(dir.Get(), name.c_str(), 0) == 0) ++removed;
   }
   return removed;
 }

@@ -10,6 +10,7 @@
 #include "config/settings_lock.h"
 #include "config/text_case.h"
 #include "platform/folder_path.h"
+#include "platform/sys.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ bool IsFolder(const std::string& path) {
 struct IniFile::Batch {
   explicit Batch(const std::string& lockPath) : lock(lockPath) {}
   SettingsLock lock;
-  FileDescriptor folder;  // a credentials file's checked user folder, held while the batch lives
+  UniqueFd folder;  // a credentials file's checked user folder, held while the batch lives
   std::string path;       // the written copy, through that folder when it is held
   ini::Document written;  // the user copy (in single-file mode the only copy)
   ini::Document base;
@@ -79,11 +80,11 @@ void IniFile::SetFileName(const char* name) {
 void IniFile::PreparePaths() {
   if (!singleFile && !userFolder.empty()) {
     // One level only: the parent of a settings folder belongs to the installation.
-    if (!noCreate && !IsFolder(userFolder)) mkdir(userFolder.c_str(), 0700);
+    if (!noCreate && !IsFolder(userFolder)) sys::Mkdir(userFolder.c_str(), 0700);
     if (userPath.empty()) userPath = JoinPath(userFolder, fileName);
   }
   if (!baseFolder.empty()) {
-    if (!noCreate && !IsFolder(baseFolder)) mkdir(baseFolder.c_str(), 0755);
+    if (!noCreate && !IsFolder(baseFolder)) sys::Mkdir(baseFolder.c_str(), 0755);
     if (basePath.empty()) basePath = JoinPath(baseFolder, fileName);
   }
 }
@@ -255,7 +256,7 @@ std::vector<std::string> IniFile::SectionNames() {
   return names;
 }
 
-bool IniFile::OpenUserFolder(bool create, FileDescriptor* folder, std::string* why) {
+bool IniFile::OpenUserFolder(bool create, UniqueFd* folder, std::string* why) {
   folder->Reset();
   if (userFolder.empty() || userFolder == "/") {
     if (why) *why = "no user folder";

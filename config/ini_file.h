@@ -53,7 +53,7 @@ class IniFile {
   // below the user's data folder), opened without following a link and checked: the user's,
   // and writable by nobody else. With create the missing ones are made (0700). Ok or the
   // reason, in *why, for the refusal.
-  bool OpenUserFolder(bool create, FileDescriptor* folder, std::string* why);
+  bool OpenUserFolder(bool create, UniqueFd* folder, std::string* why);
 
   // The writer lock of the shared (two-copy) files: beside the user folder.
   std::string WriterLockPath() const;

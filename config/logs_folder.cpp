@@ -8,6 +8,7 @@
 #include "config/folder_layout.h"
 #include "config/settings_keys.h"
 #include "platform/folder_path.h"
+#include "platform/sys.h"
 #include "support/log_channel.h"
 #include "support/private_folder.h"
 
@@ -20,7 +21,7 @@ const std::vector<std::string> kLogsChain = {"pellanor", "logs"};
 // channel reopens its file by that path for as long as it lives.
 struct HeldFolder {
   std::string path;
-  FileDescriptor fd;
+  UniqueFd fd;
 };
 std::vector<HeldFolder>& HeldFolders() {
   static std::vector<HeldFolder> held;
@@ -29,14 +30,14 @@ std::vector<HeldFolder>& HeldFolders() {
 
 bool SameFolder(int a, int b) {
   struct stat x, y;
-  return fstat(a, &x) == 0 && fstat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+  return sys::FileStat(a, &x) == 0 && sys::FileStat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
 // The checked logs folder held open, or -1.
 int CheckedLogsFolder(bool create) {
   const std::string& data = Layout().UserDataFolder;
   if (data.empty() || Layout().LogsFolder.empty()) return -1;
-  FileDescriptor opened;
+  UniqueFd opened;
   std::string why;
   if (OpenPrivateFolderChain(data, kLogsChain, create, &opened, &why) != FolderCheck::Ok) {
     if (create || why.find(FolderCheckText(FolderCheck::Missing)) == std::string::npos)

@@ -1,7 +1,6 @@
 #include "config/settings_lock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,8 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+#include "platform/sys.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ std::map<std::string, HeldLock>& HeldLocks() {
 int OpenLockFile(const std::string& path) {
   int fd;
   do {
-    fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+    fd = sys::Open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -40,9 +41,9 @@ int OpenLockFile(const std::string& path) {
 // it could a poller; it waits on a helper thread, left behind when the time is up (it then
 // releases the lock as soon as it gets it). False: fd has been closed.
 bool Lock(int fd, int waitMs) {
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  if (sys::Flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
   if (errno != EWOULDBLOCK && errno != EINTR) {
-    close(fd);
+    sys::Close(fd);
     return false;
   }
   struct Waiter {
@@ -55,11 +56,11 @@ bool Lock(int fd, int waitMs) {
     std::thread([waiter, fd] {
       int rc;
       do {
-        rc = flock(fd, LOCK_EX);
+        rc = sys::Flock(fd, LOCK_EX);
       } while (rc != 0 && errno == EINTR);
       std::lock_guard<std::mutex> guard(waiter->mutex);
       if (waiter->abandoned) {
-        close(fd);  // also releases the lock if it was had
+        sys::Close(fd);  // also releases the lock if it was had
         return;
       }
       waiter->finished = true;
@@ -67,7 +68,7 @@ bool Lock(int fd, int waitMs) {
       waiter->done.notify_all();
     }).detach();
   } catch (const std::system_error&) {
-    close(fd);
+    sys::Close(fd);
     return false;
   }
   std::unique_lock<std::mutex> lock(waiter->mutex);
@@ -75,7 +76,7 @@ bool Lock(int fd, int waitMs) {
     waiter->abandoned = true;  // the helper closes the descriptor
     return false;
   }
-  if (!waiter->locked) close(fd);
+  if (!waiter->locked) sys::Close(fd);
   return waiter->locked;
 }
 
@@ -113,7 +114,7 @@ void SettingsLock::Release() {
   held_ = false;
   auto it = HeldLocks().find(path_);
   if (it == HeldLocks().end() || --it->second.users > 0) return;
-  flock(it->second.fd, LOCK_UN);
-  close(it->second.fd);
+  sys::Flock(it->second.fd, LOCK_UN);
+  sys::Close(it->second.fd);
   HeldLocks().erase(it);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/crypto.h"
+#include "platform/sys.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ bool FileDigest(const char* path, std::string* hex) {
   // an installer of hundreds of megabytes is checked at the speed of the disk. The buffer
   // is declared first so that it outlives the stream using it.
   std::unique_ptr<char[]> streamBuffer(new char[kStreamBufferBytes]);
-  std::unique_ptr<FILE, FileCloser> file(fopen(path, "rb"));
+  std::unique_ptr<FILE, FileCloser> file(sys::Fopen(path, "rb"));
   if (!file) return false;
   setvbuf(file.get(), streamBuffer.get(), _IOFBF, kStreamBufferBytes);
   Md5 md5;

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/sys.h"
+
 PartialFile::~PartialFile() { Close(); }
 
 bool PartialFile::Open(const char* path) {
@@ -17,11 +19,11 @@ bool PartialFile::Open(const char* path) {
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : full.substr(0, slash);
   name_ = full.substr(slash == std::string::npos ? 0 : slash + 1);
   if (name_.empty()) return false;
-  folder_.Reset(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  folder_.Reset(sys::Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st;
-  if (!folder_.Valid() || fstat(folder_.Get(), &st) != 0 || st.st_uid != geteuid()) return false;
+  if (!folder_.Valid() || sys::FileStat(folder_.Get(), &st) != 0 || st.st_uid != sys::Geteuid()) return false;
   // unlinkat removes a link itself; a folder in the file's place stays and fails the open.
-  unlinkat(folder_.Get(), name_.c_str(), 0);
+  sys::UnlinkAt(folder_.Get(), name_.c_str(), 0);
   do {
     fd_ = CreatePrivateFileAt(folder_.Get(), name_, O_WRONLY);
   } while (fd_ < 0 && errno == EINTR);
@@ -31,7 +33,7 @@ bool PartialFile::Open(const char* path) {
 
 void PartialFile::Remove() {
   Close();
-  if (made_) unlinkat(folder_.Get(), name_.c_str(), 0);
+  if (made_) sys::UnlinkAt(folder_.Get(), name_.c_str(), 0);
   made_ = false;
 }
 
@@ -55,5 +57,5 @@ bool PartialFile::Close() {
   int fd = fd_;
   fd_ = -1;
   // Not retried: after close the descriptor is gone whatever it reported.
-  return close(fd) == 0;
+  return sys::Close(fd) == 0;
 }

@@ -34,7 +34,7 @@ class PartialFile {
 
  private:
   int fd_ = -1;
-  FileDescriptor folder_;
+  UniqueFd folder_;
   std::string name_;
   bool made_ = false;
 };

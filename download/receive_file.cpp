@@ -28,6 +28,7 @@
 #include "http/url_canonicalizer.h"
 #include "platform/message_pump.h"
 #include "platform/signed_file_limit.h"
+#include "platform/sys.h"
 #include "support/file_utils.h"
 #include "support/system_info.h"
 
@@ -158,7 +159,7 @@ int PlaceCheckedFile(ServiceClient& client, const std::string& partialPath, cons
   if (fs::is_directory(fs::symlink_status(fs::u8path(finalPath), ec))) RemoveFolderTree(finalPath.c_str());
   // rename replaces an existing final file in one step, so there is never a moment
   // without one, and a failure leaves the old file in place.
-  if (std::rename(partialPath.c_str(), finalPath.c_str()) != 0) {
+  if (sys::Rename(partialPath.c_str(), finalPath.c_str()) != 0) {
     std::string comment = "file " + partialPath + " into " + finalPath;
     client.failureDetail = "cannot rename " + comment + ": " + std::strerror(errno);
     client.ReportFailure(SERR_RenameFile, 0, __LINE__, comment.c_str());

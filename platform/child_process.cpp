@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/sealed_program.h"
+#include "platform/unique_fd.h"
 
 extern char** environ;
 
@@ -32,21 +33,6 @@ struct StartFailure {
 constexpr int kStageChdir = 1;
 constexpr int kStageExec = 2;
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() { Reset(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  void Reset(int fd = -1) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
- private:
-  int fd_;
-};
-
 // Collects pid if it ends within timeoutMs; true with *status then.
 bool WaitForPid(int pid, int timeoutMs, int* status) {
   auto collect = [&]() {
@@ -57,13 +43,13 @@ bool WaitForPid(int pid, int timeoutMs, int* status) {
   if (collect()) return true;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
 #ifdef SYS_pidfd_open
-  Descriptor pidfd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
-  if (pidfd.get() >= 0) {
+  UniqueFd pidfd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+  if (pidfd.Get() >= 0) {
     for (;;) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now()).count();
       if (left <= 0) return collect();
-      pollfd p = {pidfd.get(), POLLIN, 0};
+      pollfd p = {pidfd.Get(), POLLIN, 0};
       int r = poll(&p, 1, static_cast<int>(left));
       if (r > 0 || (r < 0 && errno != EINTR)) return collect();
     }
@@ -128,7 +114,7 @@ bool ChildProcess::Start(const SealedProgram& program, const std::vector<std::st
     *error = std::string("pipe: ") + std::strerror(errno);
     return false;
   }
-  Descriptor readEnd(fds[0]), writeEnd(fds[1]);
+  UniqueFd readEnd(fds[0]), writeEnd(fds[1]);
 
   int pid = fork();
   if (pid < 0) {
@@ -138,18 +124,18 @@ bool ChildProcess::Start(const SealedProgram& program, const std::vector<std::st
   if (pid == 0) {
     ResetSignals();
     setpgid(0, 0);
-    if (chdir(dir) != 0) ReportAndExit(writeEnd.get(), kStageChdir);
+    if (chdir(dir) != 0) ReportAndExit(writeEnd.Get(), kStageChdir);
     // Keep the image open across exec: a "#!" script is read back through /dev/fd/N.
-    if (fcntl(image, F_SETFD, 0) != 0) ReportAndExit(writeEnd.get(), kStageExec);
+    if (fcntl(image, F_SETFD, 0) != 0) ReportAndExit(writeEnd.Get(), kStageExec);
     fexecve(image, args.data(), environ);
-    ReportAndExit(writeEnd.get(), kStageExec);
+    ReportAndExit(writeEnd.Get(), kStageExec);
   }
   writeEnd.Reset();
 
   // The pipe closes at a successful exec; a report means the start failed.
   StartFailure failure = {};
   ssize_t n;
-  do n = read(readEnd.get(), &failure, sizeof failure); while (n < 0 && errno == EINTR);
+  do n = read(readEnd.Get(), &failure, sizeof failure); while (n < 0 && errno == EINTR);
   if (n > 0) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}

@@ -1,5 +1,7 @@
 #include "platform/code_signature.h"
+#include "platform/signature_policy.h"
 #include "platform/signature_trailer.h"
+#include "platform/unique_fd.h"
 
 #include <fcntl.h>
 #include <openssl/cms.h>
@@ -85,26 +87,45 @@ std::string NameText(const X509_NAME* name) {
   return n > 0 ? std::string(data, static_cast<size_t>(n)) : std::string();
 }
 
-std::string CommonNames(X509* cert, int* count) {
+std::vector<std::string> CommonNames(X509* cert) {
   X509_NAME* subject = X509_get_subject_name(cert);
-  std::string first;
-  *count = 0;
+  std::vector<std::string> names;
   for (int i = X509_NAME_get_index_by_NID(subject, NID_commonName, -1); i >= 0;
        i = X509_NAME_get_index_by_NID(subject, NID_commonName, i)) {
-    if (++*count > 1) continue;
     unsigned char* utf8 = nullptr;
     int n = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, i)));
-    if (n >= 0) first.assign(reinterpret_cast<char*>(utf8), static_cast<size_t>(n));
+    names.push_back(n >= 0 ? std::string(reinterpret_cast<char*>(utf8), static_cast<size_t>(n)) : std::string());
     OPENSSL_free(utf8);
   }
-  return first;
+  return names;
+}
+
+KeyKind KindOf(EVP_PKEY* key) {
+  switch (EVP_PKEY_get_base_id(key)) {
+    case EVP_PKEY_RSA:
+    case EVP_PKEY_RSA_PSS: return KeyKind::Rsa;
+    case EVP_PKEY_EC: return KeyKind::Ec;
+    default: return KeyKind::Other;
+  }
+}
+
+// What the shared policy reads of the signer.
+CertificateView SignerView(X509* signer) {
+  CertificateView view;
+  view.commonNames = CommonNames(signer);
+  if (EVP_PKEY* key = X509_get0_pubkey(signer)) {
+    view.key = KindOf(key);
+    view.keyBits = EVP_PKEY_get_bits(key);
+  }
+  // OpenSSL has no code-signing purpose, so the usages are read here.
+  const uint32_t flags = X509_get_extension_flags(signer);
+  view.codeSigning = (flags & EXFLAG_XKUSAGE) && (X509_get_extended_key_usage(signer) & XKU_CODE_SIGN);
+  view.digitalSignature = (flags & EXFLAG_KUSAGE) && (X509_get_key_usage(signer) & KU_DIGITAL_SIGNATURE);
+  return view;
 }
 
 // --- security-critical: the floor every signature and certificate must meet ---
-// MD5 and SHA-1 collisions can be made, and short keys factored or nearly so: a signature
-// made with either proves nothing about who made the installer.
-constexpr int kMinRsaBits = 2048;
-constexpr int kMinEcBits = 256;
+// (the keys' floor: signature_policy.h)
 // Security level 2 (112 bits) makes OpenSSL's own chain check refuse short keys and MD5 or
 // SHA-1 certificate signatures; the checks below add what it leaves out (the anchor's own
 // signature, EC keys between 224 and 256 bits, the digests of the signer info).
@@ -133,20 +154,18 @@ std::string DigestName(int nid) {
 // Empty when the key meets the floor, else why not.
 std::string KeyWeakness(EVP_PKEY* key) {
   if (!key) return "no usable public key";
-  const int bits = EVP_PKEY_get_bits(key);
-  switch (EVP_PKEY_get_base_id(key)) {
-    case EVP_PKEY_RSA:
-    case EVP_PKEY_RSA_PSS:
-      if (bits >= kMinRsaBits) return {};
-      return "RSA key of " + std::to_string(bits) + " bits (at least " + std::to_string(kMinRsaBits) + " needed)";
-    case EVP_PKEY_EC:
-      if (bits >= kMinEcBits) return {};
-      return "EC key of " + std::to_string(bits) + " bits (at least " + std::to_string(kMinEcBits) + " needed)";
-    default: {
-      const char* type = OBJ_nid2sn(EVP_PKEY_get_base_id(key));
-      return std::string("key type ") + (type ? type : "unknown") + " not accepted (RSA or EC only)";
-    }
+  CertificateView view;
+  view.key = KindOf(key);
+  view.keyBits = EVP_PKEY_get_bits(key);
+  if (KeyMeetsFloor(view)) return {};
+  const std::string bits = std::to_string(view.keyBits);
+  switch (view.key) {
+    case KeyKind::Rsa: return "RSA key of " + bits + " bits (at least " + std::to_string(kMinRsaBits) + " needed)";
+    case KeyKind::Ec: return "EC key of " + bits + " bits (at least " + std::to_string(kMinEcBits) + " needed)";
+    case KeyKind::Other: break;
   }
+  const char* type = OBJ_nid2sn(EVP_PKEY_get_base_id(key));
+  return std::string("key type ") + (type ? type : "unknown") + " not accepted (RSA or EC only)";
 }
 
 // The digest named by a signature algorithm (sha1WithRSAEncryption: SHA-1), or NID_undef
@@ -218,17 +237,6 @@ Verdict CheckChain(X509_STORE* store, X509* signer, STACK_OF(X509)* certs) {
   }
 }
 
-// OpenSSL has no code-signing purpose, so the usages are checked here. Both extensions must
-// be present: a certificate without them is not a code-signing certificate.
-Verdict CheckUsage(X509* signer) {
-  uint32_t flags = X509_get_extension_flags(signer);
-  if (!(flags & EXFLAG_XKUSAGE) || !(X509_get_extended_key_usage(signer) & XKU_CODE_SIGN))
-    return Reject(SignatureStatus::WrongKeyUsage, "signer lacks the code-signing extended key usage");
-  if (!(flags & EXFLAG_KUSAGE) || !(X509_get_key_usage(signer) & KU_DIGITAL_SIGNATURE))
-    return Reject(SignatureStatus::WrongKeyUsage, "signer lacks the digital-signature key usage");
-  return {SignatureStatus::Ok, {}};
-}
-
 // --- security-critical: the check of a signature over signed attributes, content digested ---
 // The signer's signature over its signed attributes (OpenSSL's own check, which also holds
 // the attributes to their rules), then the message digest among them against the content's
@@ -298,14 +306,12 @@ Verdict VerifySignature(const SealedProgram& content, const std::vector<unsigned
                     NameText(X509_get_issuer_name(signer)) + "\", looked for in the " + source;
     return chain;
   }
-  Verdict usage = CheckUsage(signer);
+  const CertificateView view = SignerView(signer);
+  Verdict usage = CheckUsage(view, "extended key usage");
   if (usage.status != SignatureStatus::Ok) return usage;
-  int names = 0;
-  std::string name = CommonNames(signer, &names);
-  if (names != 1 || name != publisher)
-    return Reject(SignatureStatus::WrongPublisher,
-                  names == 1 ? "signer is \"" + name + "\", expected \"" + publisher + "\""
-                             : "signer has " + std::to_string(names) + " common names");
+  Verdict named = CheckPublisher(view, publisher);
+  if (named.status != SignatureStatus::Ok) return named;
+  const std::string& name = view.commonNames[0];
 
   // The chain was checked above against the same store CMS_verify uses; with the content
   // digested as it arrived, what remains is the signer's signature and the digest it names.
@@ -334,20 +340,6 @@ Verdict VerifySignature(const SealedProgram& content, const std::vector<unsigned
   return {SignatureStatus::Ok, "signed by \"" + name + "\" (" + source + ")"};
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() { if (fd_ >= 0) close(fd_); }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
- private:
-  int fd_;
-};
-
-}  // namespace
-
-namespace {
 
 // The trailer, the seal and the order of the steps are shared (signature_trailer); only the
 // check of the signature itself is this platform's.
@@ -362,23 +354,18 @@ SignatureCheck CheckImage(SignatureCheck check, const std::string& publisher, co
 
 }  // namespace
 
-SignatureCheck VerifyCodeSignature(const std::string& path, const std::string& publisher,
-                                   const TrustAnchors& anchors) {
-  SignatureCheck check;
-  auto fail = [&check](const std::string& detail) {
-    check.status = SignatureStatus::IoError;
-    check.detail = std::string(SignatureStatusText(check.status)) + ": " + detail;
-    check.program.Close();
-    return std::move(check);
-  };
-  ERR_clear_error();
-  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return fail(path + ": " + std::strerror(errno));
+bool ReadProgramFile(const std::string& path, SealedProgram* program, std::string* error) {
+  UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.Get() < 0) {
+    *error = std::strerror(errno);
+    return false;
+  }
   struct stat st;
-  if (fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return fail(path + ": not a regular file");
-  std::string error;
-  if (!check.program.CopyFrom(file.get(), kMaxSignedFileBytes, &error)) return fail(path + ": " + error);
-  return CheckImage(std::move(check), publisher, anchors);
+  if (fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = "not a regular file";
+    return false;
+  }
+  return program->CopyFrom(file.Get(), kMaxSignedFileBytes, error);
 }
 
 SignatureCheck VerifyProgramImage(SealedProgram image, const std::string& publisher, const TrustAnchors& anchors) {

@@ -53,32 +53,6 @@ PkeyPtr RsaPublicKey(const BIGNUM* n, const BIGNUM* e) {
   return PkeyPtr(key);
 }
 
-bool AesCbcNoPad(bool encrypt, const void* key16, const void* iv16, const std::string& data, std::string* out) {
-  if (!out) return false;
-  out->clear();
-  if (!key16 || !iv16) return false;
-  if (data.size() % kAesBlockBytes != 0 || data.size() > static_cast<size_t>(INT_MAX) - kAesBlockBytes) return false;
-  if (data.empty()) return true;
-  CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
-  if (!ctx) return false;
-  const auto* key = static_cast<const unsigned char*>(key16);
-  const auto* iv = static_cast<const unsigned char*>(iv16);
-  if (EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, key, iv, encrypt ? 1 : 0) != 1) return false;
-  if (EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1) return false;
-  std::string result(data.size() + kAesBlockBytes, '\0');
-  auto* dst = reinterpret_cast<unsigned char*>(&result[0]);
-  int n1 = 0, n2 = 0;
-  if (EVP_CipherUpdate(ctx.get(), dst, &n1, reinterpret_cast<const unsigned char*>(data.data()),
-                       static_cast<int>(data.size())) != 1 ||
-      EVP_CipherFinal_ex(ctx.get(), dst + n1, &n2) != 1) {
-    SecureZero(&result[0], result.size());
-    return false;
-  }
-  result.resize(static_cast<size_t>(n1) + static_cast<size_t>(n2));
-  *out = std::move(result);
-  return true;
-}
-
 }  // namespace
 
 struct Md5::State {
@@ -109,18 +83,6 @@ bool Md5::Final(uint8_t out[kMd5Bytes]) {
   bool ok = EVP_DigestFinal_ex(state_->ctx.get(), out, &written) == 1 && written == kMd5Bytes;
   state_->failed = true;  // a finished state takes no more data
   return ok;
-}
-
-std::string Md5::FinalHex() {
-  uint8_t raw[kMd5Bytes];
-  if (!Final(raw)) return std::string();
-  return HexText(raw, sizeof raw);
-}
-
-std::string Md5Hex(const void* data, size_t len) {
-  uint8_t raw[kMd5Bytes];
-  if (!Digest(EVP_md5(), data, len, raw, kMd5Bytes)) return std::string();
-  return HexText(raw, sizeof raw);
 }
 
 bool Sha1(const void* data, size_t len, uint8_t out[kSha1Bytes]) {
@@ -212,10 +174,24 @@ bool RsaOaepSha1Encrypt(const uint8_t modulus[kRsa1024Bytes], unsigned long expo
   return written == kRsa1024Bytes;
 }
 
-bool Aes128CbcDecryptNoPad(const void* key16, const void* iv16, const std::string& data, std::string* out) {
-  return AesCbcNoPad(false, key16, iv16, data, out);
-}
-
-bool Aes128CbcEncryptNoPad(const void* key16, const void* iv16, const std::string& data, std::string* out) {
-  return AesCbcNoPad(true, key16, iv16, data, out);
+bool Aes128CbcBlocks(bool encrypt, const void* key16, const void* iv16, const std::string& data, std::string* out) {
+  if (data.size() > static_cast<size_t>(INT_MAX) - kAesBlockBytes) return false;
+  CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
+  if (!ctx) return false;
+  const auto* key = static_cast<const unsigned char*>(key16);
+  const auto* iv = static_cast<const unsigned char*>(iv16);
+  if (EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, key, iv, encrypt ? 1 : 0) != 1) return false;
+  if (EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1) return false;
+  std::string result(data.size() + kAesBlockBytes, '\0');
+  auto* dst = reinterpret_cast<unsigned char*>(&result[0]);
+  int n1 = 0, n2 = 0;
+  if (EVP_CipherUpdate(ctx.get(), dst, &n1, reinterpret_cast<const unsigned char*>(data.data()),
+                       static_cast<int>(data.size())) != 1 ||
+      EVP_CipherFinal_ex(ctx.get(), dst + n1, &n2) != 1) {
+    SecureZero(&result[0], result.size());
+    return false;
+  }
+  result.resize(static_cast<size_t>(n1) + static_cast<size_t>(n2));
+  *out = std::move(result);
+  return true;
 }

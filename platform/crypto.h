@@ -1,5 +1,6 @@
-// Hashes, random bytes, raw RSA and AES-128-CBC over OpenSSL libcrypto, so that nothing
-// above the platform layer includes an OpenSSL header. Every call reports failure through
+// Hashes, random bytes, raw RSA and AES-128-CBC over OpenSSL libcrypto (on Windows CNG and
+// libgcrypt: platform/win32/crypto.cpp), so that nothing above the platform layer includes a
+// cryptographic library's header. Every call reports failure through
 // its result (false or an empty text) and never throws.
 #pragma once
 
@@ -63,3 +64,6 @@ bool RsaOaepSha1Encrypt(const uint8_t modulus[kRsa1024Bytes], unsigned long expo
 // On failure *out is left empty.
 bool Aes128CbcDecryptNoPad(const void* key16, const void* iv16, const std::string& data, std::string* out);
 bool Aes128CbcEncryptNoPad(const void* key16, const void* iv16, const std::string& data, std::string* out);
+// The platform's cipher under the two above, given a key, an IV, an empty *out and whole
+// blocks (at least one).
+bool Aes128CbcBlocks(bool encrypt, const void* key16, const void* iv16, const std::string& data, std::string* out);

@@ -1,10 +1,7 @@
 #include "platform/http_transport.h"
 #include "platform/http_target.h"
 
-#include <strings.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cctype>
 #include <cstring>
 #include <mutex>
@@ -12,6 +9,7 @@
 #include <vector>
 
 #include "platform/crypto.h"
+#include "platform/http_exchange.h"
 #include "platform/http_transport_curl.h"
 #include "platform/message_pump.h"
 #include "platform/proxy_login.h"
@@ -32,10 +30,7 @@ constexpr long long kNoLimitBeyondMs = 1LL << 50;  // some 35000 years
 std::mutex g_trustMutex;
 std::string g_testTrustFile;  // empty: the system's CA store
 
-long long NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+long long NowMs() { return ExchangeNowMs(); }
 
 }  // namespace
 
@@ -163,9 +158,6 @@ struct HttpCallbacks {
     return 0;
   }
 };
-
-HttpSession::HttpSession(std::string userAgent, int timeoutMs, bool secure)
-    : userAgent_(std::move(userAgent)), timeoutMs_(timeoutMs > 0 ? timeoutMs : 60000), secure_(secure) {}
 
 void SetHttpsTrustFileForTests(const std::string& caFile) {
   std::lock_guard<std::mutex> lock(g_trustMutex);
@@ -341,8 +333,6 @@ void HttpConnection::ApplyProxy(const std::string& url) {
   if (!password.empty()) SecureZero(&password[0], password.size());
 }
 
-void HttpConnection::LimitExchange(long long ms) { exchangeLimitMs_ = ms > 0 ? ms : 0; }
-
 bool HttpConnection::Send(const std::string& extraHeaders, const void* body, size_t bodyLength) {
   if (!requestOpen_ || running_ || finished_) return false;
   if (WaitsCancelled()) {
@@ -398,27 +388,11 @@ void HttpConnection::CloseRequest() {
     if (running_ || finished_) handles_->reusable = finished_ && !failed_;
     handles_->Detach();
   }
-  requestOpen_ = running_ = finished_ = failed_ = givenUp_ = paused_ = headComplete_ = isPost_ = false;
-  proxyStatus_ = 0;
-  exchangeLimitMs_ = deadlineMs_ = 0;
-  statusCode_ = 0;
-  reasonPhrase_.clear();
-  headers_.clear();
-  headerBytes_ = 0;
-  buffer_.clear();
-  buffer_.shrink_to_fit();
-  bufferStart_ = 0;
+  ClearExchange();
 }
 
 bool HttpConnection::Header(const char* name, std::string* value) const {
-  if (!headComplete_ || !name) return false;
-  for (auto it = headers_.rbegin(); it != headers_.rend(); ++it) {
-    if (strcasecmp(it->first.c_str(), name) == 0) {
-      if (value) *value = it->second;
-      return true;
-    }
-  }
-  return false;
+  return headComplete_ && name && FindHeader(name, value);
 }
 
 long HttpConnection::Available() {
@@ -432,12 +406,8 @@ long HttpConnection::Read(void* buffer, size_t max) {
   size_t n = 0;
   if (buffer_.size() > bufferStart_) {
     // Bytes already waiting come first.
-    n = std::min(max, buffer_.size() - bufferStart_);
-    memcpy(out, buffer_.data() + bufferStart_, n);
-    bufferStart_ += n;
+    n = TakeWaiting(out, max);
     if (bufferStart_ < buffer_.size()) return static_cast<long>(n);
-    buffer_.clear();
-    bufferStart_ = 0;
     // A read stays a block, however large the reader's buffer.
     const size_t room = std::min(max, kBufferLimit);
     if (n >= room || !running_ || finished_) return static_cast<long>(n);
@@ -468,14 +438,7 @@ long HttpConnection::Read(void* buffer, size_t max) {
   if (n > 0) return static_cast<long>(n);
   if (!ready) return failed_ ? -1 : 0;
   // Only a chunk held back by an earlier pause can have arrived here instead.
-  n = std::min(max, buffer_.size() - bufferStart_);
-  memcpy(out, buffer_.data() + bufferStart_, n);
-  bufferStart_ += n;
-  if (bufferStart_ == buffer_.size()) {
-    buffer_.clear();
-    bufferStart_ = 0;
-  }
-  return static_cast<long>(n);
+  return static_cast<long>(TakeWaiting(out, max));
 }
 
 bool HttpConnection::WaitForBody() {
@@ -562,28 +525,6 @@ void HttpConnection::WaitForActivity() {
   // The receive and send time-out: nothing arrived and nothing left for that long.
   if (NowMs() - lastActivityMs_ >= timeoutMs_) Fail("no data moved for " + std::to_string(timeoutMs_) + " ms");
 }
-
-bool HttpConnection::GiveUpWhenDue() {
-  if (finished_) return true;
-  if (WaitsCancelled()) {
-    Fail("cancelled: the window it waited for has closed");
-    return true;
-  }
-  if (deadlineMs_ > 0 && NowMs() >= deadlineMs_) {
-    Fail("reply not complete within " + std::to_string(exchangeLimitMs_) + " ms");
-    return true;
-  }
-  return false;
-}
-
-void HttpConnection::Fail(std::string why) {
-  finished_ = failed_ = true;
-  const long long now = NowMs();
-  givenUp_ = WaitsCancelled() || (deadlineMs_ > 0 && now >= deadlineMs_) || now - lastActivityMs_ >= timeoutMs_;
-  errorText_ = std::move(why);
-}
-
-void HttpConnection::Touch() { lastActivityMs_ = NowMs(); }
 
 void HttpConnection::TakeHeaderLine(const char* data, size_t length) {
   // Trailers after a chunked body, or anything after the final head, are not needed.

@@ -1,7 +1,8 @@
-// The HTTP client of the program, over libcurl, in the shape the service client expects:
+// The HTTP client of the program, over libcurl (on Windows WinHTTP: win32/http_transport.cpp;
+// what talks to neither library: http_exchange.cpp), in the shape the service client expects:
 // a session (user agent and time-outs), a connection to one host and port, and one request
 // at a time on that connection: open, send, status and headers, then the body pulled in
-// blocks. Nothing of libcurl shows here.
+// blocks. Nothing of either library shows here.
 #pragma once
 
 #include <cstddef>
@@ -128,6 +129,12 @@ class HttpConnection {
   // reached; true when the transfer is over.
   bool GiveUpWhenDue();
   void Fail(std::string why);
+  // Forgets the request's reply, its waiting bytes and its limits.
+  void ClearExchange();
+  // The last reply header of that name (ignoring case) among those kept.
+  bool FindHeader(const char* name, std::string* value) const;
+  // Copies up to max waiting body bytes to out; the count.
+  size_t TakeWaiting(char* out, size_t max);
   void TakeHeaderLine(const char* data, size_t length);
   bool WaitForBody();
   // Settles ProxyStatus once the reply head is known or the transfer failed.

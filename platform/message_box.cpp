@@ -20,12 +20,8 @@ int g_percent = 100;
 
 // The design sizes at the display scale.
 int Scaled(int design) { return (design * g_percent + 50) / 100; }
-constexpr int kDesignMargin = 15;
-constexpr int kDesignMaxTextWidth = 440;
-constexpr int kDesignMinTextWidth = 200;
-constexpr int kDesignButtonWidth = 90;
-constexpr int kDesignButtonHeight = 25;
-constexpr int kDesignFontSize = 14;
+constexpr int kDesignMargin = 15, kDesignMaxTextWidth = 440, kDesignMinTextWidth = 200, kDesignButtonWidth = 90,
+              kDesignButtonHeight = 25, kDesignFontSize = 14;
 
 // Program texts are Windows-1252; FLTK draws UTF-8.
 std::string ToUtf8(const char* text) {

@@ -47,23 +47,6 @@ int CreateMemoryFile() {
 
 }  // namespace
 
-SealedProgram::~SealedProgram() { Close(); }
-
-SealedProgram::SealedProgram(SealedProgram&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      size_(std::exchange(other.size_, 0)),
-      sealed_(std::exchange(other.sealed_, false)) {}
-
-SealedProgram& SealedProgram::operator=(SealedProgram&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fd_ = std::exchange(other.fd_, -1);
-    size_ = std::exchange(other.size_, 0);
-    sealed_ = std::exchange(other.sealed_, false);
-  }
-  return *this;
-}
-
 void SealedProgram::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;

@@ -1,8 +1,9 @@
 // A program image held in an anonymous memory file (memfd) that is sealed once filled:
 // nobody can write, grow or shrink it afterwards, so the bytes that were checked are the
-// bytes that run. Move-only owner of the descriptor.
+// bytes that run. Move-only owner of the descriptor. (On Windows the image is a file of its
+// own, held open with read sharing only once sealed: platform/win32/sealed_program.cpp.)
 //
-// The image lives in the kernel, not in the process: its pages are shared memory (counted
+// On Linux the image lives in the kernel, not in the process: its pages are shared memory (counted
 // against the memory limits of the user's session like any tmpfs file, and swapped, never
 // written to disk otherwise), and it is read and written in pieces, never mapped, so the
 // program's own resident memory does not grow with the image.
@@ -10,13 +11,27 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 class SealedProgram {
  public:
   SealedProgram() = default;
-  ~SealedProgram();
-  SealedProgram(SealedProgram&& other) noexcept;
-  SealedProgram& operator=(SealedProgram&& other) noexcept;
+  ~SealedProgram() { Close(); }
+  SealedProgram(SealedProgram&& other) noexcept
+      : fd_(std::exchange(other.fd_, -1)),
+        size_(std::exchange(other.size_, 0)),
+        sealed_(std::exchange(other.sealed_, false)),
+        fileName_(std::move(other.fileName_)) {}
+  SealedProgram& operator=(SealedProgram&& other) noexcept {
+    if (this != &other) {
+      Close();
+      fd_ = std::exchange(other.fd_, -1);
+      size_ = std::exchange(other.size_, 0);
+      sealed_ = std::exchange(other.sealed_, false);
+      fileName_ = std::move(other.fileName_);
+    }
+    return *this;
+  }
   SealedProgram(const SealedProgram&) = delete;
   SealedProgram& operator=(const SealedProgram&) = delete;
 
@@ -24,7 +39,6 @@ class SealedProgram {
   // name (an .exe, in a folder of its own), which the system's elevation and the user
   // see. Takes effect at the next Create or CopyFrom.
   void SetFileName(const std::string& name) { fileName_ = name; }
-  const std::string& FileName() const { return fileName_; }
 
   // A new, empty, unsealed memory file (close-on-exec, executable).
   bool Create(std::string* error);

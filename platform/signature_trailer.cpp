@@ -126,3 +126,12 @@ SignatureCheck CheckSealedImage(SignatureCheck check, const SealedContentVerifie
   SignatureVerdict verdict = verify(check.program, der);
   return finish(verdict.status, verdict.detail);
 }
+
+SignatureCheck VerifyCodeSignature(const std::string& path, const std::string& publisher,
+                                   const TrustAnchors& anchors) {
+  SignatureCheck check;
+  std::string error;
+  if (!ReadProgramFile(path, &check.program, &error))
+    return FinishSignatureCheck(std::move(check), SignatureStatus::IoError, path + ": " + error);
+  return VerifyProgramImage(std::move(check.program), publisher, anchors);
+}

@@ -40,6 +40,9 @@ struct SignatureVerdict {
 using SealedContentVerifier =
     std::function<SignatureVerdict(const SealedProgram& content, const std::vector<unsigned char>& der)>;
 
+// The platform's reading of a program file into an unsealed image; false: *error says why.
+bool ReadProgramFile(const std::string& path, SealedProgram* program, std::string* error);
+
 // The verdict written into check ("status: detail"); anything but Ok closes its program, so
 // a refused installer can never be started from it.
 SignatureCheck FinishSignatureCheck(SignatureCheck check, SignatureStatus status, const std::string& detail);

@@ -10,6 +10,7 @@
 #include "config/ini_file.h"
 #include "config/settings_keys.h"
 #include "http/request_flags.h"
+#include "platform/sys.h"
 #include "service/account_flags.h"
 #include "service/client_scope.h"
 #include "service/client_setup.h"
@@ -27,7 +28,7 @@ AccountDate LocalNow() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   tm local{};
-  localtime_r(&ts.tv_sec, &local);
+  sys::LocalTime(&ts.tv_sec, &local);
   AccountDate d;
   d.year = static_cast<uint16_t>(local.tm_year + 1900);
   d.month = static_cast<uint16_t>(local.tm_mon + 1);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/sys.h"
 #include "support/log_channel.h"
 
 namespace {
@@ -15,7 +16,7 @@ constexpr uint32_t kFailureChannel = LOG_STDOUT;
 
 bool IsFolder(FILE* stream) {
   struct stat st;
-  return fstat(fileno(stream), &st) == 0 && S_ISDIR(st.st_mode);
+  return sys::FileStat(fileno(stream), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool Exists(const char* path) {
@@ -41,13 +42,13 @@ FILE* OpenStream(const char* path, const char* mode) {
   } else {
     flags |= O_CREAT | O_TRUNC | O_WRONLY;
   }
-  int fd = open(path, flags, 0600);
+  int fd = sys::Open(path, flags, 0600);
   if (fd < 0) return nullptr;
   // fopen places a write-only appending stream at the end from the start (one that also
   // reads starts at the beginning); fdopen leaves the position alone.
   if (mode[0] == 'a' && mode[1] != '+') lseek(fd, 0, SEEK_END);
   FILE* stream = fdopen(fd, mode);
-  if (!stream) close(fd);
+  if (!stream) sys::Close(fd);
   return stream;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/sys.h"
 #include "support/log_channel.h"
 
 namespace {
@@ -206,21 +207,21 @@ int ErrorContext::Today() {
   tzset();
   time_t now = time(nullptr);
   struct tm local;
-  localtime_r(&now, &local);
+  sys::LocalTime(&now, &local);
   return DayNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
 void ErrorContext::PruneLog(const std::string& path) { PruneLog(path, Today()); }
 
 void ErrorContext::PruneLog(const std::string& path, int today) {
-  FILE* log = fopen(path.c_str(), "rt");
+  FILE* log = sys::Fopen(path.c_str(), "rt");
   if (!log) return;
   const std::string tmpPath = path + ".tmp";
   // The copy replaces the log, so it is the user's alone from its creation on.
-  int tmpFd = open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (tmpFd >= 0) fchmod(tmpFd, 0600);
+  int tmpFd = sys::Open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (tmpFd >= 0) sys::Fchmod(tmpFd, 0600);
   FILE* tmp = tmpFd >= 0 ? fdopen(tmpFd, "wt") : nullptr;
-  if (!tmp && tmpFd >= 0) close(tmpFd);
+  if (!tmp && tmpFd >= 0) sys::Close(tmpFd);
   if (!tmp) {
     fclose(log);
     return;
@@ -228,7 +229,7 @@ void ErrorContext::PruneLog(const std::string& path, int today) {
   char* buffer = nullptr;
   size_t capacity = 0;
   ssize_t length;
-  while ((length = getline(&buffer, &capacity, log)) >= 0) {
+  while ((length = sys::GetLine(&buffer, &capacity, log)) >= 0) {
     std::string line(buffer, size_t(length));
     if (!line.empty() && line.back() == '\n') line.pop_back();
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -247,7 +248,7 @@ void ErrorContext::PruneLog(const std::string& path, int today) {
     remove(tmpPath.c_str());
     return;
   }
-  rename(tmpPath.c_str(), path.c_str());
+  sys::Rename(tmpPath.c_str(), path.c_str());
 }
 
 ErrorContext& TheErrorContext() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/message_pump.h"
+#include "platform/sys.h"
 #include "support/private_folder.h"
 
 namespace {
@@ -64,14 +65,14 @@ void MakeFolders(const char* path, bool lastIsFile) {
   for (const std::string& part : parts) {
     current += "/" + part;
     // Private whatever the umask: nobody else may plant anything in what we create.
-    if (!IsFolder(current)) mkdir(current.c_str(), 0700);  // errors ignored: later steps fail visibly
+    if (!IsFolder(current)) sys::Mkdir(current.c_str(), 0700);  // errors ignored: later steps fail visibly
   }
 }
 
 void ClearFolder(const char* path) {
   if (!path || !*path) return;
   // The folder itself is not followed either: a link in its place is left alone.
-  FileDescriptor folder(open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd folder(sys::Open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (folder.Valid()) ClearFolderAt(folder.Get());
 }
 

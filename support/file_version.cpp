@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/sys.h"
 #include "support/system_info.h"
 
 namespace {
@@ -39,7 +40,7 @@ bool FileVersion::Read(const char* path, bool fallback, bool existenceCounts) {
     for (char& c : textPath)
       if (c == '\\') c = '/';
     textPath += kVersionSuffix;
-    if (FILE* f = fopen(textPath.c_str(), "rt")) {
+    if (FILE* f = sys::Fopen(textPath.c_str(), "rt")) {
       char line[kFirstLineBuffer] = {};
       if (fgets(line, sizeof line, f)) {
         const char* field = line;

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "platform/debug_output.h"
+#include "platform/sys.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ Stamp DateStamp() {
   tzset();
   time_t now = time(nullptr);
   struct tm local;
-  localtime_r(&now, &local);
+  sys::LocalTime(&now, &local);
   snprintf(s.text, sizeof s.text, "[%04d/%02d/%02d - %02d:%02d:%02d]: ", local.tm_year + 1900,
            local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return s;
@@ -53,7 +54,7 @@ void AppendCut(char* dst, size_t& used, size_t max, const char* src) {
 // True while path names the file the stream writes to.
 bool StillNamesFile(FILE* stream, const char* path) {
   struct stat open, named;
-  if (fstat(fileno(stream), &open) != 0 || stat(path, &named) != 0) return false;
+  if (sys::FileStat(fileno(stream), &open) != 0 || stat(path, &named) != 0) return false;
   return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
@@ -62,12 +63,12 @@ bool StillNamesFile(FILE* stream, const char* path) {
 // closed to them. A link in the log's place is not followed.
 FILE* OpenLogFile(const char* path, bool append) {
   const int flags = O_CREAT | O_CLOEXEC | O_NOFOLLOW | (append ? O_RDWR | O_APPEND : O_WRONLY | O_TRUNC);
-  int fd = open(path, flags, 0600);
+  int fd = sys::Open(path, flags, 0600);
   if (fd < 0) return nullptr;
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077)) fchmod(fd, st.st_mode & 0600);
+  if (sys::FileStat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077)) sys::Fchmod(fd, st.st_mode & 0600);
   FILE* file = fdopen(fd, append ? kModeAppend : kModeTruncate);
-  if (!file) close(fd);
+  if (!file) sys::Close(fd);
   return file;
 }
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/sys.h"
+
 namespace {
 
 constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -20,32 +22,32 @@ constexpr int kMaxClearDepth = 128;
 void ClearFolderAtDepth(int folderFd, int depth) {
   if (depth > kMaxClearDepth) return;
   // The listing gets its own descriptor: closedir closes it, the caller's stays open.
-  int listFd = fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+  int listFd = sys::Fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
   if (listFd < 0) return;
-  DIR* dir = fdopendir(listFd);
+  DIR* dir = sys::FdOpenDir(listFd);
   if (!dir) {
-    close(listFd);
+    sys::Close(listFd);
     return;
   }
-  rewinddir(dir);
+  sys::RewindDir(dir);
   std::vector<std::string> files, folders;
-  while (dirent* entry = readdir(dir)) {
+  while (dirent* entry = sys::ReadDir(dir)) {
     if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
     struct stat st;
-    if (fstatat(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (sys::FileStatAt(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     (S_ISDIR(st.st_mode) ? folders : files).push_back(entry->d_name);
   }
-  closedir(dir);
+  sys::CloseDir(dir);
   for (const std::string& name : folders) {
-    int child = openat(folderFd, name.c_str(), kFolderOpenFlags);
+    int child = sys::OpenAt(folderFd, name.c_str(), kFolderOpenFlags);
     if (child >= 0) {
       ClearFolderAtDepth(child, depth + 1);
-      close(child);
+      sys::Close(child);
     }
-    unlinkat(folderFd, name.c_str(), AT_REMOVEDIR);
+    sys::UnlinkAt(folderFd, name.c_str(), AT_REMOVEDIR);
   }
   // unlinkat removes a link itself, never what it points at.
-  for (const std::string& name : files) unlinkat(folderFd, name.c_str(), 0);
+  for (const std::string& name : files) sys::UnlinkAt(folderFd, name.c_str(), 0);
 }
 
 // The folder part and the last component of a path ("a/b/" gives "a" and "b").
@@ -63,22 +65,6 @@ void SplitLast(std::string path, std::string* parent, std::string* name) {
 
 }  // namespace
 
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-  if (this != &other) Reset(other.Release());
-  return *this;
-}
-
-int FileDescriptor::Release() {
-  int fd = fd_;
-  fd_ = -1;
-  return fd;
-}
-
-void FileDescriptor::Reset(int fd) {
-  if (fd_ >= 0) close(fd_);
-  fd_ = fd;
-}
-
 const char* FolderCheckText(FolderCheck check) {
   switch (check) {
     case FolderCheck::Ok: return "private folder";
@@ -94,17 +80,17 @@ const char* FolderCheckText(FolderCheck check) {
 
 FolderCheck CheckPrivateFolder(int fd) {
   struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0) return FolderCheck::Failed;
+  if (fd < 0 || sys::FileStat(fd, &st) != 0) return FolderCheck::Failed;
   if (!S_ISDIR(st.st_mode)) return FolderCheck::NotAFolder;
-  if (st.st_uid != geteuid()) return FolderCheck::NotOwned;
+  if (st.st_uid != sys::Geteuid()) return FolderCheck::NotOwned;
   if (st.st_mode & (S_IWGRP | S_IWOTH)) return FolderCheck::Shared;
   return FolderCheck::Ok;
 }
 
-FolderCheck OpenPrivateFolder(int parentFd, const std::string& name, FileDescriptor* folder) {
+FolderCheck OpenPrivateFolder(int parentFd, const std::string& name, UniqueFd* folder) {
   folder->Reset();
   if (name.empty()) return FolderCheck::Missing;
-  FileDescriptor fd(openat(parentFd, name.c_str(), kFolderOpenFlags));
+  UniqueFd fd(sys::OpenAt(parentFd, name.c_str(), kFolderOpenFlags));
   if (!fd.Valid()) {
     // O_NOFOLLOW refuses a link with ELOOP, O_DIRECTORY anything else with ENOTDIR.
     if (errno == ENOENT) return FolderCheck::Missing;
@@ -116,38 +102,38 @@ FolderCheck OpenPrivateFolder(int parentFd, const std::string& name, FileDescrip
   return check;
 }
 
-FolderCheck MakePrivateFolder(int parentFd, const std::string& name, bool mustBeNew, FileDescriptor* folder) {
+FolderCheck MakePrivateFolder(int parentFd, const std::string& name, bool mustBeNew, UniqueFd* folder) {
   folder->Reset();
   if (name.empty()) return FolderCheck::Missing;
-  bool made = mkdirat(parentFd, name.c_str(), kPrivateFolderMode) == 0;
+  bool made = sys::MkdirAt(parentFd, name.c_str(), kPrivateFolderMode) == 0;
   if (!made && errno != EEXIST) return FolderCheck::Failed;
   if (!made && mustBeNew) return FolderCheck::Exists;
-  FileDescriptor fd(openat(parentFd, name.c_str(), kFolderOpenFlags));
+  UniqueFd fd(sys::OpenAt(parentFd, name.c_str(), kFolderOpenFlags));
   if (!fd.Valid()) {
     if (errno == ENOENT) return FolderCheck::Missing;
     if (errno == ELOOP || errno == ENOTDIR) return FolderCheck::NotAFolder;
     return FolderCheck::Failed;
   }
   // A umask that takes the owner's own bits away would leave an unusable folder.
-  if (made) fchmod(fd.Get(), kPrivateFolderMode);
+  if (made) sys::Fchmod(fd.Get(), kPrivateFolderMode);
   FolderCheck check = CheckPrivateFolder(fd.Get());
   if (check == FolderCheck::Ok) *folder = std::move(fd);
   return check;
 }
 
 FolderCheck OpenPrivateFolderChain(const std::string& base, const std::vector<std::string>& names, bool create,
-                                   FileDescriptor* folder, std::string* why) {
+                                   UniqueFd* folder, std::string* why) {
   folder->Reset();
   auto refuse = [why](const std::string& path, FolderCheck check) {
     if (why) *why = path + ": " + FolderCheckText(check);
     return check;
   };
-  FileDescriptor current(open(base.empty() ? "." : base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd current(sys::Open(base.empty() ? "." : base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!current.Valid()) return refuse(base, errno == ENOENT ? FolderCheck::Missing : FolderCheck::Failed);
   std::string path = base;
   for (const std::string& name : names) {
     path += (path.empty() || path.back() == '/' ? "" : "/") + name;
-    FileDescriptor next;
+    UniqueFd next;
     FolderCheck check = create ? MakePrivateFolder(current.Get(), name, false, &next)
                                : OpenPrivateFolder(current.Get(), name, &next);
     if (check != FolderCheck::Ok) return refuse(path, check);
@@ -158,9 +144,9 @@ FolderCheck OpenPrivateFolderChain(const std::string& base, const std::vector<st
 }
 
 int CreatePrivateFileAt(int folderFd, const std::string& name, int flags) {
-  int fd = openat(folderFd, name.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode);
+  int fd = sys::OpenAt(folderFd, name.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode);
   if (fd < 0) return -1;
-  fchmod(fd, kPrivateFileMode);  // whatever the umask
+  sys::Fchmod(fd, kPrivateFileMode);  // whatever the umask
   return fd;
 }
 
@@ -169,24 +155,24 @@ void ClearFolderAt(int folderFd) { ClearFolderAtDepth(folderFd, 0); }
 void RemoveTreeAt(int parentFd, const std::string& name) {
   if (name.empty() || name == "." || name == "..") return;
   struct stat st;
-  if (fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (sys::FileStatAt(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
   if (!S_ISDIR(st.st_mode)) {
-    unlinkat(parentFd, name.c_str(), 0);
+    sys::UnlinkAt(parentFd, name.c_str(), 0);
     return;
   }
-  int folder = openat(parentFd, name.c_str(), kFolderOpenFlags);
+  int folder = sys::OpenAt(parentFd, name.c_str(), kFolderOpenFlags);
   if (folder >= 0) {
     ClearFolderAt(folder);
-    close(folder);
+    sys::Close(folder);
   }
-  unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+  sys::UnlinkAt(parentFd, name.c_str(), AT_REMOVEDIR);
 }
 
 void RemoveTreeAtPath(const std::string& path) {
   if (path.empty()) return;
   std::string parent, name;
   SplitLast(path, &parent, &name);
-  FileDescriptor parentFd(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd parentFd(sys::Open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!parentFd.Valid()) return;
   RemoveTreeAt(parentFd.Get(), name);
 }

@@ -10,25 +10,7 @@
 #include <string>
 #include <vector>
 
-// An owned descriptor of an open folder or file; closed at destruction.
-class FileDescriptor {
- public:
-  FileDescriptor() = default;
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() { Reset(); }
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.Release()) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
-  int Release();
-  void Reset(int fd = -1);
-
- private:
-  int fd_ = -1;
-};
+#include "platform/unique_fd.h"
 
 enum class FolderCheck {
   Ok,
@@ -49,12 +31,12 @@ FolderCheck CheckPrivateFolder(int fd);
 
 // Opens name inside the folder parentFd (AT_FDCWD: name is a path) without following a link
 // in its last component, and checks it as above. On Ok *folder holds it.
-FolderCheck OpenPrivateFolder(int parentFd, const std::string& name, FileDescriptor* folder);
+FolderCheck OpenPrivateFolder(int parentFd, const std::string& name, UniqueFd* folder);
 
 // Creates name inside parentFd with mode 0700 whatever the umask and opens it as above. With
 // mustBeNew the folder must be made by this call (Exists when the name is taken); without
 // it an existing folder is opened and checked.
-FolderCheck MakePrivateFolder(int parentFd, const std::string& name, bool mustBeNew, FileDescriptor* folder);
+FolderCheck MakePrivateFolder(int parentFd, const std::string& name, bool mustBeNew, UniqueFd* folder);
 
 // The launcher's own folders below a folder of the user's choice: base is opened as it is
 // (a link there is the user's own), then each of names inside the previous one, each
@@ -62,7 +44,7 @@ FolderCheck MakePrivateFolder(int parentFd, const std::string& name, bool mustBe
 // MakePrivateFolder makes it. On Ok *folder holds the last one; otherwise *why (when given)
 // names the folder refused and the reason.
 FolderCheck OpenPrivateFolderChain(const std::string& base, const std::vector<std::string>& names, bool create,
-                                   FileDescriptor* folder, std::string* why = nullptr);
+                                   UniqueFd* folder, std::string* why = nullptr);
 
 // Creates name inside folderFd as a new file, readable and writable by its owner only,
 // never following or reusing whatever lies at that name. Returns the descriptor or -1.

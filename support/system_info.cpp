@@ -3,7 +3,7 @@
 
 #include "platform/system_product_name.h"
 
-#include <sys/utsname.h>
+#include "platform/sys.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -58,7 +58,7 @@ OsVersionInfo ParseKernelRelease(const char* release) {
 
 OsVersionInfo OsVersion() {
   struct utsname name;
-  if (uname(&name) != 0) return {};
+  if (sys::Uname(&name) != 0) return {};
   return ParseKernelRelease(name.release);
 }
 

@@ -165,14 +165,12 @@ Verdict VerifyOneSignature(const Context& c, const std::vector<unsigned char>& d
   std::vector<std::string> chain;
   Verdict verdict = CheckSignerChain(signer.get(), c.anchors, messageStore.get(), &chain);
   if (verdict.status != SignatureStatus::Ok) return verdict;
-  verdict = CheckSignerUsage(signer.get());
+  const CertificateView view = SignerView(signer.get());
+  verdict = CheckUsage(view, "extended usage");
   if (verdict.status != SignatureStatus::Ok) return verdict;
-  int names = 0;
-  const std::string name = SignerCommonName(signer.get(), &names);
-  if (names != 1 || name != c.publisher)
-    return Reject(SignatureStatus::WrongPublisher,
-                  names == 1 ? "signer is \"" + name + "\", expected \"" + c.publisher + "\""
-                             : "signer has " + std::to_string(names) + " common names");
+  verdict = CheckPublisher(view, c.publisher);
+  if (verdict.status != SignatureStatus::Ok) return verdict;
+  const std::string& name = view.commonNames[0];
 
   // The signer signs its attributes; their message digest ties them to the indirect data,
   // which holds the image digest. Each link is checked here, none left to the system.
@@ -310,33 +308,28 @@ SignatureCheck CheckImage(SignatureCheck check, const std::string& publisher, co
 
 }  // namespace
 
-SignatureCheck VerifyCodeSignature(const std::string& path, const std::string& publisher,
-                                   const TrustAnchors& anchors) {
-  SignatureCheck check;
-  auto fail = [&check](const std::string& detail) {
-    check.status = SignatureStatus::IoError;
-    check.detail = std::string(SignatureStatusText(check.status)) + ": " + detail;
-    check.program.Close();
-    return std::move(check);
-  };
+bool ReadProgramFile(const std::string& path, SealedProgram* program, std::string* error) {
   HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return fail(path + ": cannot open (" + SystemError() + ")");
+  if (file == INVALID_HANDLE_VALUE) {
+    *error = "cannot open (" + SystemError() + ")";
+    return false;
+  }
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
-    return fail(path + ": not a regular file");
+    *error = "not a regular file";
+    return false;
   }
   int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), 0x8000 /* _O_BINARY */);
   if (fd < 0) {
     CloseHandle(file);
-    return fail(path + ": no descriptor");
+    *error = "no descriptor";
+    return false;
   }
-  std::string error;
-  check.program.SetFileName(path);  // the held copy runs under the file's own name
-  const bool copied = check.program.CopyFrom(fd, kMaxSignedFileBytes, &error);
+  program->SetFileName(path);  // the held copy runs under the file's own name
+  const bool copied = program->CopyFrom(fd, kMaxSignedFileBytes, error);
   _close(fd);
-  if (!copied) return fail(path + ": " + error);
-  return CheckImage(std::move(check), publisher, anchors);
+  return copied;
 }
 
 SignatureCheck VerifyProgramImage(SealedProgram image, const std::string& publisher, const TrustAnchors& anchors) {

@@ -62,41 +62,6 @@ bool Digest(const wchar_t* algorithm, const void* data, size_t len, uint8_t* out
   return HashData(raw, data, len) && Succeeded(BCryptFinishHash(raw, out, size, 0));
 }
 
-bool AesCbcNoPad(bool encrypt, const void* key16, const void* iv16, const std::string& data, std::string* out) {
-  if (!out) return false;
-  out->clear();
-  if (!key16 || !iv16) return false;
-  if (data.size() % kAesBlockBytes != 0 || data.size() > static_cast<size_t>(ULONG_MAX) - kAesBlockBytes) return false;
-  if (data.empty()) return true;
-  AlgorithmPtr alg = OpenAlgorithm(BCRYPT_AES_ALGORITHM);
-  if (!alg) return false;
-  static const wchar_t kCbc[] = BCRYPT_CHAIN_MODE_CBC;
-  if (!Succeeded(BCryptSetProperty(alg.get(), BCRYPT_CHAINING_MODE, (PUCHAR)kCbc, sizeof kCbc, 0))) return false;
-  BCRYPT_KEY_HANDLE rawKey = nullptr;
-  if (!Succeeded(BCryptGenerateSymmetricKey(alg.get(), &rawKey, nullptr, 0, (PUCHAR)key16, kAes128KeyBytes, 0)))
-    return false;
-  KeyPtr key(rawKey);
-  // BCrypt updates the IV it is given: work on a copy.
-  UCHAR iv[kAesBlockBytes];
-  std::memcpy(iv, iv16, sizeof iv);
-  std::string result(data.size(), '\0');
-  ULONG written = 0;
-  auto* in = (PUCHAR)data.data();
-  auto* dst = reinterpret_cast<PUCHAR>(&result[0]);
-  NTSTATUS status = encrypt
-      ? BCryptEncrypt(rawKey, in, static_cast<ULONG>(data.size()), nullptr, iv, sizeof iv, dst,
-                      static_cast<ULONG>(result.size()), &written, 0)
-      : BCryptDecrypt(rawKey, in, static_cast<ULONG>(data.size()), nullptr, iv, sizeof iv, dst,
-                      static_cast<ULONG>(result.size()), &written, 0);
-  SecureZero(iv, sizeof iv);
-  if (!Succeeded(status) || written != data.size()) {
-    SecureZero(&result[0], result.size());
-    return false;
-  }
-  *out = std::move(result);
-  return true;
-}
-
 // MGF1 with SHA-1 (PKCS #1): mask bytes XORed into target.
 bool ApplyMgf1(const uint8_t* seed, size_t seedLen, uint8_t* target, size_t targetLen) {
   std::vector<uint8_t> block(seedLen + 4);
@@ -177,18 +142,6 @@ bool Md5::Final(uint8_t out[kMd5Bytes]) {
   return ok;
 }
 
-std::string Md5::FinalHex() {
-  uint8_t raw[kMd5Bytes];
-  if (!Final(raw)) return std::string();
-  return HexText(raw, sizeof raw);
-}
-
-std::string Md5Hex(const void* data, size_t len) {
-  uint8_t raw[kMd5Bytes];
-  if (!Digest(BCRYPT_MD5_ALGORITHM, data, len, raw, kMd5Bytes)) return std::string();
-  return HexText(raw, sizeof raw);
-}
-
 bool Sha1(const void* data, size_t len, uint8_t out[kSha1Bytes]) {
   return out && Digest(BCRYPT_SHA1_ALGORITHM, data, len, out, kSha1Bytes);
 }
@@ -255,10 +208,33 @@ bool RsaOaepSha1Encrypt(const uint8_t modulus[kRsa1024Bytes], unsigned long expo
   return true;
 }
 
-bool Aes128CbcDecryptNoPad(const void* key16, const void* iv16, const std::string& data, std::string* out) {
-  return AesCbcNoPad(false, key16, iv16, data, out);
-}
-
-bool Aes128CbcEncryptNoPad(const void* key16, const void* iv16, const std::string& data, std::string* out) {
-  return AesCbcNoPad(true, key16, iv16, data, out);
+bool Aes128CbcBlocks(bool encrypt, const void* key16, const void* iv16, const std::string& data, std::string* out) {
+  if (data.size() > static_cast<size_t>(ULONG_MAX) - kAesBlockBytes) return false;
+  AlgorithmPtr alg = OpenAlgorithm(BCRYPT_AES_ALGORITHM);
+  if (!alg) return false;
+  static const wchar_t kCbc[] = BCRYPT_CHAIN_MODE_CBC;
+  if (!Succeeded(BCryptSetProperty(alg.get(), BCRYPT_CHAINING_MODE, (PUCHAR)kCbc, sizeof kCbc, 0))) return false;
+  BCRYPT_KEY_HANDLE rawKey = nullptr;
+  if (!Succeeded(BCryptGenerateSymmetricKey(alg.get(), &rawKey, nullptr, 0, (PUCHAR)key16, kAes128KeyBytes, 0)))
+    return false;
+  KeyPtr key(rawKey);
+  // BCrypt updates the IV it is given: work on a copy.
+  UCHAR iv[kAesBlockBytes];
+  std::memcpy(iv, iv16, sizeof iv);
+  std::string result(data.size(), '\0');
+  ULONG written = 0;
+  auto* in = (PUCHAR)data.data();
+  auto* dst = reinterpret_cast<PUCHAR>(&result[0]);
+  NTSTATUS status = encrypt
+      ? BCryptEncrypt(rawKey, in, static_cast<ULONG>(data.size()), nullptr, iv, sizeof iv, dst,
+                      static_cast<ULONG>(result.size()), &written, 0)
+      : BCryptDecrypt(rawKey, in, static_cast<ULONG>(data.size()), nullptr, iv, sizeof iv, dst,
+                      static_cast<ULONG>(result.size()), &written, 0);
+  SecureZero(iv, sizeof iv);
+  if (!Succeeded(status) || written != data.size()) {
+    SecureZero(&result[0], result.size());
+    return false;
+  }
+  *out = std::move(result);
+  return true;
 }

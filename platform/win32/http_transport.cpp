@@ -20,6 +20,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/http_exchange.h"
 #include "platform/message_pump.h"
 #include "platform/proxy_login.h"
 #include "platform/win32/user_proxy.h"
@@ -34,7 +35,7 @@ constexpr DWORD kReadBlock = 32768;
 std::mutex g_networkMutex;
 int g_networkUsers = 0;
 
-long long NowMs() { return WinHttpNowMs(); }
+long long NowMs() { return ExchangeNowMs(); }
 
 // Request texts are ASCII or Windows-1252; WinHTTP takes them as UTF-16.
 std::wstring Wide(const std::string& text) {
@@ -207,9 +208,6 @@ void NetworkShutdown() {
 
 bool NetworkAvailable() { return true; }
 
-HttpSession::HttpSession(std::string userAgent, int timeoutMs, bool secure)
-    : userAgent_(std::move(userAgent)), timeoutMs_(timeoutMs > 0 ? timeoutMs : 60000), secure_(secure) {}
-
 // HTTPS on Windows trusts the system's store; a test CA file would have to be installed
 // there, which a test must not do to the user's machine.
 void SetHttpsTrustFileForTests(const std::string&) {}
@@ -239,6 +237,20 @@ struct HttpCallbacks {
   static long long GiveUpAt(const HttpConnection* c) {
     const long long idle = c->lastActivityMs_ + c->timeoutMs_;
     return c->deadlineMs_ > 0 ? std::min(idle, c->deadlineMs_) : idle;
+  }
+  // GiveUpWhenDue, and when the exchange goes on: the next blocking receive may take what is
+  // left of the exchange, never more (this is what bounds a given-up worker where closing
+  // the handle does not end its call).
+  static bool GiveUpWhenDue(HttpConnection* c) {
+    if (c->GiveUpWhenDue()) return true;
+    if (c->deadlineMs_ <= 0) return false;
+    const long long left = std::min<long long>(c->timeoutMs_, c->deadlineMs_ - NowMs());
+    if (left <= 0) return c->GiveUpWhenDue();  // the limit passed meanwhile
+    DWORD leftMs = static_cast<DWORD>(left);
+    HINTERNET request = c->handles_->request->Get();
+    WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, &leftMs, sizeof leftMs);
+    WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &leftMs, sizeof leftMs);
+    return false;
   }
   // True when the step's call returned; else fails the transfer with the reason.
   static bool StepDone(HttpConnection* c, WinHttpStepEnd end) {
@@ -348,30 +360,6 @@ bool HttpConnection::OpenRequest(const char* method, const char* target) {
   return true;
 }
 
-void HttpConnection::LimitExchange(long long ms) { exchangeLimitMs_ = ms > 0 ? ms : 0; }
-
-bool HttpConnection::GiveUpWhenDue() {
-  if (finished_) return true;
-  if (WaitsCancelled()) {
-    Fail("cancelled: the window it waited for has closed");
-    return true;
-  }
-  const long long now = NowMs();
-  if (deadlineMs_ > 0 && now >= deadlineMs_) {
-    Fail("reply not complete within " + std::to_string(exchangeLimitMs_) + " ms");
-    return true;
-  }
-  // The next blocking receive may take what is left of the exchange, never more (this is
-  // what bounds a given-up worker where closing the handle does not end its call).
-  if (deadlineMs_ > 0) {
-    DWORD left = static_cast<DWORD>(std::min<long long>(timeoutMs_, deadlineMs_ - now));
-    HINTERNET request = handles_->request->Get();
-    WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, &left, sizeof left);
-    WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &left, sizeof left);
-  }
-  return false;
-}
-
 bool HttpConnection::Send(const std::string& extraHeaders, const void* body, size_t bodyLength) {
   if (!requestOpen_ || running_ || finished_) return false;
   if (WaitsCancelled()) {
@@ -393,7 +381,7 @@ bool HttpConnection::Send(const std::string& extraHeaders, const void* body, siz
   running_ = true;
   Touch();
   deadlineMs_ = exchangeLimitMs_ > 0 ? lastActivityMs_ + exchangeLimitMs_ : 0;
-  if (GiveUpWhenDue()) return false;
+  if (HttpCallbacks::GiveUpWhenDue(this)) return false;
   WinHttpStepEnd stepEnd = RunWinHttpStep(handles_->request, HttpCallbacks::GiveUpAt(this),
                                           [call](HINTERNET request) { RunSend(*call, request); });
   if (!HttpCallbacks::StepDone(this, stepEnd)) return false;
@@ -452,27 +440,11 @@ void HttpConnection::CloseRequest() {
     handles_->lengthKnown = handles_->bodyDone = false;
     handles_->contentLength = handles_->received = 0;
   }
-  requestOpen_ = running_ = finished_ = failed_ = givenUp_ = paused_ = headComplete_ = isPost_ = false;
-  proxyStatus_ = 0;
-  exchangeLimitMs_ = deadlineMs_ = 0;
-  statusCode_ = 0;
-  reasonPhrase_.clear();
-  headers_.clear();
-  headerBytes_ = 0;
-  buffer_.clear();
-  buffer_.shrink_to_fit();
-  bufferStart_ = 0;
+  ClearExchange();
 }
 
 bool HttpConnection::Header(const char* name, std::string* value) const {
-  if (!name || (!headComplete_ && statusCode_ == 0)) return false;
-  for (auto it = headers_.rbegin(); it != headers_.rend(); ++it) {
-    if (_stricmp(it->first.c_str(), name) == 0) {
-      if (value) *value = it->second;
-      return true;
-    }
-  }
-  return false;
+  return name && (headComplete_ || statusCode_ != 0) && FindHeader(name, value);
 }
 
 
@@ -490,7 +462,7 @@ void HttpConnection::JudgeProxyReply() {
 long HttpCallbacks::Receive(HttpConnection* c, char* out, size_t max) {
   if (c->failed_) return -1;
   if (c->handles_->bodyDone) return 0;
-  if (c->GiveUpWhenDue()) return -1;
+  if (GiveUpWhenDue(c)) return -1;
   DWORD want = static_cast<DWORD>(std::min<size_t>(max, kReadBlock));
   if (c->handles_->lengthKnown) {
     unsigned long long left = c->handles_->contentLength - c->handles_->received;
@@ -546,27 +518,9 @@ long HttpConnection::Read(void* buffer, size_t max) {
   if (!buffer || max == 0) return 0;
   if (!headComplete_) return -1;
   if (WaitsCancelled() && !failed_) Fail("cancelled while reading the body");
-  if (buffer_.size() > bufferStart_) {
-    size_t n = std::min(max, buffer_.size() - bufferStart_);
-    memcpy(buffer, buffer_.data() + bufferStart_, n);
-    bufferStart_ += n;
-    if (bufferStart_ == buffer_.size()) {
-      buffer_.clear();
-      bufferStart_ = 0;
-    }
-    return static_cast<long>(n);
-  }
+  if (buffer_.size() > bufferStart_) return static_cast<long>(TakeWaiting(static_cast<char*>(buffer), max));
   return HttpCallbacks::Receive(this, static_cast<char*>(buffer), max);
 }
-
-void HttpConnection::Fail(std::string why) {
-  finished_ = failed_ = true;
-  const long long now = NowMs();
-  givenUp_ = WaitsCancelled() || (deadlineMs_ > 0 && now >= deadlineMs_) || now - lastActivityMs_ >= timeoutMs_;
-  errorText_ = std::move(why);
-}
-
-void HttpConnection::Touch() { lastActivityMs_ = NowMs(); }
 
 void HttpConnection::TakeHeaderLine(const char* data, size_t length) {
   const char* end = data + length;

@@ -33,25 +33,6 @@ std::wstring PathOf(int fd) { return FinalPathOf(HandleOf(fd)); }
 
 }  // namespace
 
-SealedProgram::~SealedProgram() { Close(); }
-
-SealedProgram::SealedProgram(SealedProgram&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      size_(std::exchange(other.size_, 0)),
-      sealed_(std::exchange(other.sealed_, false)),
-      fileName_(std::move(other.fileName_)) {}
-
-SealedProgram& SealedProgram::operator=(SealedProgram&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fd_ = std::exchange(other.fd_, -1);
-    size_ = std::exchange(other.size_, 0);
-    sealed_ = std::exchange(other.sealed_, false);
-    fileName_ = std::move(other.fileName_);
-  }
-  return *this;
-}
-
 void SealedProgram::Close() {
   if (fd_ < 0) return;
   std::wstring path = PathOf(fd_);

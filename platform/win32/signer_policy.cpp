@@ -13,8 +13,6 @@
 namespace {
 
 constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
-constexpr DWORD kMinRsaBits = 2048;
-constexpr DWORD kMinEcBits = 256;
 
 SignatureVerdict Reject(SignatureStatus status, std::string detail) { return {status, std::move(detail)}; }
 std::string SystemError() { return "error " + std::to_string(GetLastError()); }
@@ -40,39 +38,74 @@ bool StrongSignatureOid(const char* oid) {
   return false;
 }
 
-std::string KeyWeakness(PCCERT_CONTEXT cert) {
+CertificateView KeyView(PCCERT_CONTEXT cert) {
   const CERT_PUBLIC_KEY_INFO& key = cert->pCertInfo->SubjectPublicKeyInfo;
-  const DWORD bits = CertGetPublicKeyLength(kEncoding, const_cast<CERT_PUBLIC_KEY_INFO*>(&key));
   const char* oid = key.Algorithm.pszObjId ? key.Algorithm.pszObjId : "";
-  if (std::strcmp(oid, szOID_RSA_RSA) == 0)
-    return bits >= kMinRsaBits ? std::string() : "RSA key of " + std::to_string(bits) + " bits";
-  if (std::strcmp(oid, szOID_ECC_PUBLIC_KEY) == 0)
-    return bits >= kMinEcBits ? std::string() : "EC key of " + std::to_string(bits) + " bits";
-  return std::string("key of algorithm ") + oid;
+  CertificateView view;
+  view.keyBits = static_cast<int>(CertGetPublicKeyLength(kEncoding, const_cast<CERT_PUBLIC_KEY_INFO*>(&key)));
+  if (std::strcmp(oid, szOID_RSA_RSA) == 0) view.key = KeyKind::Rsa;
+  if (std::strcmp(oid, szOID_ECC_PUBLIC_KEY) == 0) view.key = KeyKind::Ec;
+  return view;
 }
 
-}  // namespace
+std::string KeyWeakness(PCCERT_CONTEXT cert) {
+  const CertificateView view = KeyView(cert);
+  if (KeyMeetsFloor(view)) return std::string();
+  switch (view.key) {
+    case KeyKind::Rsa: return "RSA key of " + std::to_string(view.keyBits) + " bits";
+    case KeyKind::Ec: return "EC key of " + std::to_string(view.keyBits) + " bits";
+    case KeyKind::Other: break;
+  }
+  const char* oid = cert->pCertInfo->SubjectPublicKeyInfo.Algorithm.pszObjId;
+  return std::string("key of algorithm ") + (oid ? oid : "");
+}
 
-std::string SignerCommonName(PCCERT_CONTEXT cert, int* count) {
-  *count = 0;
+std::vector<std::string> CommonNames(PCCERT_CONTEXT cert) {
+  std::vector<std::string> found;
   CERT_NAME_INFO* name = nullptr;
   DWORD size = 0;
   if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_UNICODE_NAME, cert->pCertInfo->Subject.pbData,
                            cert->pCertInfo->Subject.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, &name, &size))
-    return std::string();
+    return found;
   std::unique_ptr<void, LocalFreer> owner(name);
-  std::string found;
   for (DWORD i = 0; i < name->cRDN; ++i) {
     for (DWORD j = 0; j < name->rgRDN[i].cRDNAttr; ++j) {
       const CERT_RDN_ATTR& attr = name->rgRDN[i].rgRDNAttr[j];
       if (!attr.pszObjId || std::strcmp(attr.pszObjId, szOID_COMMON_NAME) != 0) continue;
-      ++*count;
       // Wine counts the terminating zero in cbData: the name ends at the first zero.
       const auto* text = reinterpret_cast<const wchar_t*>(attr.Value.pbData);
-      found = FromWide(std::wstring(text, wcsnlen(text, attr.Value.cbData / sizeof(wchar_t))));
+      found.push_back(FromWide(std::wstring(text, wcsnlen(text, attr.Value.cbData / sizeof(wchar_t)))));
     }
   }
   return found;
+}
+
+// A missing extension is no usage at all here.
+bool HasCodeSigningUsage(PCCERT_CONTEXT signer) {
+  DWORD size = 0;
+  if (!CertGetEnhancedKeyUsage(signer, CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG, nullptr, &size) || !size) return false;
+  std::vector<BYTE> buffer(size);
+  auto* usage = reinterpret_cast<CERT_ENHKEY_USAGE*>(buffer.data());
+  if (!CertGetEnhancedKeyUsage(signer, CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG, usage, &size)) return false;
+  for (DWORD i = 0; i < usage->cUsageIdentifier; ++i)
+    if (std::strcmp(usage->rgpszUsageIdentifier[i], szOID_PKIX_KP_CODE_SIGNING) == 0) return true;
+  return false;
+}
+
+bool HasDigitalSignatureUsage(PCCERT_CONTEXT signer) {
+  BYTE keyUsage[2] = {};
+  return CertGetIntendedKeyUsage(kEncoding, signer->pCertInfo, keyUsage, sizeof keyUsage) &&
+         (keyUsage[0] & CERT_DIGITAL_SIGNATURE_KEY_USAGE);
+}
+
+}  // namespace
+
+CertificateView SignerView(PCCERT_CONTEXT signer) {
+  CertificateView view = KeyView(signer);
+  view.commonNames = CommonNames(signer);
+  view.codeSigning = HasCodeSigningUsage(signer);
+  view.digitalSignature = HasDigitalSignatureUsage(signer);
+  return view;
 }
 
 std::string SubjectText(PCCERT_CONTEXT cert) {
@@ -135,24 +168,5 @@ SignatureVerdict CheckSignerChain(PCCERT_CONTEXT signer, const ChainAnchors& anc
                     std::string("certificate signed with ") + cert->pCertInfo->SignatureAlgorithm.pszObjId);
     subjects->push_back(SubjectText(cert));
   }
-  return {SignatureStatus::Ok, {}};
-}
-
-// A missing extension is no usage at all here.
-SignatureVerdict CheckSignerUsage(PCCERT_CONTEXT signer) {
-  DWORD size = 0;
-  bool codeSigning = false;
-  if (CertGetEnhancedKeyUsage(signer, CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG, nullptr, &size) && size) {
-    std::vector<BYTE> buffer(size);
-    auto* usage = reinterpret_cast<CERT_ENHKEY_USAGE*>(buffer.data());
-    if (CertGetEnhancedKeyUsage(signer, CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG, usage, &size))
-      for (DWORD i = 0; i < usage->cUsageIdentifier; ++i)
-        if (std::strcmp(usage->rgpszUsageIdentifier[i], szOID_PKIX_KP_CODE_SIGNING) == 0) codeSigning = true;
-  }
-  if (!codeSigning) return Reject(SignatureStatus::WrongKeyUsage, "signer lacks the code-signing extended usage");
-  BYTE keyUsage[2] = {};
-  if (!CertGetIntendedKeyUsage(kEncoding, signer->pCertInfo, keyUsage, sizeof keyUsage) ||
-      !(keyUsage[0] & CERT_DIGITAL_SIGNATURE_KEY_USAGE))
-    return Reject(SignatureStatus::WrongKeyUsage, "signer lacks the digital-signature key usage");
   return {SignatureStatus::Ok, {}};
 }

@@ -1,6 +1,7 @@
 // The project's policy for the signer of an installer, over CryptoAPI: the chain from the
-// signer to a trusted anchor, the key sizes and signature algorithms along it, the signer's
-// usages and its common name. Used by the Authenticode check for each signature it reads.
+// signer to a trusted anchor, the key sizes and signature algorithms along it, and what the
+// shared policy (signature_policy.h) reads of the signer. Used by the Authenticode check for
+// each signature it reads.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/signature_policy.h"
 #include "platform/signature_trailer.h"
 
 // Where the chain must end: the configured anchors (only they count), or, with none
@@ -22,9 +24,7 @@ struct ChainAnchors {
 // the chain's subjects from the signer up.
 SignatureVerdict CheckSignerChain(PCCERT_CONTEXT signer, const ChainAnchors& anchors, HCERTSTORE messageStore,
                                   std::vector<std::string>* subjects);
-// Code signing in the extended usage and digital signature in the key usage, both present.
-SignatureVerdict CheckSignerUsage(PCCERT_CONTEXT signer);
-// The subject's common name when it has exactly one (*count says how many it has).
-std::string SignerCommonName(PCCERT_CONTEXT cert, int* count);
+// What the shared policy (signature_policy.h) reads of a certificate.
+CertificateView SignerView(PCCERT_CONTEXT signer);
 // A certificate's subject as one line ("CN=..., O=...").
 std::string SubjectText(PCCERT_CONTEXT cert);

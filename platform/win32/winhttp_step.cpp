@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/http_exchange.h"
 #include "platform/message_pump.h"
 
 namespace {
@@ -40,11 +41,6 @@ bool Finished(StepState& state) {
 }
 
 }  // namespace
-
-long long WinHttpNowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 std::shared_ptr<WinHttpHandle> WinHttpHandle::Wrap(HINTERNET handle, std::shared_ptr<WinHttpHandle> parent) {
   if (!handle) return nullptr;
@@ -93,7 +89,7 @@ WinHttpStepEnd RunWinHttpStep(const std::shared_ptr<WinHttpHandle>& handle, long
   PumpPendingMessages();
   for (;;) {
     WinHttpStepEnd end = WinHttpStepEnd::kDone;
-    const long long now = WinHttpNowMs();
+    const long long now = ExchangeNowMs();
     if (WaitsCancelled())
       end = WinHttpStepEnd::kCancelled;
     else if (giveUpAtMs > 0 && now >= giveUpAtMs)

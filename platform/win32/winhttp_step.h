@@ -11,8 +11,6 @@
 #include <memory>
 #include <mutex>
 
-long long WinHttpNowMs();  // the steady clock the give-up times are measured on
-
 // One WinHTTP handle, closed when its last owner lets go or by Close, whichever comes
 // first. It holds its parent (a request its connection, a connection its session), so a
 // worker still inside a call keeps the whole chain open after the connection object is gone.
@@ -49,6 +47,6 @@ enum class WinHttpStepEnd {
 // and the worker left to end alone: call must own (by value or shared) everything it
 // touches, since it may outlive the caller, the connection and this request. It is handed
 // a null handle when the handle was closed before the worker got to it. giveUpAtMs is on
-// WinHttpNowMs's clock; 0: never.
+// ExchangeNowMs's clock (platform/http_exchange.h); 0: never.
 WinHttpStepEnd RunWinHttpStep(const std::shared_ptr<WinHttpHandle>& handle, long long giveUpAtMs,
                               std::function<void(HINTERNET)> call);

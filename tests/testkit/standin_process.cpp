@@ -19,6 +19,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/unique_fd.h"
+
 extern char** environ;
 
 namespace {
@@ -32,27 +34,11 @@ int MsLeft(Clock::time_point deadline) {
   return left > 0 ? int(left) : 0;
 }
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { Reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int Get() const { return fd_; }
-  void Reset(int fd = -1) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
-
 // Waits for the child to end within the time; true when it was reaped.
 bool ReapWithin(pid_t pid, int ms, int* status) {
   int pidfd = int(syscall(SYS_pidfd_open, pid, 0));
   if (pidfd >= 0) {
-    Fd owner(pidfd);
+    UniqueFd owner(pidfd);
     pollfd p{pidfd, POLLIN, 0};
     if (poll(&p, 1, ms) <= 0) return false;
     return waitpid(pid, status, 0) == pid;
@@ -111,7 +97,7 @@ int ClosedLoopbackPort() {
 LoopbackReply LoopbackFetch(int port, const std::string& method, const std::string& target, const std::string& body,
                             const std::string& contentType, int timeoutMs) {
   LoopbackReply reply;
-  Fd sock(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  UniqueFd sock(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (sock.Get() < 0) return reply;
   timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
   setsockopt(sock.Get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
@@ -163,7 +149,7 @@ void ChildServer::Start(const std::string& program, const std::vector<std::strin
     error_ = "pipe: " + std::string(strerror(errno));
     return;
   }
-  Fd readEnd(pipeFds[0]), writeEnd(pipeFds[1]);
+  UniqueFd readEnd(pipeFds[0]), writeEnd(pipeFds[1]);
 
   std::vector<std::string> argStore = {program, "--port", "0"};
   argStore.insert(argStore.end(), args.begin(), args.end());

@@ -1,11 +1,12 @@
-// What the shared sources' "same file" checks and locks rest on, through the POSIX facade
+// What the shared sources' "same file" checks and locks rest on, through platform/sys.h
 // under Wine: a file's identity (st_dev, st_ino) and flock's one lock per descriptor.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
-#include "platform/win32/posix_facade.h"
+#include "platform/sys.h"
 #include "support/private_folder.h"
 #include "temp_folder.h"
 
@@ -20,20 +21,20 @@ std::string FreshFolder(const char* what) {
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 int Make(const std::string& path, const char* text) {
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  int fd = sys::Open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
   if (fd >= 0) _write(fd, text, static_cast<unsigned>(std::strlen(text)));
   return fd;
 }
 
 struct stat Held(int fd) {
   struct stat st {};
-  EXPECT_EQ(0, fstat(fd, &st));
+  EXPECT_EQ(0, sys::FileStat(fd, &st));
   return st;
 }
 
 struct stat Named(int dirFd, const std::string& name, int flags = AT_SYMLINK_NOFOLLOW) {
   struct stat st {};
-  EXPECT_EQ(0, fstatat(dirFd, name.c_str(), &st, flags)) << name;
+  EXPECT_EQ(0, sys::FileStatAt(dirFd, name.c_str(), &st, flags)) << name;
   return st;
 }
 
@@ -43,11 +44,11 @@ TEST(WindowsFileIdentity, EachFileHasItsOwnAndKeepsIt) {
   int b = Make(folder + "b", "second");
   ASSERT_GE(a, 0);
   ASSERT_GE(b, 0);
-  int again = open((folder + "a").c_str(), O_RDONLY);
+  int again = sys::Open((folder + "a").c_str(), O_RDONLY);
   ASSERT_GE(again, 0);
-  FileDescriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY));
+  UniqueFd dir(sys::Open(folder.c_str(), O_RDONLY | O_DIRECTORY));
   ASSERT_TRUE(dir.Valid());
-  FileDescriptor otherDir(open((folder + "..").c_str(), O_RDONLY | O_DIRECTORY));
+  UniqueFd otherDir(sys::Open((folder + "..").c_str(), O_RDONLY | O_DIRECTORY));
   ASSERT_TRUE(otherDir.Valid());
   const struct stat heldA = Held(a);
   EXPECT_NE(0u, static_cast<unsigned>(heldA.st_dev)) << "no volume serial number";
@@ -70,15 +71,15 @@ TEST(WindowsFileIdentity, EachFileHasItsOwnAndKeepsIt) {
   for (const Case& c : cases)
     EXPECT_EQ(c.same, SameFile(c.x, c.y)) << c.what << ": " << c.x.st_dev << "/" << c.x.st_ino << " against "
                                           << c.y.st_dev << "/" << c.y.st_ino;
-  close(a);
-  close(again);
-  close(b);
+  sys::Close(a);
+  sys::Close(again);
+  sys::Close(b);
 
   // A file put in the place of another under the same name is another file.
   int fresh = Make(folder + "a.new", "replacement");
   ASSERT_GE(fresh, 0);
-  close(fresh);
-  ASSERT_EQ(0, rename((folder + "a.new").c_str(), (folder + "a").c_str()));
+  sys::Close(fresh);
+  ASSERT_EQ(0, sys::Rename((folder + "a.new").c_str(), (folder + "a").c_str()));
   EXPECT_FALSE(SameFile(heldA, Named(dir.Get(), "a")));
   dir.Reset();
   otherDir.Reset();
@@ -88,8 +89,8 @@ TEST(WindowsFileIdentity, EachFileHasItsOwnAndKeepsIt) {
 TEST(WindowsFileLock, ADescriptorsLockChangesBetweenSharedAndExclusive) {
   const std::string folder = FreshFolder("flock");
   const std::string path = folder + "lock";
-  FileDescriptor mine(Make(path, ""));
-  FileDescriptor other(open(path.c_str(), O_RDWR));
+  UniqueFd mine(Make(path, ""));
+  UniqueFd other(sys::Open(path.c_str(), O_RDWR));
   ASSERT_TRUE(mine.Valid());
   ASSERT_TRUE(other.Valid());
   struct Step {
@@ -112,7 +113,7 @@ TEST(WindowsFileLock, ADescriptorsLockChangesBetweenSharedAndExclusive) {
       {"let go", mine.Get(), LOCK_UN, true},
       {"another descriptor, exclusive", other.Get(), LOCK_EX | LOCK_NB, true},
   };
-  for (const Step& s : steps) EXPECT_EQ(s.granted, flock(s.fd, s.operation) == 0) << s.what;
+  for (const Step& s : steps) EXPECT_EQ(s.granted, sys::Flock(s.fd, s.operation) == 0) << s.what;
   mine.Reset();
   other.Reset();
   RemoveTreeAtPath(folder);

@@ -1,12 +1,12 @@
 // The Windows forms of the shared sources' file-system calls, under Wine: private folders
-// through descriptors (the POSIX facade), and the folders the system names.
+// through descriptors (platform/sys.h), and the folders the system names.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 
 #include "platform/user_folders.h"
-#include "platform/win32/posix_facade.h"
+#include "platform/sys.h"
 #include "platform/win32/wide_text.h"
 #include "support/private_folder.h"
 #include "temp_folder.h"
@@ -17,19 +17,19 @@ std::string FreshFolder() { return FreshTempFolder("facade-"); }
 
 TEST(WindowsFileSystem, PrivateFoldersAreMadeFilledAndClearedThroughDescriptors) {
   const std::string root = FreshFolder();
-  FileDescriptor top;
+  UniqueFd top;
   ASSERT_EQ(FolderCheck::Ok, MakePrivateFolder(AT_FDCWD, root, true, &top));
-  FileDescriptor again;
+  UniqueFd again;
   EXPECT_EQ(FolderCheck::Exists, MakePrivateFolder(AT_FDCWD, root, true, &again));
-  FileDescriptor sub;
+  UniqueFd sub;
   ASSERT_EQ(FolderCheck::Ok, MakePrivateFolder(top.Get(), "run", true, &sub));
   int file = CreatePrivateFileAt(sub.Get(), "setup.exe", O_WRONLY);
   ASSERT_GE(file, 0);
   EXPECT_EQ(5, _write(file, "hello", 5));
-  close(file);
+  sys::Close(file);
   EXPECT_LT(CreatePrivateFileAt(sub.Get(), "setup.exe", O_WRONLY), 0);  // never reused
   // A file where a folder belongs is no folder.
-  FileDescriptor notFolder;
+  UniqueFd notFolder;
   EXPECT_EQ(FolderCheck::NotAFolder, OpenPrivateFolder(sub.Get(), "setup.exe", &notFolder));
   EXPECT_EQ(FolderCheck::Missing, OpenPrivateFolder(sub.Get(), "none", &notFolder));
   // An open folder cannot be removed or renamed under its descriptor.
@@ -48,26 +48,26 @@ TEST(WindowsFileSystem, PrivateFoldersAreMadeFilledAndClearedThroughDescriptors)
 // come back whole from a listing, and go.
 TEST(WindowsFileSystem, FolderAndFileNamesBeyondTheCodePageStayWhole) {
   const std::string root = FreshFolder();
-  FileDescriptor top;
+  UniqueFd top;
   ASSERT_EQ(FolderCheck::Ok, MakePrivateFolder(AT_FDCWD, root, true, &top));
   const char* const names[] = {"Σοφία", "Łukasz", "程序", "O'Brien Dürer", "程序 Σοφία Łukasz's"};
   for (const char* name : names) {
-    FileDescriptor folder;
+    UniqueFd folder;
     ASSERT_EQ(FolderCheck::Ok, MakePrivateFolder(top.Get(), name, true, &folder)) << name;
     int file = CreatePrivateFileAt(folder.Get(), (std::string(name) + ".txt").c_str(), O_WRONLY);
     ASSERT_GE(file, 0) << name;
     EXPECT_EQ(2, _write(file, "ok", 2));
-    close(file);
+    sys::Close(file);
     const std::string path = root + "/" + name + "/" + name + ".txt";
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(ToWide(path).c_str())) << name;
-    FILE* read = fopen(path.c_str(), "rb");
+    FILE* read = sys::Fopen(path.c_str(), "rb");
     ASSERT_NE(nullptr, read) << name;
     char text[3] = {};
     EXPECT_EQ(2u, fread(text, 1, 2, read));
     fclose(read);
     EXPECT_STREQ("ok", text);
     struct stat st;
-    EXPECT_EQ(0, lstat(path.c_str(), &st)) << name;
+    EXPECT_EQ(0, sys::LinkStat(path.c_str(), &st)) << name;
   }
   // The listing names each folder as it was made: each one is found and cleared.
   ClearFolderAt(top.Get());
@@ -82,31 +82,31 @@ TEST(WindowsFileSystem, FolderAndFileNamesBeyondTheCodePageStayWhole) {
 // stated, renamed and removed, by forward and by back slashes.
 TEST(WindowsFileSystem, PathsBeyondTheOldLengthLimitWork) {
   const std::string root = FreshFolder();
-  ASSERT_EQ(0, mkdir(root.c_str(), 0700));
+  ASSERT_EQ(0, sys::Mkdir(root.c_str(), 0700));
   std::string deep = root;
   for (char c : std::string("abcde")) {
     deep += (c % 2 ? "/" : "\\") + std::string(60, c);
-    ASSERT_EQ(0, mkdir(deep.c_str(), 0700)) << deep.size() << " characters";
+    ASSERT_EQ(0, sys::Mkdir(deep.c_str(), 0700)) << deep.size() << " characters";
   }
   ASSERT_GT(deep.size(), 300u);
   const std::string file = deep + "/Łukasz 程序.txt", moved = deep + "\\moved.txt";
-  FILE* out = fopen(file.c_str(), "wb");
+  FILE* out = sys::Fopen(file.c_str(), "wb");
   ASSERT_NE(nullptr, out);
   EXPECT_EQ(2u, fwrite("ok", 1, 2, out));
   fclose(out);
   struct stat st;
-  ASSERT_EQ(0, lstat(file.c_str(), &st));
+  ASSERT_EQ(0, sys::LinkStat(file.c_str(), &st));
   EXPECT_EQ(2, st.st_size);
-  ASSERT_EQ(0, rename(file.c_str(), moved.c_str()));
-  int fd = open(moved.c_str(), O_RDONLY);
+  ASSERT_EQ(0, sys::Rename(file.c_str(), moved.c_str()));
+  int fd = sys::Open(moved.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
   char text[3] = {};
   EXPECT_EQ(2, _read(fd, text, 2));
-  close(fd);
+  sys::Close(fd);
   EXPECT_STREQ("ok", text);
-  EXPECT_NE(0, lstat(file.c_str(), &st));
+  EXPECT_NE(0, sys::LinkStat(file.c_str(), &st));
   RemoveTreeAtPath(root);
-  EXPECT_NE(0, lstat(root.c_str(), &st));
+  EXPECT_NE(0, sys::LinkStat(root.c_str(), &st));
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(root.c_str()));
 }
 

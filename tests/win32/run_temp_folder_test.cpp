@@ -1,4 +1,4 @@
-// The run's temporary folder on Windows, through the shared sources over the POSIX facade:
+// The run's temporary folder on Windows, through the shared sources over platform/sys.h:
 // the clean-up at exit removes the run's own folder and those of ended runs (whose lock
 // files Windows deletes only once closed), and spares a live run's.
 #include "app/run_temp_folder.h"

@@ -17,8 +17,9 @@ target_link_libraries(win32_testkit PUBLIC launcher_platform gtest)
 file(GLOB win32_test_srcs CONFIGURE_DEPENDS ${WIN32_TESTS}/*_test.cpp)
 add_executable(win32_platform_tests ${CMAKE_SOURCE_DIR}/tests/platform/text_codec_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/platform/http_target_test.cpp ${CMAKE_SOURCE_DIR}/tests/platform/absolute_path_test.cpp
-  ${CMAKE_SOURCE_DIR}/tests/platform/modulus_fingerprint_test.cpp ${win32_test_srcs})
-# (launcher_app_logic for the run's temporary folder: the shared app source over the facade.)
+  ${CMAKE_SOURCE_DIR}/tests/platform/modulus_fingerprint_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/platform/signature_policy_test.cpp ${win32_test_srcs})
+# (launcher_app_logic for the run's temporary folder: the shared app source over sys.)
 target_link_libraries(win32_platform_tests PRIVATE win32_testkit launcher_app_logic launcher_support launcher_platform psapi
   gtest gtest_main)
 # The child the process tests start: reports the arguments and folder it was given.
@@ -59,8 +60,6 @@ set(win32_shared_suites
   ${CMAKE_SOURCE_DIR}/tests/http/url_canonicalizer_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/service/account_handover_test.cpp)
 add_executable(win32_shared_tests ${win32_shared_suites})
-target_include_directories(win32_shared_tests PRIVATE ${CMAKE_SOURCE_DIR}/platform/win32/include)
-target_compile_options(win32_shared_tests PRIVATE -include ${CMAKE_SOURCE_DIR}/platform/win32/posix_facade.h)
 target_link_libraries(win32_shared_tests PRIVATE launcher_service win32_testkit gtest gtest_main)
 gtest_discover_tests(win32_shared_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   TEST_PREFIX "win32." PROPERTIES TIMEOUT 120)

@@ -19,8 +19,8 @@
 //   PELLANOR_DEMO_PACE_MS   pause between messages in milliseconds (default 150)
 //
 // This file is the same on both systems; the window that sends and listens is the only
-// part that differs (message_window.h). The Windows build compiles it with the POSIX facade
-// ahead, so renaming the report over its earlier version works there too.
+// part that differs (message_window.h). The report replaces its earlier version through
+// sys::Rename, which replaces an existing file on Windows too.
 //
 // It is started from a sealed memory copy, so it never looks for its own file.
 #include <cstdio>
@@ -30,6 +30,7 @@
 
 #include "message_window.h"
 #include "platform/program_arguments.h"
+#include "platform/sys.h"
 
 namespace {
 
@@ -105,11 +106,11 @@ void WriteReport(const CommandLine& line, const std::string& sequence, long pace
   text += "sent=" + std::to_string(sent) + "\n";
   text += "ended=" + ending + "\n";
   std::string temporary = std::string(kReportName) + ".part";
-  FILE* out = std::fopen(temporary.c_str(), "wb");
+  FILE* out = sys::Fopen(temporary.c_str(), "wb");
   if (!out) return;
   bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
   ok = std::fclose(out) == 0 && ok;
-  if (ok) std::rename(temporary.c_str(), kReportName);
+  if (ok) sys::Rename(temporary.c_str(), kReportName);
   else std::remove(temporary.c_str());
 }
 
@@ -124,7 +125,7 @@ void AddDocuments(std::vector<Step>* steps) {
 
 // Whether the last run in this folder was a stop-once run that stopped.
 bool LastRunStopped() {
-  FILE* in = std::fopen(kReportName, "rb");
+  FILE* in = sys::Fopen(kReportName, "rb");
   if (!in) return false;
   std::string text;
   char buffer[512];

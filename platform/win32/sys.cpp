@@ -1,17 +1,12 @@
-// See posix_facade.h. Compiled into the platform library, without the macros of the header.
-#define POSIX_FACADE_IMPLEMENTATION
-#include "platform/win32/posix_facade.h"
+// See sys.h: the Windows meaning of each call.
+#include "platform/sys.h"
 
-#undef open
-#undef close
-#undef fstat
-#undef fcntl
-#undef closedir
-#undef rename
-#undef readdir
-#undef rewinddir
-#undef fopen
+#include <windows.h>
+#include <io.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "platform/absolute_path.h"
@@ -145,9 +140,39 @@ int StatPath(const char* path, struct stat* st, bool reportLink) {
   return 0;
 }
 
+// A listing over FindFirstFileW, handed out as a DIR of its own (never the C runtime's,
+// whose names are in the ANSI code page): readdir gives each name in UTF-8.
+struct WideListing {
+  std::wstring pattern;  // the folder's "\\*"
+  HANDLE find = INVALID_HANDLE_VALUE;
+  WIN32_FIND_DATAW data = {};
+  bool pending = false;  // data holds an entry not yet handed out
+  dirent entry = {};
+};
+
+std::map<DIR*, WideListing*>& WideListings() {
+  static std::map<DIR*, WideListing*> listings;
+  return listings;
+}
+
+WideListing* FindListing(DIR* dir) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto it = WideListings().find(dir);
+  return it == WideListings().end() ? nullptr : it->second;
+}
+
+// From the first entry again; false when the folder can no longer be listed.
+bool StartListing(WideListing* listing) {
+  if (listing->find != INVALID_HANDLE_VALUE) FindClose(listing->find);
+  listing->find = FindFirstFileExW(listing->pattern.c_str(), FindExInfoBasic, &listing->data, FindExSearchNameMatch,
+                                   nullptr, 0);
+  listing->pending = listing->find != INVALID_HANDLE_VALUE;
+  return listing->pending || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
 }  // namespace
 
-namespace posix_facade {
+namespace sys {
 
 int Open(const char* path, int flags, int mode) {
   if (!path) {
@@ -202,36 +227,6 @@ FILE* Fopen(const char* path, const char* mode) {
     return nullptr;
   }
   return _wfopen(WidePath(path).c_str(), ToWide(mode).c_str());
-}
-
-// A listing over FindFirstFileW, handed out as a DIR of its own (never the C runtime's,
-// whose names are in the ANSI code page): readdir gives each name in UTF-8.
-struct WideListing {
-  std::wstring pattern;  // the folder's "\\*"
-  HANDLE find = INVALID_HANDLE_VALUE;
-  WIN32_FIND_DATAW data = {};
-  bool pending = false;  // data holds an entry not yet handed out
-  dirent entry = {};
-};
-
-std::map<DIR*, WideListing*>& WideListings() {
-  static std::map<DIR*, WideListing*> listings;
-  return listings;
-}
-
-WideListing* FindListing(DIR* dir) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  auto it = WideListings().find(dir);
-  return it == WideListings().end() ? nullptr : it->second;
-}
-
-// From the first entry again; false when the folder can no longer be listed.
-bool StartListing(WideListing* listing) {
-  if (listing->find != INVALID_HANDLE_VALUE) FindClose(listing->find);
-  listing->find = FindFirstFileExW(listing->pattern.c_str(), FindExInfoBasic, &listing->data, FindExSearchNameMatch,
-                                   nullptr, 0);
-  listing->pending = listing->find != INVALID_HANDLE_VALUE;
-  return listing->pending || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
 void RewindDir(DIR* dir) {
@@ -318,8 +313,6 @@ int FileStat(int fd, struct stat* st) {
   return 0;
 }
 
-int PathStat(const char* path, struct stat* st) { return StatPath(path, st, false); }
-
 int Fcntl(int fd, int command, long) {
   if (command == F_DUPFD_CLOEXEC) {
     std::string folder;
@@ -333,21 +326,19 @@ int Fcntl(int fd, int command, long) {
   return 0;  // descriptor flags: this program's descriptors are never inherited anyway
 }
 
-}  // namespace posix_facade
-
-int openat(int dirFd, const char* name, int flags, int mode) {
+int OpenAt(int dirFd, const char* name, int flags, int mode) {
   std::string path;
   if (!Join(dirFd, name, &path)) return -1;
-  return posix_facade::Open(path.c_str(), flags, mode);
+  return Open(path.c_str(), flags, mode);
 }
 
-int fstatat(int dirFd, const char* name, struct stat* st, int flags) {
+int FileStatAt(int dirFd, const char* name, struct stat* st, int flags) {
   std::string path;
   if (!Join(dirFd, name, &path)) return -1;
   return StatPath(path.c_str(), st, flags & AT_SYMLINK_NOFOLLOW);
 }
 
-int unlinkat(int dirFd, const char* name, int flags) {
+int UnlinkAt(int dirFd, const char* name, int flags) {
   std::string path;
   if (!Join(dirFd, name, &path)) return -1;
   // Removing a link or junction removes it, never what it points at.
@@ -359,7 +350,7 @@ int unlinkat(int dirFd, const char* name, int flags) {
   return 0;
 }
 
-int mkdirat(int dirFd, const char* name, int) {
+int MkdirAt(int dirFd, const char* name, int) {
   std::string path;
   if (!Join(dirFd, name, &path)) return -1;
   if (!CreateDirectoryW(WidePath(path).c_str(), nullptr)) {
@@ -369,35 +360,35 @@ int mkdirat(int dirFd, const char* name, int) {
   return 0;
 }
 
-DIR* fdopendir(int fd) {
+DIR* FdOpenDir(int fd) {
   std::string folder;
   if (!FolderPath(fd, &folder)) {
     errno = ENOTDIR;
     return nullptr;
   }
-  auto* listing = new posix_facade::WideListing;
+  auto* listing = new WideListing;
   listing->pattern = WidePath(folder + "\\*");
-  if (!posix_facade::StartListing(listing)) {
+  if (!StartListing(listing)) {
     SetErrnoFromSystem();
     delete listing;
     return nullptr;
   }
-  // A token the facade knows the listing by; readdir and closedir take it.
+  // A token these calls know the listing by; ReadDir and CloseDir take it.
   DIR* dir = reinterpret_cast<DIR*>(new char[1]);
   std::lock_guard<std::mutex> lock(g_mutex);
   Listings()[dir] = fd;
-  posix_facade::WideListings()[dir] = listing;
+  WideListings()[dir] = listing;
   return dir;
 }
 
-int lstat(const char* path, struct stat* st) { return StatPath(path, st, true); }
-int renameat2(int, const char*, int, const char*, unsigned) {
+int LinkStat(const char* path, struct stat* st) { return StatPath(path, st, true); }
+int RenameAt2(int, const char*, int, const char*, unsigned) {
   errno = EINVAL;
   return -1;
 }
 
 // The X's at the end become random letters; the file is made exclusively, for us alone.
-int mkostemp(char* pattern, int flags) {
+int Mkostemp(char* pattern, int flags) {
   const size_t length = pattern ? std::strlen(pattern) : 0;
   if (length < 6 || std::strcmp(pattern + length - 6, "XXXXXX") != 0) {
     errno = EINVAL;
@@ -416,23 +407,23 @@ int mkostemp(char* pattern, int flags) {
   return -1;
 }
 
-int fchmod(int, int) { return 0; }
-int fchown(int, uid_t, gid_t) { return 0; }
+int Fchmod(int, int) { return 0; }
+int Fchown(int, uid_t, gid_t) { return 0; }
 
-int fsync(int fd) {
+int Fsync(int fd) {
   std::string folder;
   if (FolderPath(fd, &folder)) return 0;
   return _commit(fd);
 }
 
-uid_t geteuid() { return 0; }
-gid_t getegid() { return 0; }
+uid_t Geteuid() { return 0; }
+gid_t Getegid() { return 0; }
 
 // One lock per descriptor, as flock has it. LockFileEx stacks locks of one handle instead,
 // and the handle's own shared lock stands in the way of its exclusive one; so a descriptor's
 // lock is let go before another is taken. As with flock, the change is not atomic: when the
 // new lock is refused, the descriptor holds none.
-int flock(int fd, int operation) {
+int Flock(int fd, int operation) {
   HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   if (h == INVALID_HANDLE_VALUE) {
     errno = EBADF;
@@ -452,24 +443,7 @@ int flock(int fd, int operation) {
   return 0;
 }
 
-int kill(int pid, int signal) {
-  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-                               static_cast<DWORD>(pid));
-  if (!process) {
-    errno = ESRCH;
-    return -1;
-  }
-  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-  if (running && signal != 0) TerminateProcess(process, 1);
-  CloseHandle(process);
-  if (!running) {
-    errno = ESRCH;
-    return -1;
-  }
-  return 0;
-}
-
-char* realpath(const char* path, char* resolved) {
+char* RealPath(const char* path, char* resolved) {
   if (!path) return nullptr;
   wchar_t* full = _wfullpath(nullptr, ToWide(path).c_str(), 0);
   if (!full) return nullptr;
@@ -486,32 +460,9 @@ char* realpath(const char* path, char* resolved) {
   return strdup(text.c_str());
 }
 
-ssize_t readlink(const char* path, char* buffer, size_t size) {
-  // The one link the shared sources read: the running program's own file.
-  if (path && std::strcmp(path, "/proc/self/exe") == 0) {
-    std::wstring wide(MAX_PATH, L'\0');
-    DWORD n = 0;
-    while ((n = GetModuleFileNameW(nullptr, &wide[0], static_cast<DWORD>(wide.size()))) >= wide.size() &&
-           wide.size() < 32768)
-      wide.resize(wide.size() * 2);
-    wide.resize(n);
-    std::string text = FromWide(wide);
-    if (n == 0 || text.size() >= size) {
-      errno = ENAMETOOLONG;
-      return -1;
-    }
-    for (char& c : text)
-      if (c == '\\') c = '/';
-    std::memcpy(buffer, text.data(), text.size());
-    return static_cast<ssize_t>(text.size());
-  }
-  errno = EINVAL;
-  return -1;
-}
+int Mkdir(const char* path, int) { return path ? _wmkdir(WidePath(path).c_str()) : -1; }
 
-int mkdir(const char* path, int) { return path ? _wmkdir(WidePath(path).c_str()) : -1; }
-
-int uname(utsname* name) {
+int Uname(utsname* name) {
   std::memset(name, 0, sizeof *name);
   // The real version (RtlGetVersion): GetVersionEx says 6.2 on Windows 10 and 11 to a
   // program without a compatibility manifest.
@@ -525,7 +476,7 @@ int uname(utsname* name) {
   return 0;
 }
 
-ssize_t getline(char** line, size_t* capacity, FILE* stream) {
+ssize_t GetLine(char** line, size_t* capacity, FILE* stream) {
   if (!line || !capacity || !stream) {
     errno = EINVAL;
     return -1;
@@ -551,5 +502,6 @@ ssize_t getline(char** line, size_t* capacity, FILE* stream) {
   return static_cast<ssize_t>(length);
 }
 
-struct tm* localtime_r(const time_t* when, struct tm* out) { return localtime_s(out, when) == 0 ? out : nullptr; }
-struct tm* gmtime_r(const time_t* when, struct tm* out) { return gmtime_s(out, when) == 0 ? out : nullptr; }
+struct tm* LocalTime(const time_t* when, struct tm* out) { return localtime_s(out, when) == 0 ? out : nullptr; }
+
+}  // namespace sys
