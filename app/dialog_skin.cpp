@@ -20,12 +20,8 @@ struct ButtonPlace {
 bool CLauncher2Dlg::OnInitDialog() {
   // What the controls report that is no button click (a radio chosen).
   if (m_controls) m_controls->SetCommandHandler([this](int id) { OnCommand(id); });
-  // 1. and 2. The window's icons are set as the window is built.
-  // 3. Controls draw over the face.
-  m_hHollowBrush = true;
-  // 4. The texts of this configuration.
+  // The window's icons were set as the window was built; controls draw over the face.
   TheLocalisationTable().Load(kLocalisationBaseName, kLocalisationColumn, true, IDR_LOCALISATION);
-  // 5. Face and logo.
   if (!m_pLogo) m_pLogo = LoadSkinImage("IDR_LOGO");
   // The face is always drawn over the same fill, so it is blended over it once.
   if (!m_pBackground) m_pBackground = m_warmup.TakeFace();
@@ -33,7 +29,7 @@ bool CLauncher2Dlg::OnInitDialog() {
     m_pBackground = LoadSkinImage("IDR_BACKGR1");
     if (m_pBackground) m_pBackground->FlattenOver(FaceFillRgb());
   }
-  // 6. The buttons; a button whose normal image is missing does not exist.
+  // A button whose normal image is missing does not exist.
   static const ButtonPlace kButtons[] = {
       {"BNEXT", IDC_BTN_NEXT, 500, 300, &CLauncher2Dlg::OnNextButton},
       {"BPREV", IDC_BTN_PREV, 175, 300, &CLauncher2Dlg::OnPrevButton},
@@ -45,17 +41,14 @@ bool CLauncher2Dlg::OnInitDialog() {
   // The page buttons are in the Tab order; Close and Minimise are the window's own.
   if (m_controls)
     for (int id : {IDC_BTN_NEXT, IDC_BTN_PREV, IDC_BTN_END}) m_controls->AllowFocus(id, true);
-  // 7. End starts disabled and hidden, with its disabled-look picture as normal image.
+  // End starts disabled and hidden, with its disabled-look picture as normal image.
   if (ItemExists(IDC_BTN_END)) {
     EnableItem(IDC_BTN_END, false);
     ReplaceImage(IDC_BTN_END, "BEND_DI2");
     ShowItem(IDC_BTN_END, false);
   }
-  // 8. The dialog font.
   m_logFont = StockDialogFont();
-  m_hDialogFont = true;
   Invalidate();
-  // 9. The first page.
   m_nPage = 1;
   GoToPage(1);
   return true;

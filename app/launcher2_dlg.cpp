@@ -32,20 +32,18 @@ CLauncher2Dlg::CLauncher2Dlg(const WizardFlow& flow, std::unique_ptr<DialogContr
   AllowWaits();
   // The face picture and the fonts get ready while the window is set up.
   m_warmup.Start("IDR_BACKGR1", FaceFillRgb());
-  // 1. Icon and the installer's fixed arguments.
   m_hIcon = LoadSkinImage(IDR_MAINFRAME, "ICON");
   m_nDocIndex = 1;
   m_strAuthMode = kAuthMode;
   m_nShopId = kShopId;
-  // 2. launcher.ini in the program's own folder, one file only.
+  // launcher.ini in the program's own folder, one file only.
   m_launcherIni.SetBaseFolder(Layout().ProgramFolder.c_str());
   m_launcherIni.singleFile = 1;
   m_launcherIni.SetFileName(keys::kLauncherIni);
-  // 3. The temporary folders; creation failures are left to the steps that need them.
+  // Creation failures of the temporary folders are left to the steps that need them.
   RunTempFolder& folder = TheRunTempFolder();
   // Runs that were killed left their folders (each with an installer): they go now.
   if (folder.Create(Layout().UserDataFolder, static_cast<long long>(std::time(nullptr)))) RemoveLeftRunFolders(folder);
-  // 4. Where the installer is received.
   m_strInstallerName = kInstallerName;
   m_strInstallerPath = folder.Path() + m_strInstallerName;
   m_strTempFolder = folder.Path();
@@ -63,30 +61,25 @@ ServerDirectory& CLauncher2Dlg::FormDirectory() {
 }
 
 CLauncher2Dlg::~CLauncher2Dlg() {
-  // 1. An installer still running would outlive the wizard that follows it; its end is
-  //    no news any more. (Unless the session ends: it ends the installer itself, and not
-  //    half-way through.)
+  // An installer still running would outlive the wizard that follows it; its end is no
+  // news any more. (Unless the session ends: it ends the installer itself, and not
+  // half-way through.)
   m_installerWatch.Stop();
   if (!m_bLeaveInstaller && m_processInfo.IsRunning()) m_processInfo.Terminate();
   // The message hook calls back into this dialog.
   if (m_bMessagesHooked) InstallNamedMessageHandler({});
   // Proxy logins typed into this wizard live no longer than it.
   ForgetProxyLogins();
-  // 2. A proxy outliving the dialog must not reach it any more.
+  // A proxy outliving the dialog must not reach it any more.
   if (m_pAutoProxy) m_pAutoProxy->m_pDialog = nullptr;
-  // 3. Logo and face.
   m_pLogo.reset();
   m_pBackground.reset();
-  // 4. The server connections of the form page.
   if (m_directory) m_directory->Disconnect();
-  // 5. The buttons with their images (the other controls go with the window).
+  // The buttons with their images; the other controls go with the window.
   m_controls.reset();
-  // 6. Brush and font, unless closing released them.
-  ReleaseGdiObjects();
-  // 7. The installer file and, when it is then empty, its folder: only inside the private
-  //    folder this run made, never through a name that may lead elsewhere.
+  // The installer file and, when it is then empty, its folder: only inside the private
+  // folder this run made, never through a name that may lead elsewhere.
   if (TheRunTempFolder().RemoveFile(m_strInstallerName)) rmdir(m_strTempFolder.c_str());
-  // 8. The window and the remaining controls with it.
   DestroyWindow();
   AllowWaits();
 }
@@ -109,16 +102,10 @@ bool CLauncher2Dlg::CanExit() {
   return true;
 }
 
-void CLauncher2Dlg::ReleaseGdiObjects() {
-  m_hHollowBrush = false;
-  m_hDialogFont = false;
-}
-
 void CLauncher2Dlg::OnClose() {
   // Ending the wizard ends the installer with it: never half-way through by a slip.
   if (!ConfirmQuit()) return;
   if (!CanExit()) return;
-  ReleaseGdiObjects();
   // The default handling of a close request ends a dialog with the cancel result.
   EndDialog(IDCANCEL);
 }
@@ -135,7 +122,6 @@ void CLauncher2Dlg::EndBySignal() {
 
 void CLauncher2Dlg::CloseWizard() {
   if (!CanExit()) return;
-  ReleaseGdiObjects();
   EndDialog(IDCANCEL);
 }
 
@@ -155,10 +141,6 @@ void CLauncher2Dlg::ShowItem(int id, bool show) {
 
 void CLauncher2Dlg::EnableItem(int id, bool enable) {
   if (m_controls) m_controls->Enable(id, enable);
-}
-
-void CLauncher2Dlg::MoveItem(int id, const CRect& rect) {
-  if (m_controls) m_controls->Move(id, rect);
 }
 
 bool CLauncher2Dlg::IsItemVisible(int id) const { return m_controls && m_controls->IsVisible(id); }

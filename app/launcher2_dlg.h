@@ -185,7 +185,6 @@ class CLauncher2Dlg {
   bool ItemExists(int id) const;
   void ShowItem(int id, bool show);
   void EnableItem(int id, bool enable);
-  void MoveItem(int id, const CRect& rect);
   bool IsItemVisible(int id) const;
   bool IsItemEnabled(int id) const;
   CRect ItemRect(int id) const;
@@ -208,8 +207,6 @@ class CLauncher2Dlg {
   std::string m_strInstallerPath;
   std::string m_strTempFolder;
   std::string m_strInstallerName;
-  bool m_hHollowBrush = false;   // controls are drawn over the face (no background fill)
-  bool m_hDialogFont = false;    // the dialog font has been set on the controls
   LogFont m_logFont;
   BitmapSize m_bmShape;
   ShapeBitmap m_hShapeBitmap;    // the rectangles of bitmap 132
@@ -276,7 +273,6 @@ class CLauncher2Dlg {
 
  private:
   friend class DialogWindow;
-  void ReleaseGdiObjects();
   void CloseWizard();
   void ClearInputErrors();
   // Next on the proxy's login page.

@@ -88,7 +88,6 @@ void CLauncher2Dlg::DestroyWindow() {
 
 void CLauncher2Dlg::OnSize() {
   if (!m_pWindow) return;
-  // 2. The shape bitmap.
   if (!LoadScaledShape(&m_hShapeBitmap)) {
     m_hShapeBitmap = ShapeBitmap();
     MessageBox("", "Error loading bitmap");
@@ -96,8 +95,8 @@ void CLauncher2Dlg::OnSize() {
   }
   m_bmShape.bmWidth = m_hShapeBitmap.width;
   m_bmShape.bmHeight = m_hShapeBitmap.height;
-  // 3. and 4. The rectangles are applied once the window exists on the server (ShowDialog).
-  // 5. Centred on the screen, with the bitmap's size; integer halves as the design has them.
+  // The rectangles are applied once the window exists on the server (ShowDialog).
+  // Centred on the screen, with the bitmap's size, in integer halves.
   int w = m_bmShape.bmWidth;
   int h = m_bmShape.bmHeight;
   m_pWindow->resize(Fl::w() / 2 - w / 2, Fl::h() / 2 - h / 2, w, h);

@@ -43,12 +43,12 @@ bool CLauncher2Dlg::PaintPageContent(PagePainter& painter) {
     painter.DrawWrapped(Tr(key), Widened(rect));
   };
 
-  // 2. The title, in the default (bold) paint font.
+  // The title, in the default (bold) paint font.
   painter.SetColor(kTextColor);
   painter.SelectTitleFont();
   painter.DrawWrapped(m_strTitle, m_rcTitle);
 
-  // 3. The code field's label, measured; the field follows it.
+  // The code field's label, measured; the field follows it.
   if (IsItemVisible(IDC_EDIT_CODE)) {
     char key[64];
     std::snprintf(key, sizeof key, "IDS_EDITTEXTCODE%d", m_nPage);
@@ -56,28 +56,26 @@ bool CLauncher2Dlg::PaintPageContent(PagePainter& painter) {
                   m_rcCode);
   }
 
-  // 4. Errors on the fields turn their labels red.
+  // Errors on the fields turn their labels red.
   COLORREF labelColor = m_bFieldError ? kErrorColor : kTextColor;
 
-  // 5. The form's name and mail fields stay in place.
+  // The form's name and mail fields stay in place.
   if (IsItemVisible(IDC_EDIT_LASTNAME)) fixedField(m_rcLastName, "IDS_EDITTEXTNAME", labelColor);
   if (IsItemVisible(IDC_EDIT_FIRSTNAME)) fixedField(m_rcFirstName, "IDS_EDITTEXTSURNAME", labelColor);
   if (IsItemVisible(IDC_EDIT_MAIL)) fixedField(m_rcMail, "IDS_EDITTEXTMAIL", labelColor);
 
-  // 6. The progress bar where the page wants it.
   if (IsItemVisible(IDC_PROGRESS)) place(IDC_PROGRESS, m_rcProgress);
 
-  // 7. The radios are children drawn after this handler, over the face just painted.
+  // The radios are children drawn after this handler, over the face just painted.
 
-  // 8. The login field stays at its place whatever the label.
+  // The login field stays at its place whatever the label.
   if (IsItemVisible(IDC_EDIT_LOGIN))
     fixedField(m_rcLogin, m_strProxy.empty() ? "IDS_EDITTEXTLOGIN" : "IDS_PROXY_USER", labelColor);
 
-  // 9. The password field follows its measured label, like the code field.
+  // The password field follows its measured label, like the code field.
   if (IsItemVisible(IDC_EDIT_PASSWORD))
     labelledField(IDC_EDIT_PASSWORD, Tr("IDS_EDITTEXTPASSWORD"), labelColor, m_rcPassword);
 
-  // 10. The red message line.
   if (m_bShowMessage) {
     painter.SelectBodyFont(m_logFont);
     painter.SetColor(kErrorColor);
@@ -89,7 +87,6 @@ bool CLauncher2Dlg::PaintPageContent(PagePainter& painter) {
     painter.DrawWrapped(Tr("IDS_CONNECTING"), m_rcWaiting);
   }
 
-  // 11. The body text.
   painter.SelectBodyFont(m_logFont);
   painter.SetColor(kTextColor);
   painter.DrawWrapped(m_strText, m_rcText);
