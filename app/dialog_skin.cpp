@@ -49,8 +49,8 @@ bool CLauncher2Dlg::OnInitDialog() {
   }
   m_logFont = StockDialogFont();
   Invalidate();
-  m_nPage = 1;
-  GoToPage(1);
+  m_nPage = kHomePage;
+  GoToPage(kHomePage);
   return true;
 }
 
@@ -64,9 +64,7 @@ bool CLauncher2Dlg::CreateSkinButton(const char* baseName, int id, int x, int y,
 int CLauncher2Dlg::OnNextButton(void* context, int, SkinButtonEvent kind, SkinButton*, unsigned, int, int) {
   auto* dlg = static_cast<CLauncher2Dlg*>(context);
   if (kind == LeftUp) {
-    if (dlg->m_bBusy) return 0;
-    dlg->m_nPage += 1;
-    dlg->GoToPage(dlg->m_nPage);
+    dlg->GoToNextPage();
   } else if (kind == MouseLeave) {
     dlg->InvalidateRect(dlg->ItemRect(IDC_BTN_NEXT));
   }

@@ -67,7 +67,7 @@ bool CLauncher2Dlg::WindowProc(const char* name, long p1, long p2) {
 
   if (is("dim-installingpellanor")) {
     SetupInstallPage();
-    m_nPage = 4;
+    m_nPage = kInstallPage;
     Invalidate();
   } else if (is("dim-pellanorinstalled")) {
     SetItemProgress(IDC_PROGRESS, 0);
@@ -81,11 +81,11 @@ bool CLauncher2Dlg::WindowProc(const char* name, long p1, long p2) {
     m_strTitle = FormatText(Tr("IDS_RECDOCBEG"), count, static_cast<unsigned>(count) > 1 ? "s" : "");
     SetItemProgress(IDC_PROGRESS, 0);
     m_nDocCount = count;
-    if (state.abandoned && m_bInstallPage && m_nPage == 3) {
+    if (state.abandoned && m_bInstallPage && m_nPage == kAccessKeyPage) {
       // The installer tries again after giving up: the page is an installing one again.
       EnableItem(IDC_BTN_PREV, false);
       ReplaceImage(IDC_BTN_PREV, "BPREV_DI");
-      m_nPage = 4;
+      m_nPage = kInstallPage;
     }
     Invalidate();
     state.lastPercent = 0;
@@ -164,7 +164,7 @@ void CLauncher2Dlg::OfferAnotherTry() {
   if (ItemExists(IDC_EDIT_PASSWORD)) SetItemText(IDC_EDIT_PASSWORD, "");
   m_bKeyError = false;
   m_bFieldError = false;
-  m_nPage = 3;  // Previous goes back to the input page
+  m_nPage = kAccessKeyPage;  // Previous goes back to the input page
 }
 
 void CLauncher2Dlg::ShowInstallFailure(const char* key) { ShowInstallFailureText(Tr(key)); }

@@ -85,8 +85,22 @@ class CLauncher2Dlg {
   void OnRadioIdent();  // control 1401
 
   // --- Pages ------------------------------------------------------------------------------
+  // The page numbers m_nPage holds (0 before OnInitDialog). Next adds one and Previous
+  // takes one away; GoToPage then enters the page of that number, or, for a number past
+  // an input page, validates the page being left.
+  enum Page : int {
+    kHomePage = 1,   // only with the Home and form pages
+    kInputPage = 2,  // the form page, or the login page without Home
+    // Leaving the input page; held while the access-key page shows, and while an Install
+    // page offers another try, so that Previous leads back to the input page.
+    kAccessKeyPage = 3,
+    // Leaving the access-key page; the Install page after a successful login.
+    kInstallPage = 4,
+    kEndPage = 5,  // the dialog closes
+  };
   void GoToPage(int page);
-  // What the Previous button does.
+  // What the Next and Previous buttons do (nothing while a request runs).
+  void GoToNextPage();
   void GoToPreviousPage();
   // Tab and Shift-Tab: the next (or previous) visible, enabled field or page button in
   // reading order, top to bottom and left to right.
@@ -275,6 +289,13 @@ class CLauncher2Dlg {
   friend class DialogWindow;
   void CloseWizard();
   void ClearInputErrors();
+  // What GoToPage runs for each page number.
+  void EnterHomePage();
+  void EnterInputPage();
+  void OnNextFromInputPage();
+  void OnNextFromAccessKeyPage();
+  // The form page's access request with the shop of launcher.ini; the service's status.
+  int SendFormRequest();
   // Next on the proxy's login page.
   void SubmitProxyLogin();
   // Draws the page content over the face; true when a field moved to follow its label

@@ -40,7 +40,7 @@ void CLauncher2Dlg::SetupProxyLoginPage(const std::string& proxy, bool refused) 
 void CLauncher2Dlg::SubmitProxyLogin() {
   std::string user = GetItemText(IDC_EDIT_LOGIN);
   std::string password = GetItemText(IDC_EDIT_PASSWORD);
-  m_nPage -= 1;
+  m_nPage = kInputPage;
   if (user.empty()) {
     m_bFieldError = true;
     return;

@@ -40,12 +40,18 @@ void CLauncher2Dlg::OnOK() {
   if (m_bInstallPage) {
     // A failure or "no documents" page offers only Previous; while the installer works,
     // Enter waits for End.
-    if (m_nPage == 3) {
+    if (m_nPage == kAccessKeyPage) {
       if (IsItemEnabled(IDC_BTN_PREV)) GoToPreviousPage();
       return;
     }
     if (!IsItemEnabled(IDC_BTN_END)) return;
   }
+  GoToNextPage();
+}
+
+void CLauncher2Dlg::GoToNextPage() {
+  if (m_bBusy) return;
+  // The number past the page being left names what leaving it does (GoToPage).
   m_nPage += 1;
   GoToPage(m_nPage);
 }
@@ -89,82 +95,19 @@ void CLauncher2Dlg::MoveFocus(bool forward) {
 void CLauncher2Dlg::GoToPage(int page) {
   m_bShowMessage = false;
   switch (page) {
-    case 1:
-      if (m_flow.hasHomeAndForm) {
-        SetupHomePage();
-      } else {
-        m_nPage = 2;
-        GoToPage(2);
-      }
+    case kHomePage:
+      EnterHomePage();
       break;
-    case 2:
-      if (!m_flow.hasHomeAndForm) SetupHomePage();
-      if (m_flow.hasHomeAndForm) {
-        SetupFormPage();
-        OnRadioCode();
-      } else if (m_flow.authLoginPassword) {
-        SetupLoginPage();
-        m_nPage = 2;
-      }
+    case kInputPage:
+      EnterInputPage();
       break;
-    case 3: {
-      if (!m_strProxy.empty()) {
-        SubmitProxyLogin();
-        break;
-      }
-      // Validation of the first input page.
-      if (ItemExists(IDC_EDIT_CODE)) m_strCode = GetItemText(IDC_EDIT_CODE);
-      if (ItemExists(IDC_EDIT_FIRSTNAME)) {
-        m_strMail = GetItemText(IDC_EDIT_MAIL);
-        m_strLastName = GetItemText(IDC_EDIT_LASTNAME);
-        m_strFirstName = GetItemText(IDC_EDIT_FIRSTNAME);
-      }
-      if (ItemExists(IDC_EDIT_LOGIN)) {
-        m_strLogin = GetItemText(IDC_EDIT_LOGIN);
-        m_strPassword = GetItemText(IDC_EDIT_PASSWORD);
-      }
-      m_bBusy = true;
-      BeginServiceWait();
-      if (!m_strCode.empty()) {
-        m_nPage -= 1;
-        ClearInputErrors();
-        Authenticate(m_strCode, m_strAuthMode, "");
-      } else if (!m_strLastName.empty() && !m_strFirstName.empty() && !m_strMail.empty()) {
-        m_nFormShopId = m_launcherIni.ReadInt(keys::kLauncherSection, keys::kShopId, 0);
-        m_nFormProductId = m_launcherIni.ReadInt(keys::kLauncherSection, keys::kProductId, 0);
-        m_strFormLogCode = m_launcherIni.ReadString(keys::kLauncherSection, keys::kLogCode, "");
-        int status = RequestFormAccess(m_nFormShopId, m_nFormProductId, m_strMail, m_strLastName, m_strFirstName,
-                                       m_strFormLogCode);
-        // Page 3 either way: the access-key page, or the form again with red labels.
-        if (status == 200) SetupCodePage();
-        else m_bFieldError = true;
-      } else if (m_strLogin.empty() || m_strPassword.empty()) {
-        m_bFieldError = true;
-        m_nPage -= 1;
-      } else {
-        m_nPage -= 1;
-        ClearInputErrors();  // this input is complete: its labels are black again
-        Authenticate(m_strLogin, m_strAuthMode, m_strPassword);
-      }
-      EndBusy();
+    case kAccessKeyPage:
+      OnNextFromInputPage();
       break;
-    }
-    case 4:
-      // Validation of the access-key page.
-      if (ItemExists(IDC_EDIT_CODE)) m_strCode = GetItemText(IDC_EDIT_CODE);
-      if (!m_strCode.empty()) {
-        m_nPage -= 1;
-        m_bBusy = true;
-        BeginServiceWait();
-        ClearInputErrors();
-        Authenticate(m_strCode, m_strAuthMode, "");
-        EndBusy();
-      } else {
-        m_bKeyError = true;
-        m_nPage -= 1;
-      }
+    case kInstallPage:
+      OnNextFromAccessKeyPage();
       break;
-    case 5:
+    case kEndPage:
       if (CanExit()) EndDialog(IDOK);
       break;
     default:
@@ -178,6 +121,87 @@ void CLauncher2Dlg::GoToPage(int page) {
     if (!focus || !m_controls->CanFocus(focus)) MoveFocus(true);
   }
   Invalidate(true);
+}
+
+void CLauncher2Dlg::EnterHomePage() {
+  if (m_flow.hasHomeAndForm) {
+    SetupHomePage();
+  } else {
+    // No Home page: the flow starts at the input page.
+    m_nPage = kInputPage;
+    GoToPage(kInputPage);
+  }
+}
+
+void CLauncher2Dlg::EnterInputPage() {
+  // The login page takes over the texts and hidden controls of the Home page it replaces.
+  if (!m_flow.hasHomeAndForm) SetupHomePage();
+  if (m_flow.hasHomeAndForm) {
+    SetupFormPage();
+    OnRadioCode();
+  } else if (m_flow.authLoginPassword) {
+    SetupLoginPage();
+    m_nPage = kInputPage;
+  }
+}
+
+void CLauncher2Dlg::OnNextFromInputPage() {
+  if (!m_strProxy.empty()) {
+    SubmitProxyLogin();
+    return;
+  }
+  if (ItemExists(IDC_EDIT_CODE)) m_strCode = GetItemText(IDC_EDIT_CODE);
+  if (ItemExists(IDC_EDIT_FIRSTNAME)) {
+    m_strMail = GetItemText(IDC_EDIT_MAIL);
+    m_strLastName = GetItemText(IDC_EDIT_LASTNAME);
+    m_strFirstName = GetItemText(IDC_EDIT_FIRSTNAME);
+  }
+  if (ItemExists(IDC_EDIT_LOGIN)) {
+    m_strLogin = GetItemText(IDC_EDIT_LOGIN);
+    m_strPassword = GetItemText(IDC_EDIT_PASSWORD);
+  }
+  m_bBusy = true;
+  BeginServiceWait();
+  if (!m_strCode.empty()) {
+    m_nPage = kInputPage;
+    ClearInputErrors();
+    Authenticate(m_strCode, m_strAuthMode, "");
+  } else if (!m_strLastName.empty() && !m_strFirstName.empty() && !m_strMail.empty()) {
+    // The page number stays past the form either way: the access-key page, or the form
+    // again with red labels.
+    if (SendFormRequest() == 200) SetupCodePage();
+    else m_bFieldError = true;
+  } else if (m_strLogin.empty() || m_strPassword.empty()) {
+    m_bFieldError = true;
+    m_nPage = kInputPage;
+  } else {
+    m_nPage = kInputPage;
+    ClearInputErrors();  // this input is complete: its labels are black again
+    Authenticate(m_strLogin, m_strAuthMode, m_strPassword);
+  }
+  EndBusy();
+}
+
+int CLauncher2Dlg::SendFormRequest() {
+  m_nFormShopId = m_launcherIni.ReadInt(keys::kLauncherSection, keys::kShopId, 0);
+  m_nFormProductId = m_launcherIni.ReadInt(keys::kLauncherSection, keys::kProductId, 0);
+  m_strFormLogCode = m_launcherIni.ReadString(keys::kLauncherSection, keys::kLogCode, "");
+  return RequestFormAccess(m_nFormShopId, m_nFormProductId, m_strMail, m_strLastName, m_strFirstName,
+                           m_strFormLogCode);
+}
+
+void CLauncher2Dlg::OnNextFromAccessKeyPage() {
+  if (ItemExists(IDC_EDIT_CODE)) m_strCode = GetItemText(IDC_EDIT_CODE);
+  m_nPage = kAccessKeyPage;
+  if (m_strCode.empty()) {
+    m_bKeyError = true;
+    return;
+  }
+  m_bBusy = true;
+  BeginServiceWait();
+  ClearInputErrors();
+  Authenticate(m_strCode, m_strAuthMode, "");
+  EndBusy();
 }
 
 void CLauncher2Dlg::ClearInputErrors() {
@@ -348,7 +372,7 @@ void CLauncher2Dlg::SetupLoginPage() {
   CreateInputField(IDC_EDIT_PASSWORD, password, EditKind::Password);
   m_rcPassword = password;
   SelectAllText(IDC_EDIT_PASSWORD);
-  m_nPage = 2;
+  m_nPage = kInputPage;
   m_bControlsCreated = true;
 }
 
@@ -406,7 +430,7 @@ void CLauncher2Dlg::SetupInstallPage() {
     SetBodyFont(kBoldWeight, kInstallHeight);
     m_rcTitle = CRect(175, 180, 575, 240);
     m_strTitle = Tr(m_bLoginUnknown ? "IDS_ERROR_LOGIN" : "IDS_ERROR_PWD");
-    m_nPage = 3;
+    m_nPage = kAccessKeyPage;  // Previous leads back to the input page
   }
   m_bProgressCreated = true;
 }
