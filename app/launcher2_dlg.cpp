@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <ctime>
 
+#include "app/format_text.h"
+#include "app/install_progress.h"
 #include "app/launcher2_dlg_auto_proxy.h"
 #include "app/run_temp_folder.h"
 #include "config/folder_layout.h"
@@ -16,6 +19,8 @@
 #include "platform/message_pump.h"
 #include "platform/named_messages.h"
 #include "platform/proxy_login.h"
+#include "platform/wizard_instance.h"
+#include "support/log_channel.h"
 
 namespace {
 
@@ -33,7 +38,6 @@ CLauncher2Dlg::CLauncher2Dlg(const WizardFlow& flow, std::unique_ptr<DialogContr
   // The face picture and the fonts get ready while the window is set up.
   m_warmup.Start("IDR_BACKGR1", FaceFillRgb());
   m_hIcon = LoadSkinImage(IDR_MAINFRAME, "ICON");
-  m_nDocIndex = 1;
   m_strAuthMode = kAuthMode;
   m_nShopId = kShopId;
   // launcher.ini in the program's own folder, one file only.
@@ -64,8 +68,7 @@ CLauncher2Dlg::~CLauncher2Dlg() {
   // An installer still running would outlive the wizard that follows it; its end is no
   // news any more. (Unless the session ends: it ends the installer itself, and not
   // half-way through.)
-  m_installerWatch.Stop();
-  if (!m_bLeaveInstaller && m_processInfo.IsRunning()) m_processInfo.Terminate();
+  m_installer.Stop(m_bLeaveInstaller);
   // The message hook calls back into this dialog.
   if (m_bMessagesHooked) InstallNamedMessageHandler({});
   // Proxy logins typed into this wizard live no longer than it.
@@ -126,7 +129,7 @@ void CLauncher2Dlg::CloseWizard() {
 }
 
 bool CLauncher2Dlg::ConfirmQuit() {
-  if (!m_processInfo.IsRunning()) return true;
+  if (!m_installer.Process().IsRunning()) return true;
   return AskYesNo(Tr("IDS_TASKTITLE"), Tr("IDS_CONFIRM_QUIT"), Tr("IDS_CONFIRM_YES"), Tr("IDS_CONFIRM_NO"));
 }
 
@@ -203,4 +206,207 @@ CRect CLauncher2Dlg::FittedMessageRect(const std::string& text, const CRect& are
   int h = m_controls ? m_controls->WrappedTextHeight(text, m_logFont, area.Width()) : 0;
   int bottom = area.top + h;
   return CRect(area.left, area.top, area.right, bottom < area.bottom ? bottom : area.bottom);
+}
+
+// --- The installer and its messages --------------------------------------------------------
+
+namespace {
+
+constexpr const char* kShellParameters = "-openlastPLN";
+constexpr const char* kOpenFailedText = "une erreur c'est produite";
+constexpr const char* kRetryDot = " .";
+
+// The failure form of the Install page: the title where the login page has its own, the
+// reason below it, never lower than the page buttons' row minus a margin.
+const CRect kFailureTitleRect(175, 80, 575, 130);
+const CRect kFailureMessageArea(175, 130, 575, 290);
+constexpr int kFailureWeight = 400;
+constexpr int kFailureHeight = 12;
+
+std::string WithDots(const char* text, int count) {
+  std::string out = text;
+  for (int i = 0; i < count; ++i) out += kRetryDot;
+  return out;
+}
+
+}  // namespace
+
+bool CLauncher2Dlg::StartInstaller(const SealedProgram& program, const std::vector<std::string>& argv,
+                                   std::string* error) {
+  return m_installer.Start(program, argv, m_strTempFolder, [this] { OnInstallerEnded(); }, error);
+}
+
+void CLauncher2Dlg::OnInstallerEnded() {
+  // What the installer sent before it ended is handled first: a report of its outcome may
+  // still be on its way through the display server.
+  SettlePendingMessages();
+  m_installer.EndFollowing();
+  const std::string how = ExitDescription(m_installer.Process());
+  if (m_bEnded) return;
+  if (m_installer.Reported()) {
+    LogChannel(LOG_DEBUGGER).WriteLine("Installer ended after its report: %s", how.c_str());
+    return;
+  }
+  LogChannel(LOG_SYSTEM_WARNING).WriteLine("Installer stopped before the end: %s", how.c_str());
+  ShowInstallFailureText(FormatText(Tr("IDS_INSTALLER_STOPPED"), m_installer.Process().ExitCode()));
+}
+
+bool CLauncher2Dlg::OnNamedMessage(const char* name, long p1, long p2) {
+  if (m_installer.IsForeign(name)) return true;  // consumed, and nothing changes
+  return WindowProc(name, p1, p2);
+}
+
+bool CLauncher2Dlg::WindowProc(const char* name, long p1, long p2) {
+  if (!name) return false;
+  auto is = [name](const char* n) { return std::strcmp(name, n) == 0; };
+  InstallProgress& state = TheInstallProgress();
+  CRect progressArea(m_rcTitle.left, m_rcTitle.top, m_rcProgress.right, m_rcProgress.bottom);
+
+  if (is("dim-installingpellanor")) {
+    SetupInstallPage();
+    m_nPage = kInstallPage;
+    Invalidate();
+  } else if (is("dim-pellanorinstalled")) {
+    SetItemProgress(IDC_PROGRESS, 0);
+    Invalidate();
+  } else if (is(kRaiseWizardMessage)) {
+    BringToFront();  // the customer started the launcher again
+  } else if (is(kReaderQuit)) {
+    // Sent by the dialog itself to the Reader; nothing to do here.
+  } else if (is("dim-gettingdocuments")) {
+    int count = static_cast<int>(p1);
+    m_strTitle = FormatText(Tr("IDS_RECDOCBEG"), count, static_cast<unsigned>(count) > 1 ? "s" : "");
+    SetItemProgress(IDC_PROGRESS, 0);
+    m_installer.SetDocCount(count);
+    if (state.abandoned && m_bInstallPage && m_nPage == kAccessKeyPage) {
+      // The installer tries again after giving up: the page is an installing one again.
+      EnableItem(IDC_BTN_PREV, false);
+      ReplaceImage(IDC_BTN_PREV, "BPREV_DI");
+      m_nPage = kInstallPage;
+    }
+    Invalidate();
+    state.lastPercent = 0;
+    state.abandoned = false;
+    state.retryCount = 0;
+    m_installer.SetReported(false);  // it goes on
+  } else if (is("dim-nodocuments") || is("dim-getcatalogfailed")) {
+    m_strTitle = Tr("IDS_RECNODOC");
+    SetItemProgress(IDC_PROGRESS, 100);
+    OfferAnotherTry();
+    m_installer.SetReported(true);
+    Invalidate();
+  } else if (is("dim-documentsfinished") || is("dim-autoinstallfinished")) {
+    if (state.abandoned) return true;
+    m_installer.SetReported(true);
+    bool installation = is("dim-autoinstallfinished");
+    m_strText.clear();
+    m_rcTitle.top = 150;
+    m_rcTitle.bottom = 200;
+    m_strTitle = Tr(installation ? "IDS_INSTALLFINISHED" : "IDS_RECDOCEND");
+    if (ItemExists(IDC_BTN_END)) {
+      if (installation) ReplaceImage(IDC_BTN_END, "BINSTALLFINISHED_ON", "BINSTALLFINISHED_OV");
+      else ReplaceImage(IDC_BTN_END, "BEND_ON");
+      EnableItem(IDC_BTN_END, true);
+    }
+    ShowItem(IDC_PROGRESS, false);
+    Invalidate();
+  } else if (is("dim-documentdownload")) {
+    int percent = 0;
+    // A total of 0 has no percentage: the message changes nothing.
+    if (!ProgressPercent(p1, p2, &percent) || percent == state.lastPercent) return true;
+    if (percent < state.lastPercent) m_installer.NextDocument();  // the next document has started
+    if (m_installer.DocCount() > 1)
+      m_strTitle = FormatText(Tr("IDS_RECDOCDL_PLURAL"), m_installer.DocIndex(), m_installer.DocCount(), percent);
+    else m_strTitle = FormatText(Tr("IDS_RECDOCDL_SINGLE"), percent);
+    SetItemProgress(IDC_PROGRESS, percent);
+    state.lastPercent = percent;
+    InvalidateRect(progressArea);
+  } else if (is("dim-updatedownload")) {
+    int percent = 0;
+    if (!ProgressPercent(p1, p2, &percent) || percent == state.lastPercent) return true;
+    SetItemProgress(IDC_PROGRESS, percent);
+    m_strTitle = FormatText(Tr("IDS_RECUPDDL"), percent);
+    state.lastPercent = percent;
+    InvalidateRect(progressArea);
+  } else if (is("dim-reqdocretry") || is("dim-reqencryptretry")) {
+    state.retryCount += 1;
+    m_strTitle = WithDots(Tr(is("dim-reqdocretry") ? "IDS_REQDOCRETRY" : "IDS_REQENCRYPTRETRY"), state.retryCount);
+    InvalidateRect(m_rcTitle);
+  } else if (is("dim-reqdocnomoreretry") || is("dim-reqencryptnomoreretry")) {
+    state.abandoned = true;
+    m_strTitle = Tr(is("dim-reqdocnomoreretry") ? "IDS_REQDOCNOMORERETRY" : "IDS_REQENCRYPTNOMORERETRY");
+    // The installer stopped trying: without this the page would have no way out but Close.
+    OfferAnotherTry();
+    m_installer.SetReported(true);
+    InvalidateRect(m_rcTitle);
+    InvalidateRect(ItemRect(IDC_BTN_PREV));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void CLauncher2Dlg::InstallMessageHandler() {
+  if (!MarkForMessages()) return;
+  InstallerSession::RegisterMessageNames();
+  InstallNamedMessageHandler([this](const char* name, long p1, long p2) { return OnNamedMessage(name, p1, p2); });
+  m_bMessagesHooked = true;
+}
+
+void CLauncher2Dlg::OfferAnotherTry() {
+  ShowItem(IDC_BTN_PREV, true);
+  EnableItem(IDC_BTN_PREV, true);
+  ReplaceImage(IDC_BTN_PREV, "BPREV_ON");
+  m_strCode.clear();
+  if (ItemExists(IDC_EDIT_CODE)) SetItemText(IDC_EDIT_CODE, "");
+  if (ItemExists(IDC_EDIT_PASSWORD)) SetItemText(IDC_EDIT_PASSWORD, "");
+  m_bKeyError = false;
+  m_bFieldError = false;
+  m_nPage = kAccessKeyPage;  // Previous goes back to the input page
+}
+
+void CLauncher2Dlg::ShowInstallFailure(const char* key) { ShowInstallFailureText(Tr(key)); }
+
+void CLauncher2Dlg::ShowInstallFailureText(const std::string& text) {
+  // The page says what happened: its own title, no progress, and the reason in the body
+  // font of the login page, in a block that fits the text above the page buttons.
+  m_strTitle = Tr("IDS_INSTALL_FAILED");
+  m_rcTitle = kFailureTitleRect;
+  m_strText.clear();
+  ShowItem(IDC_PROGRESS, false);
+  ShowItem(IDC_BTN_END, false);  // nothing will run that End could follow
+  SetBodyFont(kFailureWeight, kFailureHeight);
+  ShowMessage(text);
+  m_rcMessage = FittedMessageRect(m_strMessage, kFailureMessageArea);
+  OfferAnotherTry();
+  Invalidate();
+  UpdateWindow();
+}
+
+int CLauncher2Dlg::OnEndButton(void* context, int, SkinButtonEvent kind, SkinButton*, unsigned, int, int) {
+  auto* dlg = static_cast<CLauncher2Dlg*>(context);
+  if (kind == LeftUp) {
+    BroadcastNamedMessage(kReaderQuit, 0, 0);
+    // End follows the installer's own report that it is done: nothing to confirm.
+    if (dlg->m_flow.authLoginPassword) {
+      dlg->CloseWizard();
+    } else {
+      // The installer itself opens the last document: started once more from the image that
+      // was verified, never from the file on disk. It outlives the wizard.
+      std::string error = "no verified installer";
+      ChildProcess reader;
+      if (dlg->m_verifiedInstaller.IsSealed() &&
+          reader.Start(dlg->m_verifiedInstaller, {dlg->m_strInstallerName, kShellParameters}, dlg->m_strTempFolder,
+                       &error)) {
+        dlg->CloseWizard();
+      } else {
+        LogChannel(LOG_DEBUGGER).WriteLine("End: the Reader could not be opened: %s", error.c_str());
+        dlg->m_strText = kOpenFailedText;
+        dlg->Invalidate();
+      }
+    }
+  } else if (kind == MouseLeave) {
+    dlg->InvalidateRect(dlg->ItemRect(IDC_BTN_END));
+  }
+  return 0;
 }

@@ -14,15 +14,14 @@
 #include "app/control_ids.h"
 #include "app/dialog_controls.h"
 #include "app/dialog_types.h"
+#include "app/installer_session.h"
 #include "app/skin_button_event.h"
 #include "app/skin_image.h"
 #include "app/startup_warmup.h"
 #include "app/wizard_flow.h"
 #include "config/ini_file.h"
 #include "platform/accessibility.h"
-#include "platform/child_process.h"
 #include "platform/sealed_program.h"
-#include "platform/child_watch.h"
 #include "platform/window_shape.h"
 #include "service/server_directory.h"
 #include "service/service_failure.h"
@@ -196,6 +195,7 @@ class CLauncher2Dlg {
   // --- Dialog vocabulary over its controls ------------------------------------------------
   // Null until the window is built (Create), unless given to the constructor.
   DialogControls* Controls() const { return m_controls.get(); }
+  InstallerSession& Installer() { return m_installer; }
   bool ItemExists(int id) const;
   void ShowItem(int id, bool show);
   void EnableItem(int id, bool enable);
@@ -263,24 +263,15 @@ class CLauncher2Dlg {
   // not delay the window.
   std::unique_ptr<ServerDirectory> m_directory;
   IniFile m_launcherIni;
-  int m_nDocCount = 0;
-  int m_nDocIndex = 0;
   std::unique_ptr<SkinImage> m_pLogo;
   std::unique_ptr<SkinImage> m_pBackground;
   // The edits (IDC_EDIT_CODE to IDC_EDIT_PASSWORD) and the progress bar (IDC_PROGRESS).
   std::unique_ptr<DialogControls> m_controls;
-  // The installer process (started from its verified, sealed image); ended by the
-  // destructor when still running.
-  ChildProcess m_processInfo;
+  // The installer, its end and its reports; ended by the destructor when still running.
+  InstallerSession m_installer;
   // The installer's verified, sealed image, kept after its start in the access-code flow,
   // where End starts it once more to open the last document.
   SealedProgram m_verifiedInstaller;
-  // Notices the installer's end inside the event loop's wait (OnInstallerEnded).
-  ChildExitWatch m_installerWatch;
-  // The installer this wizard started runs, or its end has not been handled yet.
-  bool m_bInstallerRunning = false;
-  // The installer reported how it ended: finished, no documents, or gave up.
-  bool m_bInstallerReported = false;
 
   // The page flow this dialog follows (the build constants unless a test says otherwise).
   WizardFlow m_flow;

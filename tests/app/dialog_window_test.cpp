@@ -479,8 +479,8 @@ TEST_F(DialogWindowTest, ARunningInstallationEndsOnlyWhenTheCustomerConfirms) {
       d.SetItemText(IDC_EDIT_PASSWORD, "pw");
       d.OnOK();
       ASSERT_EQ(4, d.m_nPage);
-      ASSERT_TRUE(StartSleeper(d.m_processInfo, d.m_strTempFolder));
-      pid = d.m_processInfo.Pid();
+      ASSERT_TRUE(StartSleeper(d.Installer().Process(), d.m_strTempFolder));
+      pid = d.Installer().Process().Pid();
       Settle();
       ASSERT_EQ(0, MoveTo(100, 150 + row));  // the keyboard goes to the window under the pointer
       unsigned long xid = fl_xid(d.Window());
@@ -504,7 +504,7 @@ TEST_F(DialogWindowTest, ARunningInstallationEndsOnlyWhenTheCustomerConfirms) {
       } else {
         Settle();
         EXPECT_FALSE(d.Ended());
-        EXPECT_TRUE(d.m_processInfo.IsRunning());
+        EXPECT_TRUE(d.Installer().Process().IsRunning());
         EXPECT_EQ(0, kill(pid, 0));
       }
       // Nothing but the wizard's own window is left on the screen.

@@ -209,7 +209,7 @@ TEST_F(FailureScreensTest, TextTitleAndARedLineClearOfEveryControl) {
     EXPECT_TRUE(d.m_bShowMessage);
     EXPECT_EQ(std::string(Tr(c.messageKey)), d.m_strMessage);
     EXPECT_EQ(std::string(Tr(c.titleKey)), d.m_strTitle);
-    EXPECT_FALSE(d.m_processInfo.IsRunning());
+    EXPECT_FALSE(d.Installer().Process().IsRunning());
     if (c.installPage) {
       EXPECT_EQ(3, d.m_nPage);  // Previous (and Enter) lead back to the login page
       EXPECT_TRUE(d.m_strText.empty()) << d.m_strText;

@@ -98,14 +98,14 @@ TEST_F(InstallerEndTest, EveryEndIsNoticedAndTheChildCollected) {
     d.SetItemText(IDC_EDIT_LOGIN, kDemoLogin);
     d.SetItemText(IDC_EDIT_PASSWORD, kDemoPassword);
     d.OnOK();
-    const int pid = d.m_processInfo.Pid();
+    const int pid = d.Installer().Process().Pid();
     ASSERT_GT(pid, 0) << "the installer did not start: " << d.m_strMessage;
 
     // Followed from the event loop alone: nothing but its own wait runs here.
-    ASSERT_TRUE(WaitFor([&] { return !d.m_bInstallerRunning; }, Pump, 20000));
+    ASSERT_TRUE(WaitFor([&] { return !d.Installer().Followed(); }, Pump, 20000));
     Settle();
     EXPECT_TRUE(Collected(pid)) << "pid " << pid;
-    EXPECT_EQ(0, d.m_processInfo.Pid());
+    EXPECT_EQ(0, d.Installer().Process().Pid());
     if (c.code < 0) {
       EXPECT_EQ(std::string(Tr("IDS_INSTALLFINISHED")), d.m_strTitle);
       EXPECT_FALSE(d.m_bShowMessage) << d.m_strMessage;
@@ -138,15 +138,15 @@ TEST_F(InstallerEndTest, PreviousAfterAnEarlyEndOffersAnotherLogin) {
   d.SetItemText(IDC_EDIT_LOGIN, kDemoLogin);
   d.SetItemText(IDC_EDIT_PASSWORD, kDemoPassword);
   d.OnOK();
-  ASSERT_TRUE(WaitFor([&] { return d.m_bShowMessage && !d.m_bInstallerRunning; }, Pump, 20000));
+  ASSERT_TRUE(WaitFor([&] { return d.m_bShowMessage && !d.Installer().Followed(); }, Pump, 20000));
   d.GoToPreviousPage();
   Settle();
   EXPECT_EQ(2, d.m_nPage);
   EXPECT_TRUE(d.IsItemVisible(IDC_EDIT_LOGIN));
   d.SetItemText(IDC_EDIT_PASSWORD, kDemoPassword);
   d.OnOK();
-  EXPECT_GT(d.m_processInfo.Pid(), 0) << "the second attempt started nothing";
-  ASSERT_TRUE(WaitFor([&] { return !d.m_bInstallerRunning; }, Pump, 20000));
+  EXPECT_GT(d.Installer().Process().Pid(), 0) << "the second attempt started nothing";
+  ASSERT_TRUE(WaitFor([&] { return !d.Installer().Followed(); }, Pump, 20000));
   EXPECT_EQ(FormatText(Tr("IDS_INSTALLER_STOPPED"), 3), d.m_strMessage);
 }
 

@@ -133,7 +133,7 @@ TEST_F(InstallerMessagesTest, EffectsTable) {
     if (c.progress >= 0) {
       EXPECT_EQ(c.progress, d.Controls()->ProgressPosition(IDC_PROGRESS));
     }
-    EXPECT_EQ(c.docIndex, d.m_nDocIndex);
+    EXPECT_EQ(c.docIndex, d.Installer().DocIndex());
     EXPECT_EQ(c.page, d.m_nPage);
     EXPECT_EQ(c.endEnabled, d.IsItemEnabled(IDC_BTN_END));
     EXPECT_TRUE(d.IsItemVisible(IDC_BTN_END));
@@ -245,7 +245,7 @@ TEST_F(InstallerMessagesTest, MessagesFromAnotherConnectionReachTheDialogOnlyWhi
   Settle();
   EXPECT_EQ(2, d.m_nPage);
   EXPECT_EQ(loginTitle, d.m_strTitle);
-  EXPECT_EQ(0, d.m_nDocCount);
+  EXPECT_EQ(0, d.Installer().DocCount());
   EXPECT_FALSE(d.IsItemEnabled(IDC_BTN_END));
   EXPECT_TRUE(d.IsItemVisible(IDC_EDIT_LOGIN));
 
@@ -260,8 +260,8 @@ TEST_F(InstallerMessagesTest, MessagesFromAnotherConnectionReachTheDialogOnlyWhi
   EXPECT_NE(0u, BroadcastNamedMessage(other, "dim-documentdownload", 40, 100, &reached));
   EXPECT_TRUE(WaitFor([&] { return TheInstallProgress().lastPercent == 40; }, Pump));
   EXPECT_EQ(FormatText(Tr("IDS_RECDOCDL_PLURAL"), 1, 3, 40), d.m_strTitle);
-  EXPECT_EQ(3, d.m_nDocCount);
-  d.m_processInfo.Terminate();
+  EXPECT_EQ(3, d.Installer().DocCount());
+  d.Installer().Process().Terminate();
   XCloseDisplay(other);
 }
 

@@ -35,7 +35,7 @@ TEST_F(LauncherLifecycleTest, ConstructorPreparesTheRun) {
   EXPECT_EQ(d.m_strTempFolder + d.m_strInstallerName, d.m_strInstallerPath);
   EXPECT_EQ("pln", d.m_strAuthMode);
   EXPECT_EQ(2, d.m_nShopId);
-  EXPECT_EQ(1, d.m_nDocIndex);
+  EXPECT_EQ(1, d.Installer().DocIndex());
   EXPECT_EQ(0, d.m_nPage);
   EXPECT_EQ(env->world.ProgramDir() + "launcher.ini", d.m_launcherIni.BasePath());
   EXPECT_FALSE(TempWorld::Exists(env->world.DataHome() + "/_plntmp/100"));
@@ -86,8 +86,8 @@ TEST_F(LauncherLifecycleTest, ClosingTheWizardEndsARunningInstaller) {
   int pid = 0;
   {
     TestDialog d;
-    ASSERT_TRUE(d.m_processInfo.Start(program, {"sleep", "60"}, d.m_strTempFolder, &error)) << error;
-    pid = d.m_processInfo.Pid();
+    ASSERT_TRUE(d.Installer().Process().Start(program, {"sleep", "60"}, d.m_strTempFolder, &error)) << error;
+    pid = d.Installer().Process().Pid();
     ASSERT_GT(pid, 0);
     EXPECT_EQ(0, kill(pid, 0));
   }
