@@ -8,9 +8,11 @@
 #include <cstring>
 #include <ctime>
 
+#include "app/dialog_accessibility.h"
 #include "app/format_text.h"
 #include "app/install_progress.h"
 #include "app/launcher2_dlg_auto_proxy.h"
+#include "app/page_content_painter.h"
 #include "app/run_temp_folder.h"
 #include "config/folder_layout.h"
 #include "config/localisation_table.h"
@@ -199,6 +201,33 @@ void CLauncher2Dlg::SetWindowText(const std::string& text) {
 void CLauncher2Dlg::SetBodyFont(int weight, int height) {
   m_logFont.lfWeight = weight;
   m_logFont.lfHeight = height;
+}
+
+PageView CLauncher2Dlg::View() const {
+  PageView v;
+  v.page = m_nPage;
+  v.title = m_strTitle, v.text = m_strText, v.message = m_strMessage;
+  v.titleRect = m_rcTitle, v.textRect = m_rcText, v.messageRect = m_rcMessage, v.waitingRect = m_rcWaiting;
+  v.codeRect = m_rcCode, v.lastNameRect = m_rcLastName, v.firstNameRect = m_rcFirstName, v.mailRect = m_rcMail;
+  v.loginRect = m_rcLogin, v.passwordRect = m_rcPassword, v.progressRect = m_rcProgress;
+  v.bodyFont = m_logFont;
+  v.keyError = m_bKeyError, v.fieldError = m_bFieldError;
+  v.showMessage = m_bShowMessage, v.waiting = m_bWaiting, v.installPage = m_bInstallPage;
+  v.proxyLogin = !m_strProxy.empty();
+  v.endShowsFinished = m_bEndShowsFinished;
+  v.radioCaptions = m_radioCaptions;
+  return v;
+}
+
+bool CLauncher2Dlg::PaintPageContent(PagePainter& painter) {
+  const PageView view = View();
+  return PageContentPainter(view, m_controls.get(), painter).Paint();
+}
+
+std::vector<AccessibleItem> CLauncher2Dlg::AccessibleItems() const {
+  if (!m_controls) return {};
+  const PageView view = View();
+  return DialogAccessibility(view, *m_controls).Items();
 }
 
 CRect CLauncher2Dlg::FittedMessageRect(const std::string& text, const CRect& area) const {

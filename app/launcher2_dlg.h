@@ -15,6 +15,7 @@
 #include "app/dialog_controls.h"
 #include "app/dialog_types.h"
 #include "app/installer_session.h"
+#include "app/page_view.h"
 #include "app/skin_button_event.h"
 #include "app/skin_image.h"
 #include "app/startup_warmup.h"
@@ -186,6 +187,8 @@ class CLauncher2Dlg {
   void OnCommand(int id);
   // What the window shows, for the accessibility bus (app/dialog_accessibility.cpp).
   std::vector<AccessibleItem> AccessibleItems() const;
+  // What the current page shows besides its controls.
+  PageView View() const;
   // The window system's part: publishing the items when a screen reader listens, again
   // after every change, and what it asks of the controls.
   void StartAccessibleWindow();
