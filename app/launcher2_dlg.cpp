@@ -13,10 +13,12 @@
 #include "app/install_progress.h"
 #include "app/launcher2_dlg_auto_proxy.h"
 #include "app/page_content_painter.h"
+#include "app/wizard_pages.h"
 #include "app/run_temp_folder.h"
 #include "config/folder_layout.h"
 #include "config/localisation_table.h"
 #include "config/settings_keys.h"
+#include "platform/crypto.h"
 #include "platform/message_box.h"
 #include "platform/message_pump.h"
 #include "platform/named_messages.h"
@@ -438,4 +440,296 @@ int CLauncher2Dlg::OnEndButton(void* context, int, SkinButtonEvent kind, SkinBut
     dlg->InvalidateRect(dlg->ItemRect(IDC_BTN_END));
   }
   return 0;
+}
+
+// --- Pages: the dispatcher, focus, service waits, radios and the message line --------------
+
+namespace {
+
+void Wipe(std::string& text) {
+  if (!text.empty()) SecureZero(&text[0], text.size());
+  text.clear();
+}
+
+}  // namespace
+
+void CLauncher2Dlg::OnCommand(int id) {
+  if (id == IDC_RADIO_CODE) OnRadioCode();
+  else if (id == IDC_RADIO_IDENT) OnRadioIdent();
+}
+
+// --- Dispatcher --------------------------------------------------------------------------
+
+void CLauncher2Dlg::OnOK() {
+  if (m_bBusy) return;
+  if (m_bInstallPage) {
+    // A failure or "no documents" page offers only Previous; while the installer works,
+    // Enter waits for End.
+    if (m_nPage == kAccessKeyPage) {
+      if (IsItemEnabled(IDC_BTN_PREV)) GoToPreviousPage();
+      return;
+    }
+    if (!IsItemEnabled(IDC_BTN_END)) return;
+  }
+  GoToNextPage();
+}
+
+void CLauncher2Dlg::GoToNextPage() {
+  if (m_bBusy) return;
+  // The number past the page being left names what leaving it does (GoToPage).
+  m_nPage += 1;
+  GoToPage(m_nPage);
+}
+
+void CLauncher2Dlg::GoToPreviousPage() {
+  if (m_bBusy) return;
+  m_nPage -= 1;
+  GoToPage(m_nPage);
+}
+
+std::vector<int> CLauncher2Dlg::TabOrder() const {
+  static const int kIds[] = {IDC_RADIO_CODE, IDC_EDIT_CODE,     IDC_RADIO_IDENT, IDC_EDIT_LASTNAME,
+                             IDC_EDIT_FIRSTNAME, IDC_EDIT_MAIL, IDC_EDIT_LOGIN, IDC_EDIT_PASSWORD,
+                             IDC_BTN_PREV,   IDC_BTN_END,       IDC_BTN_NEXT};
+  std::vector<int> order;
+  if (!m_controls) return order;
+  for (int id : kIds)
+    if (m_controls->CanFocus(id)) order.push_back(id);
+  // Reading order: by row, then from left to right.
+  std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+    CRect ra = m_controls->Rect(a), rb = m_controls->Rect(b);
+    return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+  });
+  return order;
+}
+
+void CLauncher2Dlg::MoveFocus(bool forward) {
+  std::vector<int> order = TabOrder();
+  if (order.empty()) return;
+  const int n = static_cast<int>(order.size());
+  const int focus = m_controls->FocusedId();
+  int at = -1;
+  for (int i = 0; i < n; ++i)
+    if (order[i] == focus) at = i;
+  for (int step = 1; step <= n; ++step) {
+    int i = at < 0 ? (forward ? step - 1 : n - step) : ((at + (forward ? step : -step)) % n + n) % n;
+    if (m_controls->TakeFocus(order[i])) return;
+  }
+}
+
+void CLauncher2Dlg::GoToPage(int page) {
+  m_bShowMessage = false;
+  switch (page) {
+    case kHomePage:
+      EnterHomePage();
+      break;
+    case kInputPage:
+      EnterInputPage();
+      break;
+    case kAccessKeyPage:
+      OnNextFromInputPage();
+      break;
+    case kInstallPage:
+      OnNextFromAccessKeyPage();
+      break;
+    case kEndPage:
+      if (CanExit()) EndDialog(IDOK);
+      break;
+    default:
+      break;
+  }
+  if (ItemExists(IDC_EDIT_CODE) && !m_bEnded) GotoDlgCtrl(IDC_EDIT_CODE);
+  // A focused control that the page hid leaves the keyboard nowhere: the first control
+  // of the page takes it.
+  if (!m_bEnded && m_controls) {
+    int focus = m_controls->FocusedId();
+    if (!focus || !m_controls->CanFocus(focus)) MoveFocus(true);
+  }
+  Invalidate(true);
+}
+
+void CLauncher2Dlg::EnterHomePage() {
+  if (m_flow.hasHomeAndForm) {
+    WizardPages(*this).SetupHomePage();
+  } else {
+    // No Home page: the flow starts at the input page.
+    m_nPage = kInputPage;
+    GoToPage(kInputPage);
+  }
+}
+
+void CLauncher2Dlg::EnterInputPage() {
+  // The login page takes over the texts and hidden controls of the Home page it replaces.
+  if (!m_flow.hasHomeAndForm) WizardPages(*this).SetupHomePage();
+  if (m_flow.hasHomeAndForm) {
+    WizardPages(*this).SetupFormPage();
+    OnRadioCode();
+  } else if (m_flow.authLoginPassword) {
+    WizardPages(*this).SetupLoginPage();
+    m_nPage = kInputPage;
+  }
+}
+
+void CLauncher2Dlg::OnNextFromInputPage() {
+  if (!m_strProxy.empty()) {
+    SubmitProxyLogin();
+    return;
+  }
+  if (ItemExists(IDC_EDIT_CODE)) m_strCode = GetItemText(IDC_EDIT_CODE);
+  if (ItemExists(IDC_EDIT_FIRSTNAME)) {
+    m_strMail = GetItemText(IDC_EDIT_MAIL);
+    m_strLastName = GetItemText(IDC_EDIT_LASTNAME);
+    m_strFirstName = GetItemText(IDC_EDIT_FIRSTNAME);
+  }
+  if (ItemExists(IDC_EDIT_LOGIN)) {
+    m_strLogin = GetItemText(IDC_EDIT_LOGIN);
+    m_strPassword = GetItemText(IDC_EDIT_PASSWORD);
+  }
+  m_bBusy = true;
+  BeginServiceWait();
+  if (!m_strCode.empty()) {
+    m_nPage = kInputPage;
+    ClearInputErrors();
+    Authenticate(m_strCode, m_strAuthMode, "");
+  } else if (!m_strLastName.empty() && !m_strFirstName.empty() && !m_strMail.empty()) {
+    // The page number stays past the form either way: the access-key page, or the form
+    // again with red labels.
+    if (SendFormRequest() == 200) WizardPages(*this).SetupCodePage();
+    else m_bFieldError = true;
+  } else if (m_strLogin.empty() || m_strPassword.empty()) {
+    m_bFieldError = true;
+    m_nPage = kInputPage;
+  } else {
+    m_nPage = kInputPage;
+    ClearInputErrors();  // this input is complete: its labels are black again
+    Authenticate(m_strLogin, m_strAuthMode, m_strPassword);
+  }
+  EndBusy();
+}
+
+int CLauncher2Dlg::SendFormRequest() {
+  m_nFormShopId = m_launcherIni.ReadInt(keys::kLauncherSection, keys::kShopId, 0);
+  m_nFormProductId = m_launcherIni.ReadInt(keys::kLauncherSection, keys::kProductId, 0);
+  m_strFormLogCode = m_launcherIni.ReadString(keys::kLauncherSection, keys::kLogCode, "");
+  return RequestFormAccess(m_nFormShopId, m_nFormProductId, m_strMail, m_strLastName, m_strFirstName,
+                           m_strFormLogCode);
+}
+
+void CLauncher2Dlg::OnNextFromAccessKeyPage() {
+  if (ItemExists(IDC_EDIT_CODE)) m_strCode = GetItemText(IDC_EDIT_CODE);
+  m_nPage = kAccessKeyPage;
+  if (m_strCode.empty()) {
+    m_bKeyError = true;
+    return;
+  }
+  m_bBusy = true;
+  BeginServiceWait();
+  ClearInputErrors();
+  Authenticate(m_strCode, m_strAuthMode, "");
+  EndBusy();
+}
+
+void CLauncher2Dlg::ClearInputErrors() {
+  m_bFieldError = false;
+  m_bKeyError = false;
+}
+
+void CLauncher2Dlg::BeginServiceWait() {
+  if (!m_controls) return;
+  m_controls->StartTimer(kWaitShownMs, [this] {
+    m_bWaiting = true;
+    m_rcWaiting = FittedMessageRect(Tr("IDS_CONNECTING"), kLoginMessageRect);
+    m_controls->SetBusyCursor(true);
+    // The whole line area: an earlier failure's red line (maybe longer) goes with it.
+    InvalidateRect(kLoginMessageRect);
+    UpdateWindow();
+  });
+}
+
+void CLauncher2Dlg::EndServiceWait() {
+  if (!m_controls) return;
+  m_controls->StopTimer();
+  if (!m_bWaiting) return;
+  m_bWaiting = false;
+  m_controls->SetBusyCursor(false);
+  InvalidateRect(m_rcWaiting);
+}
+
+void CLauncher2Dlg::EndBusy() {
+  EndServiceWait();
+  // Presses that reached the display while the request ran are dispatched now, while they
+  // still do nothing.
+  SettlePendingMessages();
+  m_bBusy = false;
+}
+
+// --- Radio choices and the message line ----------------------------------------------------
+
+void CLauncher2Dlg::OnRadioCode() {
+  EnableItem(IDC_EDIT_MAIL, false);
+  EnableItem(IDC_EDIT_FIRSTNAME, false);
+  EnableItem(IDC_EDIT_LASTNAME, false);
+  EnableItem(IDC_EDIT_CODE, true);
+}
+
+void CLauncher2Dlg::OnRadioIdent() {
+  EnableItem(IDC_EDIT_FIRSTNAME, true);
+  EnableItem(IDC_EDIT_LASTNAME, true);
+  EnableItem(IDC_EDIT_MAIL, true);
+  EnableItem(IDC_EDIT_CODE, false);
+}
+
+void CLauncher2Dlg::ShowMessage(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  m_strMessage = out;
+  m_bShowMessage = true;
+  m_rcMessage = FittedMessageRect(m_strMessage, kLoginMessageRect);
+}
+
+void CLauncher2Dlg::SetupInstallPage() { WizardPages(*this).SetupInstallPage(); }
+
+// --- What a failed login step shows, and the proxy's login page, asking for what the
+// proxy wants, in memory only. ---------------------------------------------------------------
+
+void CLauncher2Dlg::ShowServiceFailure(ServiceFailure failure, const std::string& proxy) {
+  if (failure == ServiceFailure::ProxyLogin && !proxy.empty()) {
+    // A login the customer typed for this proxy, asked again: the proxy refused it.
+    WizardPages(*this).SetupProxyLoginPage(proxy, FindProxyLogin(proxy, nullptr, nullptr));
+  } else {
+    ShowMessage(Tr(LoginFailureKey(failure)));
+  }
+  Invalidate();
+  UpdateWindow();
+}
+
+void CLauncher2Dlg::SubmitProxyLogin() {
+  std::string user = GetItemText(IDC_EDIT_LOGIN);
+  std::string password = GetItemText(IDC_EDIT_PASSWORD);
+  m_nPage = kInputPage;
+  if (user.empty()) {
+    m_bFieldError = true;
+    return;
+  }
+  ClearInputErrors();
+  RememberProxyLogin(m_strProxy, user, password);
+  Wipe(user);
+  Wipe(password);
+  SetItemText(IDC_EDIT_PASSWORD, "");
+  // Back to the customer's login page, filled as it was, and the same login again.
+  m_strProxy.clear();
+  WizardPages(*this).SetupLoginPage();
+  SetItemText(IDC_EDIT_LOGIN, m_strLogin);
+  SetItemText(IDC_EDIT_PASSWORD, m_strPassword);
+  m_bBusy = true;
+  BeginServiceWait();
+  Authenticate(m_strLogin, m_strAuthMode, m_strPassword);
+  EndBusy();
 }

@@ -107,20 +107,14 @@ class CLauncher2Dlg {
   void MoveFocus(bool forward);
   // The controls Tab reaches on the current page, in reading order.
   std::vector<int> TabOrder() const;
-  void SetupHomePage();
-  void SetupFormPage();
-  void SetupCodePage();
-  void SetupLoginPage();
+  // The Install page (app/wizard_pages.h), or its error form after an unknown login or a
+  // wrong password.
   void SetupInstallPage();
   // "\n" (backslash, n) sequences become line breaks; the caller repaints.
   void ShowMessage(const std::string& text);
   // A failed login step, said as it happened: the red line naming who failed, or, when
   // the proxy wants a login, the proxy's login page.
   void ShowServiceFailure(ServiceFailure failure, const std::string& proxy);
-  // The proxy's login page: the login page's two fields ask for the user name and the
-  // password of proxy (refused: the one given before was refused); Next keeps them in
-  // memory only (platform/proxy_login.h) and tries the customer's login again.
-  void SetupProxyLoginPage(const std::string& proxy, bool refused);
   // A service wait begins or ends: past kWaitShownMs the page shows IDS_CONNECTING under
   // the fields and the window the busy cursor, until the wait ends; a shorter wait shows
   // nothing.
@@ -281,6 +275,7 @@ class CLauncher2Dlg {
 
  private:
   friend class DialogWindow;
+  friend class WizardPages;
   void CloseWizard();
   void ClearInputErrors();
   // What GoToPage runs for each page number.
@@ -290,13 +285,12 @@ class CLauncher2Dlg {
   void OnNextFromAccessKeyPage();
   // The form page's access request with the shop of launcher.ini; the service's status.
   int SendFormRequest();
-  // Next on the proxy's login page.
+  // Next on the proxy's login page: keeps what was typed in memory only
+  // (platform/proxy_login.h) and tries the customer's login again.
   void SubmitProxyLogin();
   // Draws the page content over the face; true when a field moved to follow its label
   // (the caller then repaints once more).
   bool PaintPageContent(PagePainter& painter);
-  void CreateInputField(int id, const CRect& rect, EditKind kind);
-  void CreateRadio(int id, const CRect& rect, const char* textKey);
   std::map<int, std::string> m_radioCaptions;  // Windows-1252, by control id
   bool m_bEndShowsFinished = false;            // End shows the installation's finished picture
   // The window system's part of the life of the dialog.
