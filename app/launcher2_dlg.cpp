@@ -9,11 +9,13 @@
 #include <ctime>
 
 #include "app/dialog_accessibility.h"
+#include "app/dialog_skin.h"
 #include "app/format_text.h"
 #include "app/install_progress.h"
 #include "app/launcher2_dlg_auto_proxy.h"
 #include "app/page_content_painter.h"
 #include "app/wizard_pages.h"
+#include "build_config.h"
 #include "app/run_temp_folder.h"
 #include "config/folder_layout.h"
 #include "config/localisation_table.h"
@@ -31,6 +33,8 @@ namespace {
 constexpr const char* kInstallerName = "_launcher_PellanorAutoInstall.exe";
 constexpr const char* kAuthMode = "pln";
 constexpr int kShopId = 2;
+constexpr const char* kLocalisationBaseName = "PellanorLauncher";
+constexpr const char* kLocalisationColumn = LAUNCHER_LOCALISATION_COLUMN;  // the shop's column
 
 }  // namespace
 
@@ -79,8 +83,7 @@ CLauncher2Dlg::~CLauncher2Dlg() {
   ForgetProxyLogins();
   // A proxy outliving the dialog must not reach it any more.
   if (m_pAutoProxy) m_pAutoProxy->m_pDialog = nullptr;
-  m_pLogo.reset();
-  m_pBackground.reset();
+  m_skin.Release();
   if (m_directory) m_directory->Disconnect();
   // The buttons with their images; the other controls go with the window.
   m_controls.reset();
@@ -135,6 +138,61 @@ void CLauncher2Dlg::CloseWizard() {
 bool CLauncher2Dlg::ConfirmQuit() {
   if (!m_installer.Process().IsRunning()) return true;
   return AskYesNo(Tr("IDS_TASKTITLE"), Tr("IDS_CONFIRM_QUIT"), Tr("IDS_CONFIRM_YES"), Tr("IDS_CONFIRM_NO"));
+}
+
+// --- Start-up and the image buttons -------------------------------------------------------
+
+bool CLauncher2Dlg::OnInitDialog() {
+  // What the controls report that is no button click (a radio chosen).
+  if (m_controls) m_controls->SetCommandHandler([this](int id) { OnCommand(id); });
+  // The window's icons were set as the window was built; controls draw over the face.
+  TheLocalisationTable().Load(kLocalisationBaseName, kLocalisationColumn, true, IDR_LOCALISATION);
+  m_skin.Load(m_warmup);
+  if (m_controls) DialogSkin::CreateButtons(*m_controls, this);
+  // End starts disabled and hidden, with its disabled-look picture as normal image.
+  if (ItemExists(IDC_BTN_END)) {
+    EnableItem(IDC_BTN_END, false);
+    ReplaceImage(IDC_BTN_END, "BEND_DI2");
+    ShowItem(IDC_BTN_END, false);
+  }
+  m_logFont = StockDialogFont();
+  Invalidate();
+  m_nPage = kHomePage;
+  GoToPage(kHomePage);
+  return true;
+}
+
+// --- Button callbacks ----------------------------------------------------------------------
+
+int CLauncher2Dlg::OnNextButton(void* context, int, SkinButtonEvent kind, SkinButton*, unsigned, int, int) {
+  auto* dlg = static_cast<CLauncher2Dlg*>(context);
+  if (kind == LeftUp) {
+    dlg->GoToNextPage();
+  } else if (kind == MouseLeave) {
+    dlg->InvalidateRect(dlg->ItemRect(IDC_BTN_NEXT));
+  }
+  return 0;
+}
+
+int CLauncher2Dlg::OnPrevButton(void* context, int, SkinButtonEvent kind, SkinButton*, unsigned, int, int) {
+  auto* dlg = static_cast<CLauncher2Dlg*>(context);
+  if (kind == LeftUp) {
+    if (dlg->IsItemEnabled(IDC_BTN_PREV)) dlg->GoToPreviousPage();
+  } else if (kind == MouseLeave) {
+    dlg->InvalidateRect(dlg->ItemRect(IDC_BTN_PREV));
+  }
+  return 0;
+}
+
+int CLauncher2Dlg::OnCancelButton(void* context, int, SkinButtonEvent kind, SkinButton*, unsigned, int, int) {
+  if (kind == LeftUp) static_cast<CLauncher2Dlg*>(context)->OnCancel();
+  return 0;
+}
+
+int CLauncher2Dlg::OnMinimizeButton(void* context, int, SkinButtonEvent kind, SkinButton*, unsigned, int, int) {
+  // Minimising only puts the wizard aside: a running installation goes on.
+  if (kind == LeftUp) static_cast<CLauncher2Dlg*>(context)->OnMinimize();
+  return 0;
 }
 
 // --- Control vocabulary ------------------------------------------------------------------

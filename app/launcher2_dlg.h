@@ -13,6 +13,7 @@
 
 #include "app/control_ids.h"
 #include "app/dialog_controls.h"
+#include "app/dialog_skin.h"
 #include "app/dialog_types.h"
 #include "app/installer_session.h"
 #include "app/page_view.h"
@@ -163,8 +164,6 @@ class CLauncher2Dlg {
   ServerDirectory& FormDirectory();
 
   // --- Skin ---------------------------------------------------------------------------
-  // false when the button's normal picture is missing: the button then does not exist.
-  bool CreateSkinButton(const char* baseName, int id, int x, int y, OnSkinButtonEvent callback);
   static int OnNextButton(void* context, int value, SkinButtonEvent kind, SkinButton* button, unsigned flags,
                           int x, int y);
   static int OnPrevButton(void* context, int value, SkinButtonEvent kind, SkinButton* button, unsigned flags,
@@ -260,8 +259,8 @@ class CLauncher2Dlg {
   // not delay the window.
   std::unique_ptr<ServerDirectory> m_directory;
   IniFile m_launcherIni;
-  std::unique_ptr<SkinImage> m_pLogo;
-  std::unique_ptr<SkinImage> m_pBackground;
+  // The face, the logo and the image buttons.
+  DialogSkin m_skin;
   // The edits (IDC_EDIT_CODE to IDC_EDIT_PASSWORD) and the progress bar (IDC_PROGRESS).
   std::unique_ptr<DialogControls> m_controls;
   // The installer, its end and its reports; ended by the destructor when still running.

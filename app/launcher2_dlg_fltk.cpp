@@ -170,13 +170,14 @@ void CLauncher2Dlg::OnPaint() {
   SetWindowText(Tr("IDS_TASKTITLE"));
   // The face: a plain fill under the picture, so its anti-aliased edges blend with
   // something defined. The picture was blended over that fill once at loading.
-  if (!m_pBackground || m_pBackground->Width() < m_pWindow->w() || m_pBackground->Height() < m_pWindow->h()) {
+  const SkinImage* face = m_skin.Face();
+  if (!face || face->Width() < m_pWindow->w() || face->Height() < m_pWindow->h()) {
     fl_color(ToFlColor(kFaceFill));
     fl_rectf(0, 0, m_pWindow->w(), m_pWindow->h());
   }
-  if (m_pBackground) m_pBackground->Draw(0, 0);
+  if (face) face->Draw(0, 0);
   const Scaler scale;
-  if (m_pLogo) m_pLogo->Draw(scale.Px(20), scale.Px(20));
+  if (const SkinImage* logo = m_skin.Logo()) logo->Draw(scale.Px(20), scale.Px(20));
   FltkPagePainter painter(scale);
   if (PaintPageContent(painter)) m_pWindow->ScheduleRepaint();
 }
