@@ -213,6 +213,47 @@ class CLauncher2Dlg {
   // The body font as the paint handler selects it.
   void SetBodyFont(int weight, int height);
 
+  // --- What the dialog holds, as the tests and the automation object see it ------------
+  int Page() const { return m_nPage; }
+  const std::string& Title() const { return m_strTitle; }
+  const CRect& TitleRect() const { return m_rcTitle; }
+  const std::string& Text() const { return m_strText; }
+  const CRect& TextRect() const { return m_rcText; }
+  bool MessageShown() const { return m_bShowMessage; }
+  const std::string& Message() const { return m_strMessage; }
+  const CRect& MessageRect() const { return m_rcMessage; }
+  const CRect& LoginRect() const { return m_rcLogin; }
+  const CRect& PasswordRect() const { return m_rcPassword; }
+  const LogFont& BodyFont() const { return m_logFont; }
+  bool FieldError() const { return m_bFieldError; }
+  bool KeyError() const { return m_bKeyError; }
+  bool InstallPageShown() const { return m_bInstallPage; }
+  // The proxy whose login the page asks for; empty when the page is no proxy login page.
+  const std::string& ProxyAsked() const { return m_strProxy; }
+  const std::string& TempFolder() const { return m_strTempFolder; }
+  const std::string& InstallerName() const { return m_strInstallerName; }
+  const std::string& InstallerPath() const { return m_strInstallerPath; }
+  SealedProgram& VerifiedInstaller() { return m_verifiedInstaller; }
+  const std::string& AuthMode() const { return m_strAuthMode; }
+  int ShopId() const { return m_nShopId; }
+  IniFile& LauncherIni() { return m_launcherIni; }
+  // What the form page's last access request sent, as read from launcher.ini.
+  int FormShopId() const { return m_nFormShopId; }
+  int FormProductId() const { return m_nFormProductId; }
+  const std::string& FormLogCode() const { return m_strFormLogCode; }
+  // The automation object holding the dialog (CanExit hides instead of closing), or null.
+  CLauncher2DlgAutoProxy* AutoProxy() const { return m_pAutoProxy; }
+  void SetAutoProxy(CLauncher2DlgAutoProxy* proxy) { m_pAutoProxy = proxy; }
+
+  // --- For the tests: states the pages reach otherwise through the service ---------------
+  void SetPage(int page) { m_nPage = page; }
+  void SetTitle(const std::string& title) { m_strTitle = title; }
+  void HideMessage() { m_bShowMessage = false; }
+  void SetInputErrors(bool field, bool key) { m_bFieldError = field, m_bKeyError = key; }
+  void SetLoginErrors(bool unknown, bool badPassword) { m_bLoginUnknown = unknown, m_bBadPassword = badPassword; }
+  void SetTempFolder(const std::string& folder) { m_strTempFolder = folder; }
+
+ private:
   // --- Members, in declaration order of the design -------------------------------------
   std::string m_strInstallerPath;
   std::string m_strTempFolder;
@@ -272,7 +313,6 @@ class CLauncher2Dlg {
   // The page flow this dialog follows (the build constants unless a test says otherwise).
   WizardFlow m_flow;
 
- private:
   friend class DialogWindow;
   friend class WizardPages;
   void CloseWizard();
