@@ -1,5 +1,8 @@
-// The dialog's life: construction and destruction, closing, and the control vocabulary
-// (by id) over its controls. The window system's part is in launcher2_dlg_fltk.cpp.
+// The dialog's logic, the same on every window system: its life (construction, start-up,
+// closing), the page dispatcher and its handlers, the installer's messages, the image
+// buttons' callbacks and the control vocabulary (by id) over its controls. The window
+// system's part is in launcher2_dlg_fltk.cpp (app/win32/launcher2_dlg_win32.cpp); the page
+// set-ups are in wizard_pages.cpp.
 #include "app/launcher2_dlg.h"
 
 #include <sys/stat.h>
@@ -10,6 +13,7 @@
 
 #include "app/dialog_accessibility.h"
 #include "app/dialog_skin.h"
+#include "app/focus_order.h"
 #include "app/format_text.h"
 #include "app/install_progress.h"
 #include "app/launcher2_dlg_auto_proxy.h"
@@ -546,33 +550,11 @@ void CLauncher2Dlg::GoToPreviousPage() {
 }
 
 std::vector<int> CLauncher2Dlg::TabOrder() const {
-  static const int kIds[] = {IDC_RADIO_CODE, IDC_EDIT_CODE,     IDC_RADIO_IDENT, IDC_EDIT_LASTNAME,
-                             IDC_EDIT_FIRSTNAME, IDC_EDIT_MAIL, IDC_EDIT_LOGIN, IDC_EDIT_PASSWORD,
-                             IDC_BTN_PREV,   IDC_BTN_END,       IDC_BTN_NEXT};
-  std::vector<int> order;
-  if (!m_controls) return order;
-  for (int id : kIds)
-    if (m_controls->CanFocus(id)) order.push_back(id);
-  // Reading order: by row, then from left to right.
-  std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
-    CRect ra = m_controls->Rect(a), rb = m_controls->Rect(b);
-    return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
-  });
-  return order;
+  return m_controls ? FocusableInReadingOrder(*m_controls) : std::vector<int>();
 }
 
 void CLauncher2Dlg::MoveFocus(bool forward) {
-  std::vector<int> order = TabOrder();
-  if (order.empty()) return;
-  const int n = static_cast<int>(order.size());
-  const int focus = m_controls->FocusedId();
-  int at = -1;
-  for (int i = 0; i < n; ++i)
-    if (order[i] == focus) at = i;
-  for (int step = 1; step <= n; ++step) {
-    int i = at < 0 ? (forward ? step - 1 : n - step) : ((at + (forward ? step : -step)) % n + n) % n;
-    if (m_controls->TakeFocus(order[i])) return;
-  }
+  if (m_controls) MoveFocusInReadingOrder(*m_controls, forward);
 }
 
 void CLauncher2Dlg::GoToPage(int page) {
