@@ -35,8 +35,6 @@ class SealedProgram;
 
 class CLauncher2Dlg {
  public:
-  enum { IDD = IDD_LAUNCHER2_DIALOG };
-
   // Builds the run's temporary folder and the launcher.ini accessor; the window is built
   // by Create (or DoModal), with the window system's controls unless controls are given
   // here (a test's fake: the pages then run without any window).
