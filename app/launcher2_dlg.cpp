@@ -8,14 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <ctime>
 
 #include "app/dialog_accessibility.h"
 #include "app/dialog_skin.h"
 #include "app/focus_order.h"
 #include "app/format_text.h"
-#include "app/install_progress.h"
+#include "app/installer_messages.h"
 #include "app/launcher2_dlg_auto_proxy.h"
 #include "app/page_content_painter.h"
 #include "app/wizard_pages.h"
@@ -29,7 +28,6 @@
 #include "platform/message_pump.h"
 #include "platform/named_messages.h"
 #include "platform/proxy_login.h"
-#include "platform/wizard_instance.h"
 #include "support/log_channel.h"
 
 namespace {
@@ -307,7 +305,6 @@ namespace {
 
 constexpr const char* kShellParameters = "-openlastPLN";
 constexpr const char* kOpenFailedText = "une erreur c'est produite";
-constexpr const char* kRetryDot = " .";
 
 // The failure form of the Install page: the title where the login page has its own, the
 // reason below it, never lower than the page buttons' row minus a margin.
@@ -315,12 +312,6 @@ const CRect kFailureTitleRect(175, 80, 575, 130);
 const CRect kFailureMessageArea(175, 130, 575, 290);
 constexpr int kFailureWeight = 400;
 constexpr int kFailureHeight = 12;
-
-std::string WithDots(const char* text, int count) {
-  std::string out = text;
-  for (int i = 0; i < count; ++i) out += kRetryDot;
-  return out;
-}
 
 }  // namespace
 
@@ -350,93 +341,7 @@ bool CLauncher2Dlg::OnNamedMessage(const char* name, long p1, long p2) {
 }
 
 bool CLauncher2Dlg::WindowProc(const char* name, long p1, long p2) {
-  if (!name) return false;
-  auto is = [name](const char* n) { return std::strcmp(name, n) == 0; };
-  InstallProgress& state = TheInstallProgress();
-  CRect progressArea(m_rcTitle.left, m_rcTitle.top, m_rcProgress.right, m_rcProgress.bottom);
-
-  if (is("dim-installingpellanor")) {
-    SetupInstallPage();
-    m_nPage = kInstallPage;
-    Invalidate();
-  } else if (is("dim-pellanorinstalled")) {
-    SetItemProgress(IDC_PROGRESS, 0);
-    Invalidate();
-  } else if (is(kRaiseWizardMessage)) {
-    BringToFront();  // the customer started the launcher again
-  } else if (is(kReaderQuit)) {
-    // Sent by the dialog itself to the Reader; nothing to do here.
-  } else if (is("dim-gettingdocuments")) {
-    int count = static_cast<int>(p1);
-    m_strTitle = FormatText(Tr("IDS_RECDOCBEG"), count, static_cast<unsigned>(count) > 1 ? "s" : "");
-    SetItemProgress(IDC_PROGRESS, 0);
-    m_installer.SetDocCount(count);
-    if (state.abandoned && m_bInstallPage && m_nPage == kAccessKeyPage) {
-      // The installer tries again after giving up: the page is an installing one again.
-      EnableItem(IDC_BTN_PREV, false);
-      ReplaceImage(IDC_BTN_PREV, "BPREV_DI");
-      m_nPage = kInstallPage;
-    }
-    Invalidate();
-    state.lastPercent = 0;
-    state.abandoned = false;
-    state.retryCount = 0;
-    m_installer.SetReported(false);  // it goes on
-  } else if (is("dim-nodocuments") || is("dim-getcatalogfailed")) {
-    m_strTitle = Tr("IDS_RECNODOC");
-    SetItemProgress(IDC_PROGRESS, 100);
-    OfferAnotherTry();
-    m_installer.SetReported(true);
-    Invalidate();
-  } else if (is("dim-documentsfinished") || is("dim-autoinstallfinished")) {
-    if (state.abandoned) return true;
-    m_installer.SetReported(true);
-    bool installation = is("dim-autoinstallfinished");
-    m_strText.clear();
-    m_rcTitle.top = 150;
-    m_rcTitle.bottom = 200;
-    m_strTitle = Tr(installation ? "IDS_INSTALLFINISHED" : "IDS_RECDOCEND");
-    if (ItemExists(IDC_BTN_END)) {
-      if (installation) ReplaceImage(IDC_BTN_END, "BINSTALLFINISHED_ON", "BINSTALLFINISHED_OV");
-      else ReplaceImage(IDC_BTN_END, "BEND_ON");
-      EnableItem(IDC_BTN_END, true);
-    }
-    ShowItem(IDC_PROGRESS, false);
-    Invalidate();
-  } else if (is("dim-documentdownload")) {
-    int percent = 0;
-    // A total of 0 has no percentage: the message changes nothing.
-    if (!ProgressPercent(p1, p2, &percent) || percent == state.lastPercent) return true;
-    if (percent < state.lastPercent) m_installer.NextDocument();  // the next document has started
-    if (m_installer.DocCount() > 1)
-      m_strTitle = FormatText(Tr("IDS_RECDOCDL_PLURAL"), m_installer.DocIndex(), m_installer.DocCount(), percent);
-    else m_strTitle = FormatText(Tr("IDS_RECDOCDL_SINGLE"), percent);
-    SetItemProgress(IDC_PROGRESS, percent);
-    state.lastPercent = percent;
-    InvalidateRect(progressArea);
-  } else if (is("dim-updatedownload")) {
-    int percent = 0;
-    if (!ProgressPercent(p1, p2, &percent) || percent == state.lastPercent) return true;
-    SetItemProgress(IDC_PROGRESS, percent);
-    m_strTitle = FormatText(Tr("IDS_RECUPDDL"), percent);
-    state.lastPercent = percent;
-    InvalidateRect(progressArea);
-  } else if (is("dim-reqdocretry") || is("dim-reqencryptretry")) {
-    state.retryCount += 1;
-    m_strTitle = WithDots(Tr(is("dim-reqdocretry") ? "IDS_REQDOCRETRY" : "IDS_REQENCRYPTRETRY"), state.retryCount);
-    InvalidateRect(m_rcTitle);
-  } else if (is("dim-reqdocnomoreretry") || is("dim-reqencryptnomoreretry")) {
-    state.abandoned = true;
-    m_strTitle = Tr(is("dim-reqdocnomoreretry") ? "IDS_REQDOCNOMORERETRY" : "IDS_REQENCRYPTNOMORERETRY");
-    // The installer stopped trying: without this the page would have no way out but Close.
-    OfferAnotherTry();
-    m_installer.SetReported(true);
-    InvalidateRect(m_rcTitle);
-    InvalidateRect(ItemRect(IDC_BTN_PREV));
-  } else {
-    return false;
-  }
-  return true;
+  return InstallerMessages(*this).Handle(name, p1, p2);
 }
 
 void CLauncher2Dlg::InstallMessageHandler() {

@@ -313,6 +313,7 @@ class CLauncher2Dlg {
 
   friend class DialogWindow;
   friend class WizardPages;
+  friend class InstallerMessages;
   void CloseWizard();
   void ClearInputErrors();
   // What GoToPage runs for each page number.
