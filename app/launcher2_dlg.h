@@ -189,7 +189,6 @@ class CLauncher2Dlg {
   // --- Dialog vocabulary over its controls ------------------------------------------------
   // Null until the window is built (Create), unless given to the constructor.
   DialogControls* Controls() const { return m_controls.get(); }
-  InstallerSession& Installer() { return m_installer; }
   bool ItemExists(int id) const;
   void ShowItem(int id, bool show);
   void EnableItem(int id, bool enable);
@@ -212,6 +211,8 @@ class CLauncher2Dlg {
   void SetBodyFont(int weight, int height);
 
   // --- What the dialog holds, as the tests and the automation object see it ------------
+  // The installer this wizard started, its end and its reports.
+  InstallerSession& Installer() { return m_installer; }
   int Page() const { return m_nPage; }
   const std::string& Title() const { return m_strTitle; }
   const CRect& TitleRect() const { return m_rcTitle; }
