@@ -11,8 +11,6 @@ class ColorEdit : public Fl_Input {
 
   void SetBackgroundColor(COLORREF color);
   void SetForegroundColor(COLORREF color);
-  COLORREF BackgroundColor() const { return background_; }
-  COLORREF ForegroundColor() const { return foreground_; }
 
  private:
   COLORREF background_ = kWindowColor;

@@ -2,7 +2,6 @@
 #pragma once
 
 enum : int {
-  IDD_LAUNCHER2_DIALOG = 102,
   IDR_MAINFRAME = 128,        // window icon
   IDB_SHAPE = 132,            // window shape bitmap
   IDR_LOCALISATION = 110,     // localisation table

@@ -24,4 +24,3 @@ int FontSize(const LogFont& font) {
   return h > 0 ? h : kControlFontSize;
 }
 
-void SelectFont(const LogFont& font) { fl_font(FontFace(font), FontSize(font)); }

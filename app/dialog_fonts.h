@@ -19,5 +19,3 @@ void RegisterDialogFonts();
 // The FLTK face and size that draw a body font description.
 Fl_Font FontFace(const LogFont& font);
 int FontSize(const LogFont& font);
-// Selects the font for the next fl_draw/fl_width calls.
-void SelectFont(const LogFont& font);

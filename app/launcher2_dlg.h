@@ -13,16 +13,17 @@
 
 #include "app/control_ids.h"
 #include "app/dialog_controls.h"
+#include "app/dialog_skin.h"
 #include "app/dialog_types.h"
+#include "app/installer_session.h"
+#include "app/page_view.h"
 #include "app/skin_button_event.h"
 #include "app/skin_image.h"
 #include "app/startup_warmup.h"
 #include "app/wizard_flow.h"
 #include "config/ini_file.h"
 #include "platform/accessibility.h"
-#include "platform/child_process.h"
 #include "platform/sealed_program.h"
-#include "platform/child_watch.h"
 #include "platform/window_shape.h"
 #include "service/server_directory.h"
 #include "service/service_failure.h"
@@ -34,8 +35,6 @@ class SealedProgram;
 
 class CLauncher2Dlg {
  public:
-  enum { IDD = IDD_LAUNCHER2_DIALOG };
-
   // Builds the run's temporary folder and the launcher.ini accessor; the window is built
   // by Create (or DoModal), with the window system's controls unless controls are given
   // here (a test's fake: the pages then run without any window).
@@ -85,28 +84,36 @@ class CLauncher2Dlg {
   void OnRadioIdent();  // control 1401
 
   // --- Pages ------------------------------------------------------------------------------
+  // The page numbers m_nPage holds (0 before OnInitDialog). Next adds one and Previous
+  // takes one away; GoToPage then enters the page of that number, or, for a number past
+  // an input page, validates the page being left.
+  enum Page : int {
+    kHomePage = 1,   // only with the Home and form pages
+    kInputPage = 2,  // the form page, or the login page without Home
+    // Leaving the input page; held while the access-key page shows, and while an Install
+    // page offers another try, so that Previous leads back to the input page.
+    kAccessKeyPage = 3,
+    // Leaving the access-key page; the Install page after a successful login.
+    kInstallPage = 4,
+    kEndPage = 5,  // the dialog closes
+  };
   void GoToPage(int page);
-  // What the Previous button does.
+  // What the Next and Previous buttons do (nothing while a request runs).
+  void GoToNextPage();
   void GoToPreviousPage();
   // Tab and Shift-Tab: the next (or previous) visible, enabled field or page button in
   // reading order, top to bottom and left to right.
   void MoveFocus(bool forward);
   // The controls Tab reaches on the current page, in reading order.
   std::vector<int> TabOrder() const;
-  void SetupHomePage();
-  void SetupFormPage();
-  void SetupCodePage();
-  void SetupLoginPage();
+  // The Install page (app/wizard_pages.h), or its error form after an unknown login or a
+  // wrong password.
   void SetupInstallPage();
   // "\n" (backslash, n) sequences become line breaks; the caller repaints.
   void ShowMessage(const std::string& text);
   // A failed login step, said as it happened: the red line naming who failed, or, when
   // the proxy wants a login, the proxy's login page.
   void ShowServiceFailure(ServiceFailure failure, const std::string& proxy);
-  // The proxy's login page: the login page's two fields ask for the user name and the
-  // password of proxy (refused: the one given before was refused); Next keeps them in
-  // memory only (platform/proxy_login.h) and tries the customer's login again.
-  void SetupProxyLoginPage(const std::string& proxy, bool refused);
   // A service wait begins or ends: past kWaitShownMs the page shows IDS_CONNECTING under
   // the fields and the window the busy cursor, until the wait ends; a shorter wait shows
   // nothing.
@@ -155,8 +162,6 @@ class CLauncher2Dlg {
   ServerDirectory& FormDirectory();
 
   // --- Skin ---------------------------------------------------------------------------
-  // false when the button's normal picture is missing: the button then does not exist.
-  bool CreateSkinButton(const char* baseName, int id, int x, int y, OnSkinButtonEvent callback);
   static int OnNextButton(void* context, int value, SkinButtonEvent kind, SkinButton* button, unsigned flags,
                           int x, int y);
   static int OnPrevButton(void* context, int value, SkinButtonEvent kind, SkinButton* button, unsigned flags,
@@ -173,6 +178,8 @@ class CLauncher2Dlg {
   void OnCommand(int id);
   // What the window shows, for the accessibility bus (app/dialog_accessibility.cpp).
   std::vector<AccessibleItem> AccessibleItems() const;
+  // What the current page shows besides its controls.
+  PageView View() const;
   // The window system's part: publishing the items when a screen reader listens, again
   // after every change, and what it asks of the controls.
   void StartAccessibleWindow();
@@ -185,7 +192,6 @@ class CLauncher2Dlg {
   bool ItemExists(int id) const;
   void ShowItem(int id, bool show);
   void EnableItem(int id, bool enable);
-  void MoveItem(int id, const CRect& rect);
   bool IsItemVisible(int id) const;
   bool IsItemEnabled(int id) const;
   CRect ItemRect(int id) const;
@@ -204,12 +210,53 @@ class CLauncher2Dlg {
   // The body font as the paint handler selects it.
   void SetBodyFont(int weight, int height);
 
+  // --- What the dialog holds, as the tests and the automation object see it ------------
+  // The installer this wizard started, its end and its reports.
+  InstallerSession& Installer() { return m_installer; }
+  int Page() const { return m_nPage; }
+  const std::string& Title() const { return m_strTitle; }
+  const CRect& TitleRect() const { return m_rcTitle; }
+  const std::string& Text() const { return m_strText; }
+  const CRect& TextRect() const { return m_rcText; }
+  bool MessageShown() const { return m_bShowMessage; }
+  const std::string& Message() const { return m_strMessage; }
+  const CRect& MessageRect() const { return m_rcMessage; }
+  const CRect& LoginRect() const { return m_rcLogin; }
+  const CRect& PasswordRect() const { return m_rcPassword; }
+  const LogFont& BodyFont() const { return m_logFont; }
+  bool FieldError() const { return m_bFieldError; }
+  bool KeyError() const { return m_bKeyError; }
+  bool InstallPageShown() const { return m_bInstallPage; }
+  // The proxy whose login the page asks for; empty when the page is no proxy login page.
+  const std::string& ProxyAsked() const { return m_strProxy; }
+  const std::string& TempFolder() const { return m_strTempFolder; }
+  const std::string& InstallerName() const { return m_strInstallerName; }
+  const std::string& InstallerPath() const { return m_strInstallerPath; }
+  SealedProgram& VerifiedInstaller() { return m_verifiedInstaller; }
+  const std::string& AuthMode() const { return m_strAuthMode; }
+  int ShopId() const { return m_nShopId; }
+  IniFile& LauncherIni() { return m_launcherIni; }
+  // What the form page's last access request sent, as read from launcher.ini.
+  int FormShopId() const { return m_nFormShopId; }
+  int FormProductId() const { return m_nFormProductId; }
+  const std::string& FormLogCode() const { return m_strFormLogCode; }
+  // The automation object holding the dialog (CanExit hides instead of closing), or null.
+  CLauncher2DlgAutoProxy* AutoProxy() const { return m_pAutoProxy; }
+  void SetAutoProxy(CLauncher2DlgAutoProxy* proxy) { m_pAutoProxy = proxy; }
+
+  // --- For the tests: states the pages reach otherwise through the service ---------------
+  void SetPage(int page) { m_nPage = page; }
+  void SetTitle(const std::string& title) { m_strTitle = title; }
+  void HideMessage() { m_bShowMessage = false; }
+  void SetInputErrors(bool field, bool key) { m_bFieldError = field, m_bKeyError = key; }
+  void SetLoginErrors(bool unknown, bool badPassword) { m_bLoginUnknown = unknown, m_bBadPassword = badPassword; }
+  void SetTempFolder(const std::string& folder) { m_strTempFolder = folder; }
+
+ private:
   // --- Members, in declaration order of the design -------------------------------------
   std::string m_strInstallerPath;
   std::string m_strTempFolder;
   std::string m_strInstallerName;
-  bool m_hHollowBrush = false;   // controls are drawn over the face (no background fill)
-  bool m_hDialogFont = false;    // the dialog font has been set on the controls
   LogFont m_logFont;
   BitmapSize m_bmShape;
   ShapeBitmap m_hShapeBitmap;    // the rectangles of bitmap 132
@@ -252,40 +299,37 @@ class CLauncher2Dlg {
   // not delay the window.
   std::unique_ptr<ServerDirectory> m_directory;
   IniFile m_launcherIni;
-  int m_nDocCount = 0;
-  int m_nDocIndex = 0;
-  std::unique_ptr<SkinImage> m_pLogo;
-  std::unique_ptr<SkinImage> m_pBackground;
+  // The face, the logo and the image buttons.
+  DialogSkin m_skin;
   // The edits (IDC_EDIT_CODE to IDC_EDIT_PASSWORD) and the progress bar (IDC_PROGRESS).
   std::unique_ptr<DialogControls> m_controls;
-  // The installer process (started from its verified, sealed image); ended by the
-  // destructor when still running.
-  ChildProcess m_processInfo;
+  // The installer, its end and its reports; ended by the destructor when still running.
+  InstallerSession m_installer;
   // The installer's verified, sealed image, kept after its start in the access-code flow,
   // where End starts it once more to open the last document.
   SealedProgram m_verifiedInstaller;
-  // Notices the installer's end inside the event loop's wait (OnInstallerEnded).
-  ChildExitWatch m_installerWatch;
-  // The installer this wizard started runs, or its end has not been handled yet.
-  bool m_bInstallerRunning = false;
-  // The installer reported how it ended: finished, no documents, or gave up.
-  bool m_bInstallerReported = false;
 
   // The page flow this dialog follows (the build constants unless a test says otherwise).
   WizardFlow m_flow;
 
- private:
   friend class DialogWindow;
-  void ReleaseGdiObjects();
+  friend class WizardPages;
+  friend class InstallerMessages;
   void CloseWizard();
   void ClearInputErrors();
-  // Next on the proxy's login page.
+  // What GoToPage runs for each page number.
+  void EnterHomePage();
+  void EnterInputPage();
+  void OnNextFromInputPage();
+  void OnNextFromAccessKeyPage();
+  // The form page's access request with the shop of launcher.ini; the service's status.
+  int SendFormRequest();
+  // Next on the proxy's login page: keeps what was typed in memory only
+  // (platform/proxy_login.h) and tries the customer's login again.
   void SubmitProxyLogin();
   // Draws the page content over the face; true when a field moved to follow its label
   // (the caller then repaints once more).
   bool PaintPageContent(PagePainter& painter);
-  void CreateInputField(int id, const CRect& rect, EditKind kind);
-  void CreateRadio(int id, const CRect& rect, const char* textKey);
   std::map<int, std::string> m_radioCaptions;  // Windows-1252, by control id
   bool m_bEndShowsFinished = false;            // End shows the installation's finished picture
   // The window system's part of the life of the dialog.

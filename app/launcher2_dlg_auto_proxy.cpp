@@ -7,11 +7,11 @@ CLauncher2DlgAutoProxy::CLauncher2DlgAutoProxy() {
   CLauncherApp& app = TheApp();
   app.LockApp();
   m_pDialog = app.m_pMainWnd;
-  if (m_pDialog) m_pDialog->m_pAutoProxy = this;
+  if (m_pDialog) m_pDialog->SetAutoProxy(this);
 }
 
 CLauncher2DlgAutoProxy::~CLauncher2DlgAutoProxy() {
-  if (m_pDialog) m_pDialog->m_pAutoProxy = nullptr;
+  if (m_pDialog) m_pDialog->SetAutoProxy(nullptr);
   TheApp().UnlockApp();
 }
 

@@ -1,18 +1,25 @@
 // The dialog's window on FLTK: building it with its controls, showing it shaped and with
 // a taskbar entry, the modal loop, hiding and minimising, the shape and centring, the
-// caption drag and the hook of the installer's messages.
+// caption drag, the hook of the installer's messages, the paint handler (the face, then
+// the page content at the display scale) and the window on the accessibility bus.
 #include <FL/Fl.H>
+#include <FL/fl_draw.H>
 
 #include "build_config.h"
 #include "app/dialog_fonts.h"
 #include "app/dialog_window.h"
 #include "app/display_scale.h"
 #include "app/fltk_controls.h"
+#include "app/fltk_page_painter.h"
 #include "app/launcher2_dlg.h"
 #include "app/scaled_shape.h"
+#include "app/color_edit.h"
+#include "config/localisation_table.h"
+#include "platform/accessibility.h"
 #include "platform/end_signals.h"
 #include "platform/message_box.h"
 #include "platform/named_messages.h"
+#include "platform/text_codec.h"
 #include "platform/window_manager.h"
 
 namespace {
@@ -23,6 +30,10 @@ constexpr int kTemplateWidth = 580;
 constexpr int kTemplateHeight = 331;
 // The window class the desktop entry names (StartupWMClass).
 constexpr const char* kWindowClass = LAUNCHER_COMMAND_NAME;  // the desktop entry's StartupWMClass
+// The application's name on the accessibility bus.
+constexpr const char* kApplicationName = "pellanor-launcher";
+
+void PublishLater(void* data) { static_cast<CLauncher2Dlg*>(data)->PublishAccessibleWindow(); }
 
 }  // namespace
 
@@ -88,7 +99,6 @@ void CLauncher2Dlg::DestroyWindow() {
 
 void CLauncher2Dlg::OnSize() {
   if (!m_pWindow) return;
-  // 2. The shape bitmap.
   if (!LoadScaledShape(&m_hShapeBitmap)) {
     m_hShapeBitmap = ShapeBitmap();
     MessageBox("", "Error loading bitmap");
@@ -96,8 +106,8 @@ void CLauncher2Dlg::OnSize() {
   }
   m_bmShape.bmWidth = m_hShapeBitmap.width;
   m_bmShape.bmHeight = m_hShapeBitmap.height;
-  // 3. and 4. The rectangles are applied once the window exists on the server (ShowDialog).
-  // 5. Centred on the screen, with the bitmap's size; integer halves as the design has them.
+  // The rectangles are applied once the window exists on the server (ShowDialog).
+  // Centred on the screen, with the bitmap's size, in integer halves.
   int w = m_bmShape.bmWidth;
   int h = m_bmShape.bmHeight;
   m_pWindow->resize(Fl::w() / 2 - w / 2, Fl::h() / 2 - h / 2, w, h);
@@ -151,4 +161,61 @@ bool CLauncher2Dlg::MarkForMessages() {
   if (!m_pWindow || !m_pWindow->shown()) return false;
   MarkWindowForMessages(m_pWindow);
   return true;
+}
+
+// --- Painting --------------------------------------------------------------------------
+
+void CLauncher2Dlg::OnPaint() {
+  if (!m_pWindow) return;
+  SetWindowText(Tr("IDS_TASKTITLE"));
+  // The face: a plain fill under the picture, so its anti-aliased edges blend with
+  // something defined. The picture was blended over that fill once at loading.
+  const SkinImage* face = m_skin.Face();
+  if (!face || face->Width() < m_pWindow->w() || face->Height() < m_pWindow->h()) {
+    fl_color(ToFlColor(kFaceFill));
+    fl_rectf(0, 0, m_pWindow->w(), m_pWindow->h());
+  }
+  if (face) face->Draw(0, 0);
+  const Scaler scale;
+  if (const SkinImage* logo = m_skin.Logo()) logo->Draw(scale.Px(20), scale.Px(20));
+  FltkPagePainter painter(scale);
+  if (PaintPageContent(painter)) m_pWindow->ScheduleRepaint();
+}
+
+// --- The accessibility bus: published once the window has been painted when a screen
+// reader's bus runs, again after every repaint (typing, focus, a new page all repaint). --
+
+void CLauncher2Dlg::StartAccessibleWindow() {
+  AccessibleActions actions;
+  actions.setText = [this](int id, const std::string& utf8) {
+    if (!m_controls || !IsItemVisible(id) || !IsItemEnabled(id)) return;
+    m_controls->SetText(id, Utf8ToCp1252(utf8));
+    AccessibleWindowChanged();
+  };
+  actions.activate = [this](int id) {
+    if (auto* controls = dynamic_cast<FltkControls*>(m_controls.get())) controls->Activate(id);
+    AccessibleWindowChanged();
+  };
+  actions.focus = [this](int id) {
+    if (m_controls) m_controls->TakeFocus(id);
+    AccessibleWindowChanged();
+  };
+  if (StartAccessibility(kApplicationName, std::move(actions))) AccessibleWindowChanged();
+}
+
+void CLauncher2Dlg::AccessibleWindowChanged() {
+  if (!AccessibilityActive() || !m_pWindow) return;
+  if (!Fl::has_timeout(PublishLater, this)) Fl::add_timeout(0.0, PublishLater, this);
+}
+
+void CLauncher2Dlg::PublishAccessibleWindow() {
+  if (!AccessibilityActive() || !m_pWindow) return;
+  const Scaler scale;
+  std::vector<AccessibleItem> items = AccessibleItems();
+  for (AccessibleItem& item : items) {
+    CRect r = scale.Px(CRect(item.x, item.y, item.x + item.width, item.y + item.height));
+    item.x = r.left, item.y = r.top, item.width = r.Width(), item.height = r.Height();
+  }
+  ::PublishAccessibleWindow(Cp1252ToUtf8(Tr("IDS_TASKTITLE")), m_pWindow->x(), m_pWindow->y(), m_pWindow->w(),
+                            m_pWindow->h(), items);
 }

@@ -22,11 +22,6 @@ LogChannel& ApplicationLog() {
   return channel;
 }
 
-LogChannel& DefaultLog() {
-  static LogChannel channel;
-  return channel;
-}
-
 void CLauncherApp::SetCommandLine(int argc, char** argv) {
   m_arguments.clear();
   for (int i = 1; i < argc; ++i) m_arguments.emplace_back(argv[i]);
@@ -39,7 +34,6 @@ bool CLauncherApp::RunEmbedded() const {
 }
 
 bool CLauncherApp::InitInstance() {
-  // 1. The object system.
   if (!InitialiseObjectSystem()) {
     MessageBox("", ObjectSystemFailureText().c_str());
     return false;
@@ -51,32 +45,29 @@ bool CLauncherApp::InitInstance() {
     WizardInstance::RaiseRunning();
     return false;
   }
-  // 2. Control container and 3-D look: nothing to enable with FLTK.
-  // 3. The process-wide folders; the launcher creates none of the service's folders.
+  // The process-wide folders; the launcher creates none of the service's folders.
   SetupLayout(IDR_LOCALISATION, &ApplicationLog(), true);
-  // 4. Class factories: registered as running when an automation client started us.
+  // The class factory registered as running when an automation client started us.
   if (RunEmbedded()) RegisterClassFactories();
   else UpdateRegistryAll();
-  // 5. The wizard, modally; its result is not used.
+  // The wizard, modally; its result is not used.
   {
     CLauncher2Dlg dialog;
     m_pMainWnd = &dialog;
     dialog.DoModal();
-    // 6. Destroyed here.
     m_pMainWnd = nullptr;
   }
   return false;
 }
 
 int CLauncherApp::ExitInstance() {
-  // 1. The temporary folders of every run that has ended, this one included.
+  // The temporary folders of every run that has ended, this one included.
   std::string root = Layout().UserDataFolder + kTempRootName + "/";
   if (!Layout().UserDataFolder.empty()) RemoveUnusedRunFolders(root, &TheRunTempFolder());
-  // 2. to 4.
   ReleaseLayout();
   TheLocalisationTable().Clear();
   TheErrorContext().ClearContext();
-  // 5. The framework's part: the class factory withdrawn, the object system ended.
+  // The class factory withdrawn, the object system ended last.
   RevokeClassFactories();
   ShutDownObjectSystem();
   return 0;

@@ -40,7 +40,6 @@ class CLauncherApp {
 
 CLauncherApp& TheApp();
 
-// The two process-wide diagnostic channels: the one handed to the folder set-up
-// (debugger, file, indentation) and the default one.
+// The process-wide diagnostic channel handed to the folder set-up (debugger, file,
+// indentation).
 LogChannel& ApplicationLog();
-LogChannel& DefaultLog();

@@ -1,6 +1,6 @@
 // What the page content needs of a drawing surface: a colour, the title or body font,
 // word-wrapped text, a text's width and a field's frame. The page content is laid out
-// once (app/page_content.cpp) over this, and each window system draws it in a few lines.
+// once (app/page_content_painter.cpp) over this, and each window system draws it in a few lines.
 // Texts are Windows-1252.
 #pragma once
 

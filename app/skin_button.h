@@ -25,7 +25,6 @@ class SkinButton : public Fl_Widget {
   // to the normal image; null when nothing is drawn.
   const SkinImage* ChosenImage() const;
   bool Hover() const { return hover_; }
-  bool Pressed() const { return pushed_ && hover_; }
 
   // Owned images (base name + "_ON", "_OF", "_OV", "_CL"); the dialog replaces them directly.
   std::unique_ptr<SkinImage> normalImage;

@@ -36,11 +36,6 @@ const std::vector<unsigned char>& SkinImage::Pixels() const {
   return rgba_;
 }
 
-const std::vector<unsigned char>& SkinImage::FlattenedPixels() const {
-  Decode();
-  return rgb_;
-}
-
 std::vector<unsigned char> FlattenRgba(const std::vector<unsigned char>& rgba, unsigned rgb) {
   const unsigned under[3] = {(rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF};
   size_t count = rgba.size() / 4;

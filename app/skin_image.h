@@ -28,9 +28,6 @@ class SkinImage {
   int Height() const { return height_; }
   // Straight RGBA, width * height * 4 bytes (transparent when the pixels would not decode).
   const std::vector<unsigned char>& Pixels() const;
-  // The picture blended over the plain colour of FlattenOver: RGB, 3 bytes per pixel;
-  // empty unless Opaque().
-  const std::vector<unsigned char>& FlattenedPixels() const;
   // Draws with its top-left corner at (x, y) of the current drawing surface (FLTK).
   void Draw(int x, int y) const;
   // The FLTK image (for window icons).
@@ -39,7 +36,6 @@ class SkinImage {
   // a picture always drawn over that colour: the result on screen is the same, and
   // drawing needs no blending any more. A picture not decoded yet is blended when it is.
   void FlattenOver(unsigned rgb);
-  bool Opaque() const { return depth_ == 3; }
 
  private:
   void Decode() const;

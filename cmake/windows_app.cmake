@@ -6,7 +6,7 @@
 # program's entry, which the executable takes.
 file(GLOB app_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
 list(FILTER app_srcs EXCLUDE REGEX
-  "/(main|automation_registry|color_edit|dialog_fonts|dialog_window|fltk_controls|launcher2_dlg_fltk|page_painting|skin_button|skin_image_fltk|startup_warmup|transparent_radio|display_scale_start|display_scale|scaled_shape|dialog_accessibility_fltk)\\.cpp$")
+  "/(main|automation_registry|color_edit|dialog_fonts|dialog_window|fltk_controls|launcher2_dlg_fltk|fltk_page_painter|skin_button|skin_image_fltk|startup_warmup|transparent_radio|display_scale_start|display_scale|scaled_shape)\\.cpp$")
 launcher_windows_library(launcher_app_logic app launcher_service launcher_config launcher_support launcher_platform)
 # (launcher_windows_library globs the folder; the list above is what it compiles.)
 set_property(TARGET launcher_app_logic PROPERTY SOURCES ${app_srcs})

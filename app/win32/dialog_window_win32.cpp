@@ -54,9 +54,7 @@ Win32DialogWindow::~Win32DialogWindow() {
   if (font_) DeleteObject(font_);
 }
 
-bool Win32DialogWindow::Create() {
-  if (hwnd_) return true;
-  HINSTANCE instance = GetModuleHandleW(nullptr);
+void Win32DialogWindow::RegisterWindowClass(HINSTANCE instance) {
   WNDCLASSEXW cls = {};
   cls.cbSize = sizeof cls;
   cls.lpfnWndProc = &WindowProc;
@@ -72,9 +70,10 @@ bool Win32DialogWindow::Create() {
   cls.hIconSm = icon(SM_CXSMICON, SM_CYSMICON);
   cls.lpszClassName = kWindowClass;
   RegisterClassExW(&cls);  // a second window of the process finds it registered
+}
 
-  // The scale of the monitor the window opens on, centred: the primary one. The design
-  // size the scale must fit is the shape bitmap's.
+void Win32DialogWindow::ScaleForMonitor(HMONITOR monitor) {
+  // The design size the scale must fit is the shape bitmap's.
   ShapeBitmap design;
   {
     ResourceBytes bitmap = FindResource("BITMAP", IDB_SHAPE);
@@ -82,8 +81,16 @@ bool Win32DialogWindow::Create() {
   }
   designWidth_ = design.width;
   designHeight_ = design.height;
+  SetDisplayScalePercent(ScaleForDpi(scaleSetting, MonitorDpi(monitor), monitor, designWidth_, designHeight_));
+}
+
+bool Win32DialogWindow::Create() {
+  if (hwnd_) return true;
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  RegisterWindowClass(instance);
+  // The scale of the monitor the window opens on, centred: the primary one.
   HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
-  SetDisplayScalePercent(ScaleForDpi(scaleSetting, MonitorDpi(primary), primary, designWidth_, designHeight_));
+  ScaleForMonitor(primary);
   bool shaped = LoadSkin();
   const Scaler scale;
   int w = shaped ? shape_.width : scale.Px(kTemplateWidth), h = shaped ? shape_.height : scale.Px(kTemplateHeight);

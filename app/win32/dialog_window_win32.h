@@ -52,6 +52,10 @@ class Win32DialogWindow {
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // The window class, with the program's icons; registered once for the process.
+  static void RegisterWindowClass(HINSTANCE instance);
+  // The display scale for a window opening on monitor.
+  void ScaleForMonitor(HMONITOR monitor);
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnPaint();
   // The outline, the face and the controls' font at the process's scale; false without

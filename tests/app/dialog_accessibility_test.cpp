@@ -77,7 +77,7 @@ TEST_F(DialogAccessibilityTest, FieldsNameTheirLabelsAndHidePasswords) {
   EXPECT_EQ(label->role, R::Label);
   EXPECT_EQ(label->name, "Email");
   // Placed where they are drawn: the field at its rectangle, its label left of it.
-  EXPECT_EQ(CRect(login->x, login->y, login->x + login->width, login->y + login->height), d.m_rcLogin);
+  EXPECT_EQ(CRect(login->x, login->y, login->x + login->width, login->y + login->height), d.LoginRect());
   EXPECT_LT(label->x, login->x);
   // The red line appears as an alert, after the fields.
   d.ShowMessage(Tr("IDS_ERROR_LG:PWD"));
@@ -100,7 +100,7 @@ TEST_F(DialogAccessibilityTest, RadiosAndButtonsDoWhatAClickDoes) {
   ASSERT_NE(controls, nullptr);
   // Next through its action: the choice page with its two radios, the form closed.
   EXPECT_TRUE(controls->Activate(IDC_BTN_NEXT));
-  EXPECT_EQ(d.m_nPage, 2);
+  EXPECT_EQ(d.Page(), 2);
   std::vector<AccessibleItem> items = d.AccessibleItems();
   const AccessibleItem* code = Find(items, IDC_RADIO_CODE);
   const AccessibleItem* ident = Find(items, IDC_RADIO_IDENT);
@@ -122,7 +122,7 @@ TEST_F(DialogAccessibilityTest, RadiosAndButtonsDoWhatAClickDoes) {
   // A disabled or hidden control does nothing.
   d.EnableItem(IDC_BTN_NEXT, false);
   EXPECT_FALSE(controls->Activate(IDC_BTN_NEXT));
-  EXPECT_EQ(d.m_nPage, 2);
+  EXPECT_EQ(d.Page(), 2);
   EXPECT_FALSE(controls->Activate(IDC_PROGRESS));
 }
 

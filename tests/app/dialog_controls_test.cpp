@@ -40,11 +40,11 @@ Step Message(const char* name, long p1 = 0, long p2 = 0) {
 // What the customer sees of the controls, as one line that a failure prints whole.
 std::string View(const TestDialog& d, const FakeControls& f) {
   std::ostringstream out;
-  out << "page " << d.m_nPage << " shown:";
+  out << "page " << d.Page() << " shown:";
   for (const auto& [id, c] : f.controls)
     if (c.visible) out << " " << id << (c.enabled ? "" : "(off)");
-  if (d.m_bFieldError) out << " field-error";
-  if (d.m_bKeyError) out << " key-error";
+  if (d.FieldError()) out << " field-error";
+  if (d.KeyError()) out << " key-error";
   if (d.Ended()) out << " ended:" << d.Result();
   return out.str();
 }
@@ -208,19 +208,19 @@ TEST_F(DialogControlsTest, InstallerMessagesChangeTheInstallPage) {
     TestDialog& d = Start();
     d.onAuthenticate = SucceedAuthentication;
     Run({Type(IDC_EDIT_LOGIN, "a@b.c"), Type(IDC_EDIT_PASSWORD, "pw"), Click(IDC_BTN_NEXT)});
-    ASSERT_EQ(4, d.m_nPage);
+    ASSERT_EQ(4, d.Page());
     Run(c.messages);
     const FakeControl* end = fake_->Find(IDC_BTN_END);
     const FakeControl* prev = fake_->Find(IDC_BTN_PREV);
     ASSERT_TRUE(end && prev);
-    EXPECT_EQ(c.title(), d.m_strTitle);
+    EXPECT_EQ(c.title(), d.Title());
     EXPECT_EQ(c.progress, fake_->ProgressPosition(IDC_PROGRESS));
     EXPECT_EQ(c.progressShown, fake_->IsVisible(IDC_PROGRESS));
     EXPECT_EQ(c.endImage, end->normalImage);
     EXPECT_EQ(std::string(c.endImage) != "BEND_DI2", end->enabled);
     EXPECT_EQ(c.prevImage, prev->normalImage);
     EXPECT_EQ(c.prevEnabled, prev->enabled);
-    EXPECT_EQ(c.page, d.m_nPage);
+    EXPECT_EQ(c.page, d.Page());
     if (c.page == 3) {
       EXPECT_EQ("", fake_->Text(IDC_EDIT_PASSWORD));
     }
@@ -234,16 +234,16 @@ TEST_F(DialogControlsTest, InstallerMessagesChangeTheInstallPage) {
 TEST_F(DialogControlsTest, MessageLineBreaksLinesAndFitsItsText) {
   TestDialog& d = Start();
   d.ShowMessage("Erreur\\nencore");
-  EXPECT_TRUE(d.m_bShowMessage);
-  EXPECT_EQ("Erreur\nencore", d.m_strMessage);
-  EXPECT_EQ(CRect(175, 260, 575, 260 + 2 * FakeControls::kLineHeight), d.m_rcMessage);
+  EXPECT_TRUE(d.MessageShown());
+  EXPECT_EQ("Erreur\nencore", d.Message());
+  EXPECT_EQ(CRect(175, 260, 575, 260 + 2 * FakeControls::kLineHeight), d.MessageRect());
   // Never below the line's own area.
   d.ShowMessage("1\\n2\\n3\\n4");
-  EXPECT_EQ(CRect(175, 260, 575, 300), d.m_rcMessage);
+  EXPECT_EQ(CRect(175, 260, 575, 300), d.MessageRect());
   // A page change clears the line; the error flags stay.
   Run({Click(IDC_BTN_NEXT)});
-  EXPECT_FALSE(d.m_bShowMessage);
-  EXPECT_TRUE(d.m_bFieldError);
+  EXPECT_FALSE(d.MessageShown());
+  EXPECT_TRUE(d.FieldError());
 }
 
 TEST_F(DialogControlsTest, TabFollowsTheReadingOrderOfTheShownControls) {

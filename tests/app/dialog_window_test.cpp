@@ -240,7 +240,7 @@ TEST_F(DialogWindowTest, LoginPageShowsFaceLogoTextsFieldsAndNext) {
   // The login field keeps x = 235; the password field starts 15 pixels after its label.
   EXPECT_EQ(CRect(235, 190, 600, 210), d.ItemRect(IDC_EDIT_LOGIN));
   CRect password = d.ItemRect(IDC_EDIT_PASSWORD);
-  fl_font(FontFace(d.m_logFont), FontSize(d.m_logFont));
+  fl_font(FontFace(d.BodyFont()), FontSize(d.BodyFont()));
   int label = static_cast<int>(fl_width(Tr("IDS_EDITTEXTPASSWORD")) + 0.5);
   EXPECT_EQ(175 + label + 15, password.left);
   EXPECT_EQ(CRect(password.left, 220, 600, 240), password);
@@ -282,7 +282,7 @@ TEST_F(DialogWindowTest, TypedAccentsReachValidationAsWindows1252) {
   EXPECT_EQ("jos\xE9@exemple.fr", d.calls[0].identifier);
   EXPECT_EQ("\xC9tag\xE8re 9", d.calls[0].password);
   EXPECT_EQ("pln", d.calls[0].mode);
-  EXPECT_EQ(2, d.m_nPage);
+  EXPECT_EQ(2, d.Page());
 }
 
 TEST_F(DialogWindowTest, EmptyPasswordTurnsTheLabelsRed) {
@@ -294,9 +294,9 @@ TEST_F(DialogWindowTest, EmptyPasswordTurnsTheLabelsRed) {
   ASSERT_EQ(0, Click(300, 200));
   ASSERT_EQ(0, Xdotool({"type", "--delay", "15", "a@b.fr"}));
   ASSERT_EQ(0, Xdotool({"key", "Return"}));
-  ASSERT_TRUE(WaitFor([&] { return d.m_bFieldError; }, Pump));
+  ASSERT_TRUE(WaitFor([&] { return d.FieldError(); }, Pump));
   EXPECT_TRUE(d.calls.empty());
-  EXPECT_EQ(2, d.m_nPage);
+  EXPECT_EQ(2, d.Page());
   Screenshot after = Shot();
   EXPECT_GT(CountPixels(after, wx + 175, wy + 190, wx + 232, wy + 210, Red), 10);
   EXPECT_GT(CountPixels(after, wx + 175, wy + 220, wx + 232, wy + 240, Red), 10);
@@ -478,9 +478,9 @@ TEST_F(DialogWindowTest, ARunningInstallationEndsOnlyWhenTheCustomerConfirms) {
       d.SetItemText(IDC_EDIT_LOGIN, "a@b.fr");
       d.SetItemText(IDC_EDIT_PASSWORD, "pw");
       d.OnOK();
-      ASSERT_EQ(4, d.m_nPage);
-      ASSERT_TRUE(StartSleeper(d.m_processInfo, d.m_strTempFolder));
-      pid = d.m_processInfo.Pid();
+      ASSERT_EQ(4, d.Page());
+      ASSERT_TRUE(StartSleeper(d.Installer().Process(), d.TempFolder()));
+      pid = d.Installer().Process().Pid();
       Settle();
       ASSERT_EQ(0, MoveTo(100, 150 + row));  // the keyboard goes to the window under the pointer
       unsigned long xid = fl_xid(d.Window());
@@ -504,7 +504,7 @@ TEST_F(DialogWindowTest, ARunningInstallationEndsOnlyWhenTheCustomerConfirms) {
       } else {
         Settle();
         EXPECT_FALSE(d.Ended());
-        EXPECT_TRUE(d.m_processInfo.IsRunning());
+        EXPECT_TRUE(d.Installer().Process().IsRunning());
         EXPECT_EQ(0, kill(pid, 0));
       }
       // Nothing but the wizard's own window is left on the screen.
@@ -528,7 +528,7 @@ TEST_F(DialogWindowTest, AButtonReleasedOutsideItselfClicksNothing) {
   ASSERT_EQ(0, Xdotool({"mouseup", "1"}));
   Settle();
   EXPECT_TRUE(d.calls.empty());
-  EXPECT_FALSE(d.m_bFieldError);
+  EXPECT_FALSE(d.FieldError());
   // Moving back over it before letting go: a click.
   ASSERT_EQ(0, MoveTo(560, 320));
   ASSERT_EQ(0, Xdotool({"mousedown", "1"}));
@@ -577,13 +577,13 @@ TEST_F(DialogWindowTest, TabReachesFieldsAndEnabledPageButtonsInReadingOrder) {
   ASSERT_EQ(0, Xdotool({"key", "space"}));
   ASSERT_TRUE(WaitFor([&] { return d.calls.size() == 1; }, Pump));
   // The failure page: only Previous is there to reach, and Enter on it goes back.
-  ASSERT_EQ(3, d.m_nPage);
+  ASSERT_EQ(3, d.Page());
   ASSERT_EQ(0, Xdotool({"key", "Tab"}));
   EXPECT_EQ(Fl::focus(), ButtonOf(d, IDC_BTN_PREV));
   ASSERT_EQ(0, Xdotool({"key", "Tab"}));
   EXPECT_EQ(Fl::focus(), ButtonOf(d, IDC_BTN_PREV));
   ASSERT_EQ(0, Xdotool({"key", "Return"}));
-  EXPECT_EQ(2, d.m_nPage);
+  EXPECT_EQ(2, d.Page());
   EXPECT_TRUE(d.IsItemVisible(IDC_EDIT_LOGIN));
   // The page that hid the focused button gives the keyboard to its first field.
   EXPECT_EQ(Fl::focus(), WidgetOf(d, IDC_EDIT_LOGIN));

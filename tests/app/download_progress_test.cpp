@@ -87,13 +87,13 @@ TEST_F(DialogTest, TheInstallPageShowsTheShareOfTheAnnouncedSize) {
     SCOPED_TRACE(std::to_string(c.received) + " of " + std::to_string(c.total));
     d.OnDownloadProgress(c.received, c.total);
     EXPECT_EQ(d.Controls()->ProgressPosition(IDC_PROGRESS), c.percent);
-    EXPECT_EQ(d.m_strTitle, "T\xe9l\xe9" "chargement du programme d'installation : " + std::to_string(c.percent) + " %");
+    EXPECT_EQ(d.Title(), "T\xe9l\xe9" "chargement du programme d'installation : " + std::to_string(c.percent) + " %");
   }
   // Without an announced size there is no share to show: nothing changes.
-  d.m_strTitle = "before";
+  d.SetTitle("before");
   d.OnDownloadProgress(10, 0);
   d.OnDownloadProgress(-1, 10);
-  EXPECT_EQ(d.m_strTitle, "before");
+  EXPECT_EQ(d.Title(), "before");
   EXPECT_EQ(d.Controls()->ProgressPosition(IDC_PROGRESS), 100);
 }
 

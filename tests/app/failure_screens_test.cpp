@@ -193,21 +193,21 @@ TEST_F(FailureScreensTest, TextTitleAndARedLineClearOfEveryControl) {
     d.OnOK();
     Settle();
 
-    EXPECT_TRUE(d.m_bShowMessage);
-    EXPECT_EQ(std::string(Tr(c.messageKey)), d.m_strMessage);
-    EXPECT_EQ(std::string(Tr(c.titleKey)), d.m_strTitle);
-    EXPECT_FALSE(d.m_processInfo.IsRunning());
+    EXPECT_TRUE(d.MessageShown());
+    EXPECT_EQ(std::string(Tr(c.messageKey)), d.Message());
+    EXPECT_EQ(std::string(Tr(c.titleKey)), d.Title());
+    EXPECT_FALSE(d.Installer().Process().IsRunning());
     if (c.installPage) {
-      EXPECT_EQ(3, d.m_nPage);  // Previous (and Enter) lead back to the login page
-      EXPECT_TRUE(d.m_strText.empty()) << d.m_strText;
+      EXPECT_EQ(3, d.Page());  // Previous (and Enter) lead back to the login page
+      EXPECT_TRUE(d.Text().empty()) << d.Text();
       EXPECT_FALSE(d.IsItemVisible(IDC_PROGRESS));
       EXPECT_FALSE(d.IsItemVisible(IDC_BTN_END));
       EXPECT_TRUE(d.IsItemVisible(IDC_BTN_PREV));
       EXPECT_TRUE(d.IsItemEnabled(IDC_BTN_PREV));
-      EXPECT_EQ(400, d.m_logFont.lfWeight);
-      EXPECT_EQ(12, d.m_logFont.lfHeight);
+      EXPECT_EQ(400, d.BodyFont().lfWeight);
+      EXPECT_EQ(12, d.BodyFont().lfHeight);
     } else {
-      EXPECT_EQ(2, d.m_nPage);
+      EXPECT_EQ(2, d.Page());
       EXPECT_TRUE(d.IsItemVisible(IDC_EDIT_LOGIN));
     }
 
@@ -231,7 +231,7 @@ TEST_F(FailureScreensTest, TextTitleAndARedLineClearOfEveryControl) {
                       std::max(red.bottom, y + 1));
         }
     ASSERT_GT(count, 30) << "no red line on the screen";
-    const CRect& rect = d.m_rcMessage;
+    const CRect& rect = d.MessageRect();
     EXPECT_TRUE(red.left >= rect.left && red.top >= rect.top && red.right <= rect.right && red.bottom <= rect.bottom)
         << "red pixels in " << Describe(red) << ", message rectangle " << Describe(rect);
     // The last line is there: the red reaches the rectangle's last line.
@@ -244,7 +244,7 @@ TEST_F(FailureScreensTest, TextTitleAndARedLineClearOfEveryControl) {
       EXPECT_FALSE(Overlaps(red, d.ItemRect(id))) << "control " << id << " at " << Describe(d.ItemRect(id));
     }
     // The title is above the red line, never under it.
-    EXPECT_LE(d.m_rcTitle.top, rect.top);
+    EXPECT_LE(d.TitleRect().top, rect.top);
   }
 }
 
@@ -260,10 +260,10 @@ TEST_F(FailureScreensTest, TheProxyLoginPageAsksForTheProxysLoginAndTheLoginGoes
   d.OnOK();
   Settle();
   EXPECT_EQ(standin->RequestCount("SWI-C-CHECKFLAGS"), 0u) << "a request passed the proxy without its login";
-  EXPECT_EQ(d.m_strProxy, proxy->HostPort());
-  EXPECT_EQ(2, d.m_nPage);
-  EXPECT_FALSE(d.m_bShowMessage);
-  EXPECT_EQ(d.m_strText, "Le serveur proxy " + proxy->HostPort() +
+  EXPECT_EQ(d.ProxyAsked(), proxy->HostPort());
+  EXPECT_EQ(2, d.Page());
+  EXPECT_FALSE(d.MessageShown());
+  EXPECT_EQ(d.Text(), "Le serveur proxy " + proxy->HostPort() +
                              " demande un identifiant et un mot de passe pour acc\xE9" "der au service.");
   EXPECT_EQ(d.GetItemText(IDC_EDIT_LOGIN), "");
   EXPECT_EQ(d.GetItemText(IDC_EDIT_PASSWORD), "");
@@ -275,15 +275,15 @@ TEST_F(FailureScreensTest, TheProxyLoginPageAsksForTheProxysLoginAndTheLoginGoes
   // An empty user name is no login: the labels turn red, nothing is sent.
   d.OnOK();
   Settle();
-  EXPECT_TRUE(d.m_bFieldError);
-  EXPECT_EQ(d.m_strProxy, proxy->HostPort());
+  EXPECT_TRUE(d.FieldError());
+  EXPECT_EQ(d.ProxyAsked(), proxy->HostPort());
 
   d.SetItemText(IDC_EDIT_LOGIN, ProxyServer::kUser);
   d.SetItemText(IDC_EDIT_PASSWORD, ProxyServer::kPassword);
   d.OnOK();
   Settle();
-  EXPECT_TRUE(d.m_strProxy.empty());
-  EXPECT_TRUE(d.m_bInstallPage) << d.m_strMessage;
+  EXPECT_TRUE(d.ProxyAsked().empty());
+  EXPECT_TRUE(d.InstallPageShown()) << d.Message();
   EXPECT_EQ(standin->RequestCount("SWI-C-CHECKFLAGS"), 1u);
   EXPECT_EQ(standin->RequestCount("DRM-C-REQLOGIN"), 1u);
   EXPECT_NE(proxy->Log().find("DRM-C-REQLOGIN"), std::string::npos);

@@ -34,7 +34,7 @@ TEST_F(FormAccessWarningTest, ARefusedAccessRequestLeavesOneWarning) {
   d.SetItemText(IDC_EDIT_FIRSTNAME, "Anne");
   d.SetItemText(IDC_EDIT_MAIL, "anne@trevan.example");
   d.OnOK();
-  EXPECT_TRUE(d.m_bFieldError);
+  EXPECT_TRUE(d.FieldError());
 
   const std::string logged = TempWorld::ReadFile(copy);
   size_t first = logged.find("warning: ");

@@ -90,23 +90,23 @@ TEST_F(InstallerEndTest, EveryEndIsNoticedAndTheChildCollected) {
     d.SetItemText(IDC_EDIT_LOGIN, kDemoLogin);
     d.SetItemText(IDC_EDIT_PASSWORD, kDemoPassword);
     d.OnOK();
-    const int pid = d.m_processInfo.Pid();
-    ASSERT_GT(pid, 0) << "the installer did not start: " << d.m_strMessage;
+    const int pid = d.Installer().Process().Pid();
+    ASSERT_GT(pid, 0) << "the installer did not start: " << d.Message();
 
     // Followed from the event loop alone: nothing but its own wait runs here.
-    ASSERT_TRUE(WaitFor([&] { return !d.m_bInstallerRunning; }, Pump, 20000));
+    ASSERT_TRUE(WaitFor([&] { return !d.Installer().Followed(); }, Pump, 20000));
     Settle();
     EXPECT_TRUE(Collected(pid)) << "pid " << pid;
-    EXPECT_EQ(0, d.m_processInfo.Pid());
+    EXPECT_EQ(0, d.Installer().Process().Pid());
     if (c.code < 0) {
-      EXPECT_EQ(std::string(Tr("IDS_INSTALLFINISHED")), d.m_strTitle);
-      EXPECT_FALSE(d.m_bShowMessage) << d.m_strMessage;
+      EXPECT_EQ(std::string(Tr("IDS_INSTALLFINISHED")), d.Title());
+      EXPECT_FALSE(d.MessageShown()) << d.Message();
       EXPECT_TRUE(d.IsItemEnabled(IDC_BTN_END));
     } else {
-      EXPECT_EQ(std::string(Tr("IDS_INSTALL_FAILED")), d.m_strTitle);
-      EXPECT_TRUE(d.m_bShowMessage);
-      EXPECT_EQ(FormatText(Tr("IDS_INSTALLER_STOPPED"), c.code), d.m_strMessage);
-      EXPECT_EQ(3, d.m_nPage);  // Previous leads back to the login page
+      EXPECT_EQ(std::string(Tr("IDS_INSTALL_FAILED")), d.Title());
+      EXPECT_TRUE(d.MessageShown());
+      EXPECT_EQ(FormatText(Tr("IDS_INSTALLER_STOPPED"), c.code), d.Message());
+      EXPECT_EQ(3, d.Page());  // Previous leads back to the login page
       EXPECT_TRUE(d.IsItemVisible(IDC_BTN_PREV));
       EXPECT_TRUE(d.IsItemEnabled(IDC_BTN_PREV));
       EXPECT_FALSE(d.IsItemVisible(IDC_BTN_END));
@@ -130,16 +130,16 @@ TEST_F(InstallerEndTest, PreviousAfterAnEarlyEndOffersAnotherLogin) {
   d.SetItemText(IDC_EDIT_LOGIN, kDemoLogin);
   d.SetItemText(IDC_EDIT_PASSWORD, kDemoPassword);
   d.OnOK();
-  ASSERT_TRUE(WaitFor([&] { return d.m_bShowMessage && !d.m_bInstallerRunning; }, Pump, 20000));
+  ASSERT_TRUE(WaitFor([&] { return d.MessageShown() && !d.Installer().Followed(); }, Pump, 20000));
   d.GoToPreviousPage();
   Settle();
-  EXPECT_EQ(2, d.m_nPage);
+  EXPECT_EQ(2, d.Page());
   EXPECT_TRUE(d.IsItemVisible(IDC_EDIT_LOGIN));
   d.SetItemText(IDC_EDIT_PASSWORD, kDemoPassword);
   d.OnOK();
-  EXPECT_GT(d.m_processInfo.Pid(), 0) << "the second attempt started nothing";
-  ASSERT_TRUE(WaitFor([&] { return !d.m_bInstallerRunning; }, Pump, 20000));
-  EXPECT_EQ(FormatText(Tr("IDS_INSTALLER_STOPPED"), 3), d.m_strMessage);
+  EXPECT_GT(d.Installer().Process().Pid(), 0) << "the second attempt started nothing";
+  ASSERT_TRUE(WaitFor([&] { return !d.Installer().Followed(); }, Pump, 20000));
+  EXPECT_EQ(FormatText(Tr("IDS_INSTALLER_STOPPED"), 3), d.Message());
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ class InstallerMessagesTest : public DialogTest {
     d.SetItemText(IDC_EDIT_LOGIN, "a@b.fr");
     d.SetItemText(IDC_EDIT_PASSWORD, "pw");
     d.OnOK();
-    ASSERT_EQ(4, d.m_nPage);
+    ASSERT_EQ(4, d.Page());
   }
 };
 
@@ -128,13 +128,13 @@ TEST_F(InstallerMessagesTest, EffectsTable) {
     TestDialog d;
     Prepare(d);
     for (const Message& m : c.messages) EXPECT_TRUE(d.WindowProc(m.name, m.p1, m.p2)) << m.name;
-    EXPECT_EQ(c.title(), d.m_strTitle);
+    EXPECT_EQ(c.title(), d.Title());
     ASSERT_TRUE(d.ItemExists(IDC_PROGRESS));
     if (c.progress >= 0) {
       EXPECT_EQ(c.progress, d.Controls()->ProgressPosition(IDC_PROGRESS));
     }
-    EXPECT_EQ(c.docIndex, d.m_nDocIndex);
-    EXPECT_EQ(c.page, d.m_nPage);
+    EXPECT_EQ(c.docIndex, d.Installer().DocIndex());
+    EXPECT_EQ(c.page, d.Page());
     EXPECT_EQ(c.endEnabled, d.IsItemEnabled(IDC_BTN_END));
     EXPECT_TRUE(d.IsItemVisible(IDC_BTN_END));
     EXPECT_EQ(c.prevEnabled, d.IsItemEnabled(IDC_BTN_PREV));
@@ -164,26 +164,25 @@ TEST_F(InstallerMessagesTest, FinishedStatesGiveTheEndButtonItsPictures) {
     EXPECT_EQ(hover->Pixels(), ButtonOf(d, IDC_BTN_END)->hoverImage->Pixels());
     // The button keeps its own size whatever its picture.
     EXPECT_EQ(260, ButtonOf(d, IDC_BTN_END)->w());
-    EXPECT_TRUE(d.m_strText.empty());
-    EXPECT_EQ(150, d.m_rcTitle.top);
-    EXPECT_EQ(200, d.m_rcTitle.bottom);
+    EXPECT_TRUE(d.Text().empty());
+    EXPECT_EQ(150, d.TitleRect().top);
+    EXPECT_EQ(200, d.TitleRect().bottom);
   }
 }
 
 TEST_F(InstallerMessagesTest, NoDocumentsEmptiesThePasswordAndClearsErrors) {
   TestDialog d;
   Prepare(d);
-  d.m_bFieldError = true;
-  d.m_bKeyError = true;
+  d.SetInputErrors(true, true);
   d.WindowProc("dim-nodocuments", 0, 0);
-  EXPECT_FALSE(d.m_bFieldError);
-  EXPECT_FALSE(d.m_bKeyError);
+  EXPECT_FALSE(d.FieldError());
+  EXPECT_FALSE(d.KeyError());
   EXPECT_EQ("", d.GetItemText(IDC_EDIT_PASSWORD));
   EXPECT_EQ("a@b.fr", d.GetItemText(IDC_EDIT_LOGIN));
   // Previous returns to the login page.
-  d.m_nPage -= 1;
-  d.GoToPage(d.m_nPage);
-  EXPECT_EQ(2, d.m_nPage);
+  d.SetPage(d.Page() - 1);
+  d.GoToPage(d.Page());
+  EXPECT_EQ(2, d.Page());
   EXPECT_TRUE(d.IsItemVisible(IDC_EDIT_LOGIN));
 }
 
@@ -235,7 +234,7 @@ TEST_F(InstallerMessagesTest, MessagesFromAnotherConnectionReachTheDialogOnlyWhi
   ASSERT_NE(nullptr, other);
   int reached = 0;
   // Idle on its login page: a whole installer's story from a stranger changes nothing.
-  const std::string loginTitle = d.m_strTitle;
+  const std::string loginTitle = d.Title();
   for (const char* name : {"dim-installingpellanor", "dim-gettingdocuments", "dim-documentdownload",
                            "dim-nodocuments", "dim-autoinstallfinished", "dim-documentsfinished"})
     EXPECT_NE(0u, BroadcastNamedMessage(other, name, 3, 100, &reached));
@@ -243,9 +242,9 @@ TEST_F(InstallerMessagesTest, MessagesFromAnotherConnectionReachTheDialogOnlyWhi
   // A message of ours after them: once it is handled, so are the strangers' before it.
   XSync(other, False);
   Settle();
-  EXPECT_EQ(2, d.m_nPage);
-  EXPECT_EQ(loginTitle, d.m_strTitle);
-  EXPECT_EQ(0, d.m_nDocCount);
+  EXPECT_EQ(2, d.Page());
+  EXPECT_EQ(loginTitle, d.Title());
+  EXPECT_EQ(0, d.Installer().DocCount());
   EXPECT_FALSE(d.IsItemEnabled(IDC_BTN_END));
   EXPECT_TRUE(d.IsItemVisible(IDC_EDIT_LOGIN));
 
@@ -259,9 +258,9 @@ TEST_F(InstallerMessagesTest, MessagesFromAnotherConnectionReachTheDialogOnlyWhi
   EXPECT_NE(0u, BroadcastNamedMessage(other, "dim-gettingdocuments", 3, 0, &reached));
   EXPECT_NE(0u, BroadcastNamedMessage(other, "dim-documentdownload", 40, 100, &reached));
   EXPECT_TRUE(WaitFor([&] { return TheInstallProgress().lastPercent == 40; }, Pump));
-  EXPECT_EQ(FormatText(Tr("IDS_RECDOCDL_PLURAL"), 1, 3, 40), d.m_strTitle);
-  EXPECT_EQ(3, d.m_nDocCount);
-  d.m_processInfo.Terminate();
+  EXPECT_EQ(FormatText(Tr("IDS_RECDOCDL_PLURAL"), 1, 3, 40), d.Title());
+  EXPECT_EQ(3, d.Installer().DocCount());
+  d.Installer().Process().Terminate();
   XCloseDisplay(other);
 }
 
@@ -325,14 +324,14 @@ TEST_F(InstallerMessagesTest, EndInTheAccessCodeFlowStartsTheVerifiedInstallerTo
     TestDialog d(flow);
     ASSERT_TRUE(d.Create());
     SucceedAuthentication(d);
-    d.m_strTempFolder = run;
+    d.SetTempFolder(run);
     if (c.verified) {
       // Records its arguments and folder; it stands for the installer's image.
       const std::string script = "#!/bin/sh\nprintf '%s|%s' \"$*\" \"$(pwd)\" > opened.tmp && mv opened.tmp opened\n";
       std::string error;
-      ASSERT_TRUE(d.m_verifiedInstaller.Create(&error)) << error;
-      ASSERT_TRUE(d.m_verifiedInstaller.Append(script.data(), script.size(), 4096, &error)) << error;
-      ASSERT_TRUE(d.m_verifiedInstaller.Seal(&error)) << error;
+      ASSERT_TRUE(d.VerifiedInstaller().Create(&error)) << error;
+      ASSERT_TRUE(d.VerifiedInstaller().Append(script.data(), script.size(), 4096, &error)) << error;
+      ASSERT_TRUE(d.VerifiedInstaller().Seal(&error)) << error;
     }
     d.WindowProc("dim-documentsfinished", 0, 0);
     CLauncher2Dlg::OnEndButton(&d, 0, LeftUp, nullptr, 0, 0, 0);
@@ -343,7 +342,7 @@ TEST_F(InstallerMessagesTest, EndInTheAccessCodeFlowStartsTheVerifiedInstallerTo
       EXPECT_EQ(TempWorld::ReadFile(run + "opened"), "-openlastPLN|" + folder);
     } else {
       EXPECT_FALSE(d.Ended());
-      EXPECT_EQ(d.m_strText, "une erreur c'est produite");
+      EXPECT_EQ(d.Text(), "une erreur c'est produite");
       EXPECT_FALSE(TempWorld::Exists(run + "opened"));
     }
   }

@@ -25,19 +25,19 @@ TEST_F(LauncherLifecycleTest, ConstructorPreparesTheRun) {
   TestDialog d;
   long long after = std::time(nullptr);
   const std::string root = env->world.DataHome() + "/_plntmp/";
-  ASSERT_EQ(0u, d.m_strTempFolder.find(root));
-  long long second = std::stoll(d.m_strTempFolder.substr(root.size()));
+  ASSERT_EQ(0u, d.TempFolder().find(root));
+  long long second = std::stoll(d.TempFolder().substr(root.size()));
   EXPECT_GE(second, before);
   EXPECT_LE(second, after);
-  EXPECT_EQ('/', d.m_strTempFolder.back());
-  EXPECT_TRUE(TempWorld::Exists(d.m_strTempFolder));
-  EXPECT_EQ("_launcher_PellanorAutoInstall.exe", d.m_strInstallerName);
-  EXPECT_EQ(d.m_strTempFolder + d.m_strInstallerName, d.m_strInstallerPath);
-  EXPECT_EQ("pln", d.m_strAuthMode);
-  EXPECT_EQ(2, d.m_nShopId);
-  EXPECT_EQ(1, d.m_nDocIndex);
-  EXPECT_EQ(0, d.m_nPage);
-  EXPECT_EQ(env->world.ProgramDir() + "launcher.ini", d.m_launcherIni.BasePath());
+  EXPECT_EQ('/', d.TempFolder().back());
+  EXPECT_TRUE(TempWorld::Exists(d.TempFolder()));
+  EXPECT_EQ("_launcher_PellanorAutoInstall.exe", d.InstallerName());
+  EXPECT_EQ(d.TempFolder() + d.InstallerName(), d.InstallerPath());
+  EXPECT_EQ("pln", d.AuthMode());
+  EXPECT_EQ(2, d.ShopId());
+  EXPECT_EQ(1, d.Installer().DocIndex());
+  EXPECT_EQ(0, d.Page());
+  EXPECT_EQ(env->world.ProgramDir() + "launcher.ini", d.LauncherIni().BasePath());
   EXPECT_FALSE(TempWorld::Exists(env->world.DataHome() + "/_plntmp/100"));
 }
 
@@ -54,17 +54,17 @@ TEST_F(LauncherLifecycleTest, LauncherIniFeedsTheFormRequest) {
   d.SetItemText(IDC_EDIT_MAIL, "c@d.fr");
   d.OnOK();
   EXPECT_EQ(1, d.formRequests);
-  EXPECT_EQ(17, d.m_nFormShopId);
-  EXPECT_EQ(-4, d.m_nFormProductId);
-  EXPECT_EQ("PROMO 1", d.m_strFormLogCode);
+  EXPECT_EQ(17, d.FormShopId());
+  EXPECT_EQ(-4, d.FormProductId());
+  EXPECT_EQ("PROMO 1", d.FormLogCode());
 }
 
 TEST_F(LauncherLifecycleTest, DestructionDeletesTheInstallerAndExitRemovesTheTree) {
   std::string folder, installer;
   {
     TestDialog d;
-    folder = d.m_strTempFolder;
-    installer = d.m_strInstallerPath;
+    folder = d.TempFolder();
+    installer = d.InstallerPath();
     env->world.WriteFile(installer, "installer");
   }
   EXPECT_FALSE(TempWorld::Exists(installer));
@@ -86,8 +86,8 @@ TEST_F(LauncherLifecycleTest, ClosingTheWizardEndsARunningInstaller) {
   int pid = 0;
   {
     TestDialog d;
-    ASSERT_TRUE(d.m_processInfo.Start(program, {"sleep", "60"}, d.m_strTempFolder, &error)) << error;
-    pid = d.m_processInfo.Pid();
+    ASSERT_TRUE(d.Installer().Process().Start(program, {"sleep", "60"}, d.TempFolder(), &error)) << error;
+    pid = d.Installer().Process().Pid();
     ASSERT_GT(pid, 0);
     EXPECT_EQ(0, kill(pid, 0));
   }
@@ -102,7 +102,7 @@ TEST_F(LauncherLifecycleTest, AutomationProxyHidesInsteadOfClosing) {
   int locks = TheApp().LockCount();
   CLauncher2DlgAutoProxy* proxy = CreateAutoProxy();
   EXPECT_EQ(&d, proxy->m_pDialog);
-  EXPECT_EQ(proxy, d.m_pAutoProxy);
+  EXPECT_EQ(proxy, d.AutoProxy());
   EXPECT_EQ(locks + 1, TheApp().LockCount());
 
   struct Close {
@@ -119,7 +119,7 @@ TEST_F(LauncherLifecycleTest, AutomationProxyHidesInsteadOfClosing) {
   }
 
   delete proxy;
-  EXPECT_EQ(nullptr, d.m_pAutoProxy);
+  EXPECT_EQ(nullptr, d.AutoProxy());
   EXPECT_EQ(locks, TheApp().LockCount());
   d.OnCancel();
   EXPECT_TRUE(d.Ended());

@@ -13,12 +13,12 @@ const WizardFlow kFormFlow{true, false};   // "Home|DocForm|Auth|Install", acces
 using Step = std::function<void(TestDialog&)>;
 
 void Next(TestDialog& d) {
-  d.m_nPage += 1;
-  d.GoToPage(d.m_nPage);
+  d.SetPage(d.Page() + 1);
+  d.GoToPage(d.Page());
 }
 void Previous(TestDialog& d) {
-  d.m_nPage -= 1;
-  d.GoToPage(d.m_nPage);
+  d.SetPage(d.Page() - 1);
+  d.GoToPage(d.Page());
 }
 Step Type(int id, const char* text) {
   return [=](TestDialog& d) { d.SetItemText(id, text); };
@@ -136,16 +136,16 @@ TEST_F(WizardPagesTest, FlowTable) {
     TestDialog d(c.flow);
     ASSERT_TRUE(d.Create());
     for (const Step& step : c.steps) step(d);
-    EXPECT_EQ(c.page, d.m_nPage);
+    EXPECT_EQ(c.page, d.Page());
     for (int id : c.visible) EXPECT_TRUE(d.IsItemVisible(id)) << "control " << id << " should be visible";
     for (int id : c.hidden) EXPECT_FALSE(d.IsItemVisible(id)) << "control " << id << " should be hidden";
     for (int id : c.disabled) EXPECT_FALSE(d.IsItemEnabled(id)) << "control " << id << " should be disabled";
-    EXPECT_EQ(std::string(Tr(c.titleKey)), d.m_strTitle);
+    EXPECT_EQ(std::string(Tr(c.titleKey)), d.Title());
     if (c.textKey) {
-      EXPECT_EQ(std::string(Tr(c.textKey)), d.m_strText);
+      EXPECT_EQ(std::string(Tr(c.textKey)), d.Text());
     }
-    EXPECT_EQ(c.fieldError, d.m_bFieldError);
-    EXPECT_EQ(c.keyError, d.m_bKeyError);
+    EXPECT_EQ(c.fieldError, d.FieldError());
+    EXPECT_EQ(c.keyError, d.KeyError());
     EXPECT_EQ(c.authentications, d.calls.size());
     EXPECT_EQ(c.ended, d.Ended());
     if (c.ended) {
@@ -158,13 +158,13 @@ TEST_F(WizardPagesTest, LoginPageGeometry) {
   TestDialog d;
   ASSERT_TRUE(d.Create());
   // The fields end at the right edge the Home page left (600), the title at 575.
-  EXPECT_EQ(CRect(235, 190, 600, 210), d.m_rcLogin);
-  EXPECT_EQ(CRect(235, 220, 600, 240), d.m_rcPassword);
-  EXPECT_EQ(CRect(175, 80, 575, 130), d.m_rcTitle);
-  EXPECT_EQ(CRect(175, 130, 600, 170), d.m_rcText);
-  EXPECT_EQ(d.m_rcLogin, d.ItemRect(IDC_EDIT_LOGIN));
-  EXPECT_EQ(12, d.m_logFont.lfHeight);
-  EXPECT_EQ(400, d.m_logFont.lfWeight);
+  EXPECT_EQ(CRect(235, 190, 600, 210), d.LoginRect());
+  EXPECT_EQ(CRect(235, 220, 600, 240), d.PasswordRect());
+  EXPECT_EQ(CRect(175, 80, 575, 130), d.TitleRect());
+  EXPECT_EQ(CRect(175, 130, 600, 170), d.TextRect());
+  EXPECT_EQ(d.LoginRect(), d.ItemRect(IDC_EDIT_LOGIN));
+  EXPECT_EQ(12, d.BodyFont().lfHeight);
+  EXPECT_EQ(400, d.BodyFont().lfWeight);
 }
 
 TEST_F(WizardPagesTest, AuthenticationGetsTheFieldsAndTheMode) {
@@ -178,7 +178,7 @@ TEST_F(WizardPagesTest, AuthenticationGetsTheFieldsAndTheMode) {
   EXPECT_EQ("pln", d.calls[0].mode);
   EXPECT_EQ("mot de passe \"x\"", d.calls[0].password);
   // The page is already back at the login page while the authentication runs.
-  EXPECT_EQ(2, d.m_nPage);
+  EXPECT_EQ(2, d.Page());
 }
 
 TEST_F(WizardPagesTest, InstallPageErrorForm) {
@@ -191,18 +191,17 @@ TEST_F(WizardPagesTest, InstallPageErrorForm) {
     SCOPED_TRACE(c.titleKey);
     TestDialog d;
     ASSERT_TRUE(d.Create());
-    d.m_bLoginUnknown = c.loginUnknown;
-    d.m_bBadPassword = c.badPassword;
+    d.SetLoginErrors(c.loginUnknown, c.badPassword);
     d.SetupInstallPage();
-    EXPECT_EQ(3, d.m_nPage);
-    EXPECT_EQ(std::string(Tr(c.titleKey)), d.m_strTitle);
-    EXPECT_EQ("ERREUR", d.m_strText);
+    EXPECT_EQ(3, d.Page());
+    EXPECT_EQ(std::string(Tr(c.titleKey)), d.Title());
+    EXPECT_EQ("ERREUR", d.Text());
     EXPECT_TRUE(d.IsItemVisible(IDC_BTN_PREV));
     EXPECT_TRUE(d.IsItemEnabled(IDC_BTN_PREV));
     EXPECT_FALSE(d.IsItemVisible(IDC_PROGRESS));
     EXPECT_FALSE(d.IsItemVisible(IDC_BTN_NEXT));
-    EXPECT_EQ(700, d.m_logFont.lfWeight);
-    EXPECT_EQ(20, d.m_logFont.lfHeight);
+    EXPECT_EQ(700, d.BodyFont().lfWeight);
+    EXPECT_EQ(20, d.BodyFont().lfHeight);
   }
 }
 
@@ -214,14 +213,14 @@ TEST_F(WizardPagesTest, ShowMessageTurnsBackslashNIntoLineBreaks) {
   TestDialog d;
   ASSERT_TRUE(d.Create());
   for (const Case& c : cases) {
-    d.m_bShowMessage = false;
+    d.HideMessage();
     d.ShowMessage(c.in);
-    EXPECT_EQ(c.out, d.m_strMessage) << c.in;
-    EXPECT_TRUE(d.m_bShowMessage);
+    EXPECT_EQ(c.out, d.Message()) << c.in;
+    EXPECT_TRUE(d.MessageShown());
   }
   // Any page change clears the message line.
   d.GoToPage(2);
-  EXPECT_FALSE(d.m_bShowMessage);
+  EXPECT_FALSE(d.MessageShown());
 }
 
 TEST_F(WizardPagesTest, InstallFailureOffersAnotherTry) {
@@ -237,20 +236,20 @@ TEST_F(WizardPagesTest, InstallFailureOffersAnotherTry) {
     d.SetItemText(IDC_EDIT_LOGIN, "a@b.fr");
     d.SetItemText(IDC_EDIT_PASSWORD, "pw");
     d.OnOK();
-    EXPECT_TRUE(d.m_bShowMessage);
-    EXPECT_EQ(std::string(Tr(key)), d.m_strMessage);
-    EXPECT_FALSE(d.m_strMessage.empty());
-    EXPECT_EQ(3, d.m_nPage);
+    EXPECT_TRUE(d.MessageShown());
+    EXPECT_EQ(std::string(Tr(key)), d.Message());
+    EXPECT_FALSE(d.Message().empty());
+    EXPECT_EQ(3, d.Page());
     EXPECT_TRUE(d.IsItemEnabled(IDC_BTN_PREV));
     ASSERT_NE(nullptr, ButtonOf(d, IDC_BTN_PREV));
     EXPECT_EQ(ButtonOf(d, IDC_BTN_PREV)->normalImage.get(), ButtonOf(d, IDC_BTN_PREV)->ChosenImage());
     // Previous leads back to the login page, fields shown again.
-    d.m_nPage -= 1;
-    d.GoToPage(d.m_nPage);
-    EXPECT_EQ(2, d.m_nPage);
+    d.SetPage(d.Page() - 1);
+    d.GoToPage(d.Page());
+    EXPECT_EQ(2, d.Page());
     EXPECT_TRUE(d.IsItemVisible(IDC_EDIT_LOGIN));
     EXPECT_FALSE(d.IsItemVisible(IDC_BTN_PREV));
-    EXPECT_FALSE(d.m_bShowMessage);
+    EXPECT_FALSE(d.MessageShown());
   }
 }
 

@@ -62,10 +62,9 @@ inline SkinButton* ButtonOf(const CLauncher2Dlg& d, int id) { return dynamic_cas
 
 // The effect of a successful authentication on the dialog, as the real step has it.
 inline void SucceedAuthentication(TestDialog& d) {
-  d.m_bLoginUnknown = false;
-  d.m_bBadPassword = false;
+  d.SetLoginErrors(false, false);
   d.SetupInstallPage();
-  d.m_nPage = 4;
+  d.SetPage(4);
   d.Invalidate();
 }
 
