@@ -1,5 +1,6 @@
-// What the installer's messages have reported so far. It belongs to the process, not to
-// one dialog: the percentages, the abandoned flag and the retry count carry over.
+// What the installer's messages have reported so far. It belongs to the wizard's installer
+// session, not to one run of the installer: the percentages, the abandoned flag and the
+// retry count carry over to the next try.
 #pragma once
 
 struct InstallProgress {
@@ -7,8 +8,6 @@ struct InstallProgress {
   bool abandoned = false;  // the installer gave up; the finished messages are ignored
   int retryCount = 0;      // one dot per retry on the status line
 };
-
-InstallProgress& TheInstallProgress();
 
 // The percentage of a progress message: received (an unsigned 32-bit count) times 100
 // over total (a signed 32-bit count), in floating point, truncated toward zero. False

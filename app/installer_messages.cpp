@@ -64,7 +64,7 @@ void InstallerMessages::Installing() {
 }
 
 void InstallerMessages::GettingDocuments(int count) {
-  InstallProgress& state = TheInstallProgress();
+  InstallProgress& state = d_.m_installer.Progress();
   d_.m_strTitle = FormatText(Tr("IDS_RECDOCBEG"), count, static_cast<unsigned>(count) > 1 ? "s" : "");
   d_.SetItemProgress(IDC_PROGRESS, 0);
   d_.m_installer.SetDocCount(count);
@@ -90,7 +90,7 @@ void InstallerMessages::NoDocuments() {
 }
 
 void InstallerMessages::Finished(bool installation) {
-  if (TheInstallProgress().abandoned) return;
+  if (d_.m_installer.Progress().abandoned) return;
   d_.m_installer.SetReported(true);
   d_.m_strText.clear();
   d_.m_rcTitle.top = 150;
@@ -106,7 +106,7 @@ void InstallerMessages::Finished(bool installation) {
 }
 
 void InstallerMessages::DocumentDownload(long received, long total) {
-  InstallProgress& state = TheInstallProgress();
+  InstallProgress& state = d_.m_installer.Progress();
   int percent = 0;
   // A total of 0 has no percentage: the message changes nothing.
   if (!ProgressPercent(received, total, &percent) || percent == state.lastPercent) return;
@@ -121,7 +121,7 @@ void InstallerMessages::DocumentDownload(long received, long total) {
 }
 
 void InstallerMessages::UpdateDownload(long received, long total) {
-  InstallProgress& state = TheInstallProgress();
+  InstallProgress& state = d_.m_installer.Progress();
   int percent = 0;
   if (!ProgressPercent(received, total, &percent) || percent == state.lastPercent) return;
   d_.SetItemProgress(IDC_PROGRESS, percent);
@@ -131,14 +131,14 @@ void InstallerMessages::UpdateDownload(long received, long total) {
 }
 
 void InstallerMessages::Retry(const char* key) {
-  InstallProgress& state = TheInstallProgress();
+  InstallProgress& state = d_.m_installer.Progress();
   state.retryCount += 1;
   d_.m_strTitle = WithDots(Tr(key), state.retryCount);
   d_.InvalidateRect(d_.m_rcTitle);
 }
 
 void InstallerMessages::NoMoreRetry(const char* key) {
-  TheInstallProgress().abandoned = true;
+  d_.m_installer.Progress().abandoned = true;
   d_.m_strTitle = Tr(key);
   // The installer stopped trying: without this the page would have no way out but Close.
   d_.OfferAnotherTry();

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/install_progress.h"
 #include "platform/named_messages.h"
 #include "platform/wizard_instance.h"
 #include "support/log_channel.h"
@@ -23,11 +22,6 @@ const char* const kMessageNames[] = {
 };
 
 }  // namespace
-
-InstallProgress& TheInstallProgress() {
-  static InstallProgress progress;
-  return progress;
-}
 
 bool ProgressPercent(long received, long total, int* percent) {
   // Parameters travel as 32-bit values.

@@ -1,13 +1,15 @@
 // The installer this wizard starts and follows: its process (started from the verified,
 // sealed image), the watch that notices its end from the event loop's own wait, whether
-// it reported how it ended, and the documents it announced. What its named messages show
-// is the dialog's (CLauncher2Dlg::WindowProc); which messages are its own is said here.
+// it reported how it ended, the documents it announced and what its messages reported so
+// far. What its named messages show is the dialog's (InstallerMessages); which messages
+// are its own is said here.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/install_progress.h"
 #include "platform/child_process.h"
 #include "platform/child_watch.h"
 
@@ -50,6 +52,10 @@ class InstallerSession {
   void SetDocCount(int count) { docCount_ = count; }
   void NextDocument() { docIndex_ += 1; }
 
+  // What its messages have reported so far.
+  InstallProgress& Progress() { return progress_; }
+  const InstallProgress& Progress() const { return progress_; }
+
   ChildProcess& Process() { return process_; }
   const ChildProcess& Process() const { return process_; }
 
@@ -60,4 +66,5 @@ class InstallerSession {
   bool reported_ = false;
   int docCount_ = 0;
   int docIndex_ = 1;
+  InstallProgress progress_;
 };

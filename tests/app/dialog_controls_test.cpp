@@ -204,7 +204,6 @@ TEST_F(DialogControlsTest, InstallerMessagesChangeTheInstallPage) {
   };
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TheInstallProgress() = InstallProgress();
     TestDialog& d = Start();
     d.onAuthenticate = SucceedAuthentication;
     Run({Type(IDC_EDIT_LOGIN, "a@b.c"), Type(IDC_EDIT_PASSWORD, "pw"), Click(IDC_BTN_NEXT)});

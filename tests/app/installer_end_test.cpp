@@ -84,7 +84,6 @@ TEST_F(InstallerEndTest, EveryEndIsNoticedAndTheChildCollected) {
   for (const EndCase& c : kEnds) {
     SCOPED_TRACE(c.name);
     Serve(c);
-    TheInstallProgress() = InstallProgress();
     CLauncher2Dlg d;
     ASSERT_TRUE(ShowAndPaint(d));
     d.SetItemText(IDC_EDIT_LOGIN, kDemoLogin);
@@ -111,7 +110,7 @@ TEST_F(InstallerEndTest, EveryEndIsNoticedAndTheChildCollected) {
       EXPECT_TRUE(d.IsItemEnabled(IDC_BTN_PREV));
       EXPECT_FALSE(d.IsItemVisible(IDC_BTN_END));
       EXPECT_FALSE(d.IsItemVisible(IDC_PROGRESS));
-      EXPECT_EQ(c.lastPercent, TheInstallProgress().lastPercent);
+      EXPECT_EQ(c.lastPercent, d.Installer().Progress().lastPercent);
     }
     if (shots) {
       Screenshot shot;

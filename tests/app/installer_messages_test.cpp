@@ -124,7 +124,6 @@ class InstallerMessagesTest : public DialogTest {
 TEST_F(InstallerMessagesTest, EffectsTable) {
   for (const MessageCase& c : Cases()) {
     SCOPED_TRACE(c.name);
-    TheInstallProgress() = InstallProgress();
     TestDialog d;
     Prepare(d);
     for (const Message& m : c.messages) EXPECT_TRUE(d.WindowProc(m.name, m.p1, m.p2)) << m.name;
@@ -139,7 +138,7 @@ TEST_F(InstallerMessagesTest, EffectsTable) {
     EXPECT_TRUE(d.IsItemVisible(IDC_BTN_END));
     EXPECT_EQ(c.prevEnabled, d.IsItemEnabled(IDC_BTN_PREV));
     EXPECT_EQ(c.progressVisible, d.IsItemVisible(IDC_PROGRESS));
-    EXPECT_EQ(c.abandoned, TheInstallProgress().abandoned);
+    EXPECT_EQ(c.abandoned, d.Installer().Progress().abandoned);
   }
 }
 
@@ -152,7 +151,6 @@ TEST_F(InstallerMessagesTest, FinishedStatesGiveTheEndButtonItsPictures) {
                {"dim-autoinstallfinished", "BINSTALLFINISHED_ON", "BINSTALLFINISHED_OV"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    TheInstallProgress() = InstallProgress();
     TestDialog d;
     Prepare(d);
     d.WindowProc(c.message, 0, 0);
@@ -257,7 +255,7 @@ TEST_F(InstallerMessagesTest, MessagesFromAnotherConnectionReachTheDialogOnlyWhi
   ASSERT_TRUE(d.StartInstaller(SleepingInstaller(), {"installer"}, &error)) << error;
   EXPECT_NE(0u, BroadcastNamedMessage(other, "dim-gettingdocuments", 3, 0, &reached));
   EXPECT_NE(0u, BroadcastNamedMessage(other, "dim-documentdownload", 40, 100, &reached));
-  EXPECT_TRUE(WaitFor([&] { return TheInstallProgress().lastPercent == 40; }, Pump));
+  EXPECT_TRUE(WaitFor([&] { return d.Installer().Progress().lastPercent == 40; }, Pump));
   EXPECT_EQ(FormatText(Tr("IDS_RECDOCDL_PLURAL"), 1, 3, 40), d.Title());
   EXPECT_EQ(3, d.Installer().DocCount());
   d.Installer().Process().Terminate();

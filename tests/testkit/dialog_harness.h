@@ -17,7 +17,6 @@
 #include "app/control_ids.h"
 #include "app/dialog_window.h"
 #include "app/fltk_controls.h"
-#include "app/install_progress.h"
 #include "app/launcher2_dlg.h"
 #include "app/launcher_app.h"
 #include "app/skin_button.h"
@@ -71,7 +70,7 @@ inline void SucceedAuthentication(TestDialog& d) {
 inline void Pump() { Fl::wait(0.02); }
 
 // One test's surroundings: its own folders and layout, the program folder as the
-// dialog's, a fresh message progress state; everything released as the run's end does.
+// dialog's; everything released as the run's end does.
 class DialogWorld {
  public:
   DialogWorld() {
@@ -79,7 +78,6 @@ class DialogWorld {
     Layout().ProgramFolder = world.ProgramDir();
     Layout().ProgramDir = world.ProgramDir();
     Layout().AppRoot = world.ProgramDir();
-    TheInstallProgress() = InstallProgress();
   }
   ~DialogWorld() {
     // Whatever a test left on screen goes before the layout it used.
