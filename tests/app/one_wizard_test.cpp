@@ -107,7 +107,9 @@ TEST_F(OneWizardTest, ASecondStartBringsTheRunningWizardToTheFrontAndEnds) {
     EXPECT_EQ(0, rc) << "the second start did not end by itself with 0";
     EXPECT_TRUE(run_->Running());
     EXPECT_TRUE(WaitUntil([&] { return Viewable(dp, wizard); }, 10000)) << "not mapped again";
-    if (cover) EXPECT_TRUE(WaitUntil([&] { return StackedAbove(dp, wizard, cover); }, 10000)) << "not raised";
+    if (cover) {
+      EXPECT_TRUE(WaitUntil([&] { return StackedAbove(dp, wizard, cover); }, 10000)) << "not raised";
+    }
     EXPECT_TRUE(WaitUntil([&] { return Focused(dp, wizard); }, 10000)) << "no focus";
     EXPECT_EQ(1, LauncherWindows());
 
