@@ -15,6 +15,8 @@
 
 #include "platform/command_line_quoting.h"
 #include "platform/sealed_program.h"
+#include "held_probe.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -26,23 +28,6 @@ std::string Hex(const std::string& text) {
     hex += digits;
   }
   return hex;
-}
-
-std::string TempFolder() {
-  char folder[MAX_PATH + 1];
-  GetTempPathA(sizeof folder, folder);
-  return folder;
-}
-
-SealedProgram HeldProbe() {
-  SealedProgram program;
-  int fd = _open(CHILD_PROBE, _O_RDONLY | _O_BINARY);
-  EXPECT_GE(fd, 0) << CHILD_PROBE;
-  std::string error;
-  EXPECT_TRUE(program.CopyFrom(fd, 64u << 20, &error)) << error;
-  _close(fd);
-  EXPECT_TRUE(program.Seal(&error)) << error;
-  return program;
 }
 
 std::wstring HeldPath(const SealedProgram& program) {

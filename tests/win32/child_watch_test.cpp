@@ -12,25 +12,10 @@
 
 #include "platform/child_process.h"
 #include "platform/sealed_program.h"
+#include "held_probe.h"
+#include "temp_folder.h"
 
 namespace {
-
-SealedProgram HeldProbe() {
-  SealedProgram program;
-  int fd = _open(CHILD_PROBE, _O_RDONLY | _O_BINARY);
-  EXPECT_GE(fd, 0) << CHILD_PROBE;
-  std::string error;
-  EXPECT_TRUE(program.CopyFrom(fd, 64u << 20, &error)) << error;
-  _close(fd);
-  EXPECT_TRUE(program.Seal(&error)) << error;
-  return program;
-}
-
-std::string TempFolder() {
-  char folder[MAX_PATH + 1];
-  GetTempPathA(sizeof folder, folder);
-  return folder;
-}
 
 TEST(WindowsChildWatch, TheChildsEndWakesTheWaitAndIsReaped) {
   const std::string report = TempFolder() + "watch-report-" + std::to_string(GetCurrentProcessId()) + ".txt";

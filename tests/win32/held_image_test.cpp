@@ -14,6 +14,7 @@
 #include "platform/child_process.h"
 #include "platform/command_line_quoting.h"
 #include "platform/sealed_program.h"
+#include "held_probe.h"
 #include "platform/stale_program_images.h"
 #include "platform/win32/held_image_folder.h"
 #include "platform/win32/shell_start.h"
@@ -33,18 +34,6 @@ bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) 
 
 std::wstring Parent(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
 std::wstring LastPart(const std::wstring& path) { return path.substr(path.find_last_of(L'\\') + 1); }
-
-SealedProgram HeldProbe(const std::string& name) {
-  SealedProgram program;
-  program.SetFileName(name);
-  int fd = _open(CHILD_PROBE, _O_RDONLY | _O_BINARY);
-  EXPECT_GE(fd, 0) << CHILD_PROBE;
-  std::string error;
-  EXPECT_TRUE(program.CopyFrom(fd, 64u << 20, &error)) << error;
-  _close(fd);
-  EXPECT_TRUE(program.Seal(&error)) << error;
-  return program;
-}
 
 std::wstring HeldPath(const SealedProgram& program) {
   return FinalPathOf(reinterpret_cast<HANDLE>(_get_osfhandle(program.Fd())));

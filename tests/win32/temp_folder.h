@@ -8,10 +8,15 @@
 
 #include "support/private_folder.h"
 
+// The Windows temporary folder, ending with a backslash.
+inline std::string TempFolder() {
+  char folder[MAX_PATH + 1];
+  GetTempPathA(sizeof folder, folder);
+  return folder;
+}
+
 inline std::string FreshTempFolder(const std::string& prefix) {
-  char temp[MAX_PATH + 1];
-  GetTempPathA(sizeof temp, temp);
-  std::string folder = std::string(temp) + prefix + std::to_string(GetCurrentProcessId());
+  std::string folder = TempFolder() + prefix + std::to_string(GetCurrentProcessId());
   RemoveTreeAtPath(folder);
   return folder;
 }
